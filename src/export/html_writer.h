@@ -1,0 +1,31 @@
+#pragma once
+// The HTML page of the catalogue: the chosen columns of every row, in the order shown.
+#include "store/catalogue_rows.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <vector>
+
+namespace kadrix {
+
+// The name the page is written under: the chosen name, plus ".htm" unless its extension,
+// lower-cased, is ".htm" or ".html".
+QString HtmlFileName(const QString& chosenName);
+
+struct THtmlPage {
+    QList<QByteArray> HeaderCaptions;   // the output list's entries, in list order
+    std::vector<int> ExportColumns;     // display columns, in export order
+    bool Colouring = false;
+};
+
+struct THtmlWriteResult {
+    bool Written = false;   // the file was created, written whole and closed
+    QString FileName;       // the final name (after HtmlFileName)
+};
+
+// Writes the page for the rows `order` lists (indices into rows, in display order).
+THtmlWriteResult WriteHtmlList(const QString& chosenName, const THtmlPage& page,
+                               const TCatalogueRows& rows, const std::vector<int>& order);
+
+} // namespace kadrix

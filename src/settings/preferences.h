@@ -1,0 +1,31 @@
+#pragma once
+// The settings keys, one accessor each, with the defaults used when a key is absent or unreadable.
+#include "settings/ini_file.h"
+
+#include <QString>
+
+namespace kadrix {
+
+// Section "Prefs".
+bool ReadConfirm(const TIniFile& ini);                       // "confirm", default true
+void WriteConfirm(TIniFile& ini, bool confirm);
+QString ReadDBPath(const TIniFile& ini, const QString& programFolder);  // "DBPath"
+void WriteDBPath(TIniFile& ini, const QString& path);
+int ReadMediaPreset(const TIniFile& ini);                    // "cds", default 1
+void WriteMediaPreset(TIniFile& ini, int media);
+QByteArray ReadCountryPreset(const TIniFile& ini);           // "country", default empty
+void WriteCountryPreset(TIniFile& ini, const QByteArray& country);
+QByteArray ReadYearPreset(const TIniFile& ini);              // "year", default empty
+void WriteYearPreset(TIniFile& ini, const QByteArray& year);
+bool ReadColourColumns(const TIniFile& ini);                 // "colorcols", default false
+void WriteColourColumns(TIniFile& ini, bool colour);
+
+// Section "ColWidth", keys "0" to "16", default 50 pixels.
+int ReadColumnWidth(const TIniFile& ini, int column);
+void WriteColumnWidth(TIniFile& ini, int column, int width);
+
+// Section "htmlfiles", keys "0" to "16", default false.
+bool ReadExportColumnChosen(const TIniFile& ini, int column);
+void WriteExportColumnChosen(TIniFile& ini, int column, bool chosen);
+
+} // namespace kadrix

@@ -1,0 +1,41 @@
+#pragma once
+// The operations on the catalogue file. Each opens the file, does its work and closes it before
+// it returns. Paths are the catalogue path as the user sees it.
+#include "store/catalogue_rows.h"
+#include "store/film_record.h"
+
+#include <QString>
+
+namespace kadrix {
+
+enum class LoadStatus {
+    Loaded,          // the file existed and was read (for reading and writing, or read-only)
+    Unreadable,      // the file existed but could not be opened or read at all
+    Created,         // no file existed; an empty one was created
+    CannotCreate,    // no file existed and none could be created
+};
+
+struct LoadResult {
+    TCatalogueRows Rows;     // the live films, in file order
+    LoadStatus Status = LoadStatus::Loaded;
+    bool ReadOnly = false;   // loaded, but the file could be opened for reading only
+
+    bool Existed() const { return Status == LoadStatus::Loaded || Status == LoadStatus::Unreadable; }
+};
+
+LoadResult LoadCatalogue(const QString& path);
+
+// The writers return true when the file was opened, the record written whole and the file
+// closed. None of them ever creates the file.
+bool AppendFilm(const QString& path, const TFilmRecord& record);
+// Overwrites the record of `keyRow` (see FindRecordOfRow) or, when none matches, appends.
+bool UpdateFilm(const QString& path, const TFilmRow& keyRow, const TFilmRecord& record);
+// Marks the record of `keyRow` deleted; a file without a matching record is left as it is
+// and counts as success.
+bool DeleteFilm(const QString& path, const TFilmRow& keyRow);
+
+// True when the record carries the row's key: title, original title and format equal as bytes,
+// and Media equal to the integer value of column 6.
+bool MatchesRow(const TFilmRecord& record, const TFilmRow& row);
+
+} // namespace kadrix

@@ -1,0 +1,25 @@
+#pragma once
+// The order of the rows shown and the selection after a delete. The rows are never moved: an
+// order is a list of row indices into a TCatalogueRows.
+#include "store/catalogue_rows.h"
+
+#include <QCollator>
+#include <vector>
+
+namespace kadrix {
+
+// The comparison for sorting: the system locale, ignoring letter case. Where the system names
+// no locale (C or POSIX) it is the language-neutral collation, never code-point order.
+QCollator MakeCatalogueCollator();
+
+// Compares the texts of `column` in rows a and b: negative, zero or positive.
+int CompareRows(const TCatalogueRows& rows, int a, int b, int column, const QCollator& collator);
+
+// Reorders `order` (indices into rows) ascending by `column`; equal rows in any order.
+void SortRows(const TCatalogueRows& rows, std::vector<int>& order, int column, const QCollator& collator);
+
+// The index to select after the row at `deletedIndex` was removed, leaving `remaining` rows;
+// -1 for no selection.
+int SelectAfterDelete(int deletedIndex, int remaining);
+
+} // namespace kadrix

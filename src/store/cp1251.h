@@ -1,0 +1,27 @@
+#pragma once
+// Windows-1251 text: every text in the catalogue, settings file and HTML page is held as these
+// bytes. Conversion to QString happens only at the window boundary and for collation.
+#include <QByteArray>
+#include <QString>
+#include <string_view>
+
+namespace kadrix {
+
+// Bytes to text through the fixed code page table (the unassigned byte 0x98 maps to U+0098).
+QString Cp1251ToQString(std::string_view bytes);
+inline QString Cp1251ToQString(const QByteArray& bytes)
+{
+    return Cp1251ToQString(std::string_view(bytes.constData(), size_t(bytes.size())));
+}
+
+// Text to bytes; a character that has no Windows-1251 byte becomes "?".
+QByteArray QStringToCp1251(const QString& text);
+
+// The Windows-1251 lower-case mapping of one byte, and of a whole text.
+char Cp1251ToLower(char byte);
+QByteArray Cp1251ToLower(const QByteArray& bytes);
+
+// Shorthand for interface texts written as UTF-8 literals in the source.
+inline QByteArray Cp1251(const char* utf8) { return QStringToCp1251(QString::fromUtf8(utf8)); }
+
+} // namespace kadrix

@@ -1,0 +1,61 @@
+#pragma once
+// A file of fixed-size records, standing in for the platform's record files: whole-record
+// positions, an end test, and an explicit result for every open, read, write and close.
+// A path of more than 259 bytes (Windows-1251) is never opened.
+#include <QFile>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+namespace kadrix {
+
+constexpr int kMaxPathBytes = 259;
+
+// True when the path may be opened at all: not empty and at most 259 bytes in Windows-1251.
+bool IsOpenablePath(const QString& path);
+// True when a file exists at the path; a folder is not a file.
+bool FileExists(const QString& path);
+
+class RecordFile {
+public:
+    enum class Mode {
+        ReadWrite,   // an existing file, for reading and writing
+        ReadOnly,    // an existing file, for reading only
+        Create,      // create the file, or empty it when it exists; reading and writing
+    };
+
+    explicit RecordFile(int recordSize);
+    ~RecordFile();
+    RecordFile(const RecordFile&) = delete;
+    RecordFile& operator=(const RecordFile&) = delete;
+
+    bool Open(const QString& path, Mode mode);
+    bool IsOpen() const;
+
+    // Number of whole records; trailing bytes of a partial record are not counted.
+    std::int64_t RecordCount() const;
+    std::int64_t Position() const { return m_position; }
+    bool AtEnd() const;
+    bool Seek(std::int64_t record);
+
+    // Reads up to `count` whole records into `buffer` (count × record size bytes) from the
+    // position on; returns how many whole records arrived, or -1 when the read failed.
+    std::int64_t Read(char* buffer, std::int64_t count);
+    // Writes one record at the position; true when every byte was written.
+    bool Write(const char* record);
+    // Flushes and closes; true when everything written reached the file. A closed file closes
+    // successfully.
+    bool Close();
+
+private:
+    // Moves the underlying file to the byte offset of the record position.
+    bool placeFileAtPosition();
+
+    int m_recordSize;
+    std::unique_ptr<QFile> m_file;
+    std::int64_t m_position = 0;
+    bool m_failed = false;
+};
+
+} // namespace kadrix

@@ -1,0 +1,86 @@
+#pragma once
+// The main window: the catalogue table and every command.
+#include "store/film_record.h"
+#include "windows/program_state.h"
+#include "windows/ui_services.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTreeView;
+
+namespace kadrix {
+
+class CatalogueTableModel;
+class TForm2;
+class TForm3;
+class TForm4;
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    TForm1(ProgramState& state, UiServices& ui, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // The other windows, created after this one.
+    void SetDialogs(TForm2* editor, TForm3* about, TForm4* exporter);
+
+    // The reload: settings, then the catalogue file, then the sort.
+    void FormCreate();
+    // Writes the confirmation flag and the column widths (throws SettingsWriteError).
+    void FormCloseQuery();
+
+    bool HasSelection() const;
+    int SelectedIndex() const;          // display index, -1 for none
+    TFilmRow SelectedRow() const;       // the selected row's texts
+    CatalogueTableModel& Model() { return *m_model; }
+    const CatalogueTableModel& Model() const { return *m_model; }
+    // The table's header captions, in column order (Windows-1251).
+    QList<QByteArray> HeaderCaptions() const;
+
+    // The catalogue path as the path field holds it now.
+    QString CataloguePath() const;
+
+    // Handlers.
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void Button4Click();
+    void Button5Click();
+    void Button6Click();
+    void Button7Click();
+    void ListView1ColumnClick(int column);
+
+    QTreeView* ListView1 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+    QPushButton* Button3 = nullptr;
+    QPushButton* Button4 = nullptr;
+    QPushButton* Button5 = nullptr;
+    QPushButton* Button6 = nullptr;
+    QPushButton* Button7 = nullptr;
+    QCheckBox* CheckBox1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    FileDialogState OpenDialog1;
+    FileDialogState SaveDialog1;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void ListView1KeyDown(int key);
+
+    ProgramState& m_state;
+    UiServices& m_ui;
+    CatalogueTableModel* m_model = nullptr;
+    TForm2* m_editor = nullptr;
+    TForm3* m_about = nullptr;
+    TForm4* m_exporter = nullptr;
+};
+
+} // namespace kadrix

@@ -1,0 +1,35 @@
+#pragma once
+// The about dialog: the program's name and version, and two links.
+#include "windows/ui_services.h"
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+
+namespace kadrix {
+
+// The author's home page and e-mail address.
+extern const QString kHomePageUrl;
+extern const QString kAuthorEmail;
+
+class TForm3 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TForm3(UiServices& ui, QWidget* parent = nullptr);
+
+    void Label3Click();
+    void Label4Click();
+    void Button1Click();
+
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
+    QPushButton* Button1 = nullptr;
+
+private:
+    UiServices& m_ui;
+};
+
+} // namespace kadrix

@@ -1,0 +1,25 @@
+#pragma once
+// The program's four windows, created in start-up order: the main window (whose creation runs
+// the first reload), then the hidden record editor, about dialog and export dialog.
+#include "windows/Unit1.h"
+#include "windows/Unit2.h"
+#include "windows/Unit3.h"
+#include "windows/Unit4.h"
+
+#include <memory>
+
+namespace kadrix {
+
+struct ProgramWindows {
+    std::unique_ptr<TForm1> Form1;
+    std::unique_ptr<TForm2> Form2;
+    std::unique_ptr<TForm3> Form3;
+    std::unique_ptr<TForm4> Form4;
+
+    ~ProgramWindows();
+};
+
+// Creates the windows; `state.ProgramFolder` must already be set.
+std::unique_ptr<ProgramWindows> CreateProgramWindows(ProgramState& state, UiServices& ui);
+
+} // namespace kadrix

@@ -1,0 +1,43 @@
+#pragma once
+// Everything that blocks on the user or leaves the program goes through this interface, so
+// tests can answer dialogs and record what was shown.
+#include <QString>
+
+#include <memory>
+
+class QWidget;
+
+namespace kadrix {
+
+// A file dialog's remembered state: its filter and the name last chosen, offered again.
+struct FileDialogState {
+    QString Filter;     // "Все файлы|*.*" style: description|patterns
+    QString FileName;
+};
+
+class UiServices {
+public:
+    virtual ~UiServices() = default;
+
+    // A message box without icon and with an OK button.
+    virtual void ShowMessage(QWidget* parent, const QString& caption, const QString& text) = 0;
+    // A message box without icon with Yes and No; true only for Yes.
+    virtual bool AskYesNo(QWidget* parent, const QString& caption, const QString& text) = 0;
+    // File dialogs; true and dialog.FileName set when the user chose a name, false when cancelled
+    // (the remembered name then stays).
+    virtual bool ExecuteOpenDialog(QWidget* parent, FileDialogState& dialog) = 0;
+    virtual bool ExecuteSaveDialog(QWidget* parent, FileDialogState& dialog) = 0;
+    // Opens a web or mail address with the system's handler; the result is not checked.
+    virtual void OpenUrl(const QString& url) = 0;
+    // The generic error box: stop icon, caption "Kadrix", OK, the text of ErrorBoxText.
+    virtual void ShowError(QWidget* parent, const QString& message) = 0;
+    virtual void Beep() = 0;
+};
+
+// The error message with a full stop added when its last character sorts after ".".
+QString ErrorBoxText(const QString& message);
+
+// The real services over Qt's dialogs and the desktop services.
+std::unique_ptr<UiServices> MakeQtUiServices();
+
+} // namespace kadrix

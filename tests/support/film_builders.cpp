@@ -1,0 +1,51 @@
+#include "support/film_builders.h"
+
+#include "store/cp1251.h"
+#include "support/test_files.h"
+
+namespace kadrix::test {
+
+QByteArray W(const char* utf8)
+{
+    return Cp1251(utf8);
+}
+
+TFilmRecord Film(const char* title, const char* origTitle, const char* format, std::uint8_t media)
+{
+    TFilmRecord film;
+    film.Title = W(title);
+    film.OrigTitle = W(origTitle);
+    film.Genre = W("Драма");
+    film.Year = "1999";
+    film.Country = W("Россия");
+    film.Format = W(format);
+    film.Media = media;
+    film.Comment = W("комментарий");
+    film.Director = "Director";
+    film.Actors = "Actors";
+    film.SQuality = "SQ";
+    film.VQuality = "VQ";
+    film.Length = "120";
+    film.Resolution = "720x576";
+    film.SFormat = "AC3";
+    film.TransQuality = "TQ";
+    film.Size = "700";
+    return film;
+}
+
+QByteArray CatalogueBytes(const QList<TFilmRecord>& films)
+{
+    QByteArray bytes;
+    for (const TFilmRecord& film : films) {
+        const TFilmRecordBytes encoded = EncodeFilmRecord(film);
+        bytes.append(encoded.data(), kFilmRecordSize);
+    }
+    return bytes;
+}
+
+void WriteCatalogue(const QString& path, const QList<TFilmRecord>& films)
+{
+    WriteBytes(path, CatalogueBytes(films));
+}
+
+} // namespace kadrix::test

@@ -1,0 +1,44 @@
+#include "program_fixture.h"
+
+#include "settings/program_paths.h"
+#include "store/cp1251.h"
+
+#include <QDir>
+
+namespace kadrix::test {
+
+ProgramFixture::ProgramFixture()
+{
+    State.ProgramFolder = QDir::toNativeSeparators(Folder.Path()) + QDir::separator();
+}
+
+ProgramFixture::~ProgramFixture() = default;
+
+void ProgramFixture::Start()
+{
+    m_windows = CreateProgramWindows(State, Ui);
+}
+
+QString ProgramFixture::DefaultCatalogue() const
+{
+    return DefaultCataloguePath(State.ProgramFolder);
+}
+
+QString ProgramFixture::IniPath() const
+{
+    return IniPathFor(State.ProgramFolder);
+}
+
+QString ProgramFixture::IniText() const
+{
+    return Cp1251ToQString(ReadBytes(IniPath()));
+}
+
+void ProgramFixture::WriteIni(const QString& text) const
+{
+    QString crlf = text;
+    crlf.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    WriteBytes(IniPath(), QStringToCp1251(crlf));
+}
+
+} // namespace kadrix::test

@@ -1,0 +1,47 @@
+#pragma once
+// UI services for window tests: dialogs are answered from scripts set by the test, and everything
+// shown is recorded. A dialog the test did not script fails the test.
+#include "windows/ui_services.h"
+
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <optional>
+#include <vector>
+
+namespace kadrix::test {
+
+class ScriptedUi : public UiServices {
+public:
+    enum class Kind { Message, Question, Error, OpenDialog, SaveDialog };
+    struct Shown {
+        Kind What;
+        QString Caption;   // for dialogs: the filter
+        QString Text;      // for dialogs: the name offered
+    };
+
+    // Answers, taken front first.
+    std::deque<bool> YesNoAnswers;
+    std::deque<std::optional<QString>> FileAnswers;   // nullopt cancels
+
+    // What was shown, in order.
+    std::vector<Shown> ShownItems;
+    QStringList OpenedUrls;
+    int Beeps = 0;
+
+    // Convenience: the texts of what was shown of one kind.
+    QStringList Texts(Kind kind) const;
+
+    void ShowMessage(QWidget* parent, const QString& caption, const QString& text) override;
+    bool AskYesNo(QWidget* parent, const QString& caption, const QString& text) override;
+    bool ExecuteOpenDialog(QWidget* parent, FileDialogState& dialog) override;
+    bool ExecuteSaveDialog(QWidget* parent, FileDialogState& dialog) override;
+    void OpenUrl(const QString& url) override { OpenedUrls << url; }
+    void ShowError(QWidget* parent, const QString& message) override;
+    void Beep() override { ++Beeps; }
+
+private:
+    bool AnswerFileDialog(Kind kind, FileDialogState& dialog);
+};
+
+} // namespace kadrix::test
