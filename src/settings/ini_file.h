@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <stdexcept>
+#include <utility>
 
 namespace kadrix {
 
@@ -43,6 +44,8 @@ public:
     void WriteInteger(const QByteArray& section, const QByteArray& key, int value);
     void WriteBool(const QByteArray& section, const QByteArray& key, bool value);
     void EraseSection(const QByteArray& section);
+    // EraseSection followed by WriteString of each pair in order, as one replacement of the file.
+    void ReplaceSection(const QByteArray& section, const QList<std::pair<QByteArray, QByteArray>>& keys);
 
 private:
     QString m_path;

@@ -28,7 +28,9 @@ LoadResult LoadCatalogue(const QString& path);
 // The writers return true when the file was opened, the record written whole and the file
 // closed. None of them ever creates the file.
 bool AppendFilm(const QString& path, const TFilmRecord& record);
-// Overwrites the record of `keyRow` (see FindRecordOfRow) or, when none matches, appends.
+// The record of `keyRow` is the first whose seventeen texts all equal the row or, when none
+// does, the first that carries the row's key (MatchesRow).
+// Overwrites the record of `keyRow` or, when none matches, appends.
 bool UpdateFilm(const QString& path, const TFilmRow& keyRow, const TFilmRecord& record);
 // Marks the record of `keyRow` deleted; a file without a matching record is left as it is
 // and counts as success.

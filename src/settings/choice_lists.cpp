@@ -1,0 +1,54 @@
+#include "settings/choice_lists.h"
+
+#include "settings/preferences.h"
+
+namespace kadrix {
+
+const QByteArray kFormatsSection = "Formats";
+const QByteArray kGenresSection = "Genres";
+const QByteArray kVQualitySection = "VQuality";
+const QByteArray kSQualitySection = "SQuality";
+const QByteArray kTransQualitySection = "TransQuality";
+
+namespace {
+
+const QByteArray kDefaultKey = "default";
+
+} // namespace
+
+QList<QByteArray> ReadChoiceList(const TIniFile& ini, const QByteArray& section)
+{
+    QList<QByteArray> values;
+    for (const QByteArray& key : ini.ReadSection(section))
+        values.append(ini.ReadString(section, key, {}));
+    return values;
+}
+
+void WriteChoiceList(TIniFile& ini, const QByteArray& section, const QByteArray& current,
+                     const QList<QByteArray>& entries)
+{
+    QList<std::pair<QByteArray, QByteArray>> keys = {{kDefaultKey, current}};
+    for (int i = 0; i < entries.size(); ++i) {
+        const QByteArray& entry = entries[i];
+        if (entry == current || entry.isEmpty())
+            continue;
+        keys.append({QByteArray::number(i), entry});
+    }
+    ini.ReplaceSection(section, keys);
+}
+
+TNewFilmPresets ReadNewFilmPresets(const TIniFile& ini)
+{
+    TNewFilmPresets presets;
+    presets.Media = ReadMediaPreset(ini);
+    presets.Format = ini.ReadString(kFormatsSection, kDefaultKey, "DivX");
+    presets.Genre = ini.ReadString(kGenresSection, kDefaultKey, {});
+    presets.VQuality = ini.ReadString(kVQualitySection, kDefaultKey, {});
+    presets.SQuality = ini.ReadString(kSQualitySection, kDefaultKey, {});
+    presets.TransQuality = ini.ReadString(kTransQualitySection, kDefaultKey, {});
+    presets.Country = ReadCountryPreset(ini);
+    presets.Year = ReadYearPreset(ini);
+    return presets;
+}
+
+} // namespace kadrix

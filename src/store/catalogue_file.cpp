@@ -1,0 +1,177 @@
+#include "store/catalogue_file.h"
+
+#include "store/record_file.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace kadrix {
+
+namespace {
+
+// Records read per block: big blocks keep the load of a large catalogue to a few reads.
+constexpr std::int64_t kBlockRecords = 4096;
+// Room reserved for rows up front, trusting the file's length only this far.
+constexpr std::int64_t kMostRowsReserved = 1 << 20;
+
+std::string_view View(const QByteArray& text)
+{
+    return std::string_view(text.constData(), size_t(text.size()));
+}
+
+// The row key as it is compared against stored records.
+struct StoredKey {
+    explicit StoredKey(const TFilmRow& row)
+        : m_row(row)
+        , m_media(QByteArray::number(MediaFromText(row[ColMedia])))
+    {
+    }
+
+    bool IsKeyOf(const char* bytes) const
+    {
+        return ColumnText(bytes, ColTitle) == View(m_row[ColTitle])
+            && ColumnText(bytes, ColOrigTitle) == View(m_row[ColOrigTitle])
+            && ColumnText(bytes, ColFormat) == View(m_row[ColFormat])
+            && ColumnText(bytes, ColMedia) == View(m_media);
+    }
+
+    bool IsWholeRowOf(const char* bytes) const
+    {
+        for (int column = 0; column < kColumnCount; ++column) {
+            if (ColumnText(bytes, column) != View(m_row[size_t(column)]))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    const TFilmRow& m_row;
+    QByteArray m_media;   // the decimal text of the key's media value
+};
+
+struct FoundRecord {
+    bool ReadWhole = true;    // false when a read failed before the search finished
+    std::int64_t Index = -1;  // -1 when no record matches
+};
+
+// The record that stands for `keyRow`: the first whose seventeen texts all equal the row,
+// otherwise the first that carries the row's key.
+FoundRecord FindRecordOfRow(RecordFile& file, const TFilmRow& keyRow)
+{
+    const StoredKey key(keyRow);
+    std::vector<char> block(size_t(kBlockRecords) * kFilmRecordSize);
+    FoundRecord found;
+    std::int64_t firstKeyMatch = -1;
+    while (!file.AtEnd()) {
+        const std::int64_t first = file.Position();
+        const std::int64_t count = file.Read(block.data(), kBlockRecords);
+        if (count < 0) {
+            found.ReadWhole = false;
+            return found;
+        }
+        if (count == 0)
+            break;   // the file ended before its reported length
+        for (std::int64_t i = 0; i < count; ++i) {
+            const char* bytes = block.data() + size_t(i) * kFilmRecordSize;
+            if (!key.IsKeyOf(bytes))
+                continue;
+            if (key.IsWholeRowOf(bytes)) {
+                found.Index = first + i;
+                return found;
+            }
+            if (firstKeyMatch < 0)
+                firstKeyMatch = first + i;
+        }
+    }
+    found.Index = firstKeyMatch;
+    return found;
+}
+
+// Writes `record` over the record at `index`, or after the last whole record when index is -1.
+bool WriteRecordAt(RecordFile& file, std::int64_t index, const TFilmRecordBytes& record)
+{
+    return file.Seek(index < 0 ? file.RecordCount() : index) && file.Write(record.data());
+}
+
+} // namespace
+
+LoadResult LoadCatalogue(const QString& path)
+{
+    LoadResult result;
+    RecordFile file(kFilmRecordSize);
+
+    if (!FileExists(path)) {
+        const bool created = file.Open(path, RecordFile::Mode::Create) && file.Close();
+        result.Status = created ? LoadStatus::Created : LoadStatus::CannotCreate;
+        return result;
+    }
+
+    if (!file.Open(path, RecordFile::Mode::ReadWrite)) {
+        if (!file.Open(path, RecordFile::Mode::ReadOnly)) {
+            result.Status = LoadStatus::Unreadable;
+            return result;
+        }
+        result.ReadOnly = true;
+    }
+
+    result.Rows.Reserve(int(std::min<std::int64_t>(file.RecordCount(), kMostRowsReserved)));
+    std::vector<char> block(size_t(kBlockRecords) * kFilmRecordSize);
+    while (!file.AtEnd()) {
+        const std::int64_t count = file.Read(block.data(), kBlockRecords);
+        if (count < 0) {
+            result.Rows.Clear();
+            result.Status = LoadStatus::Unreadable;
+            break;
+        }
+        if (count == 0)
+            break;   // the file ended before its reported length
+        for (std::int64_t i = 0; i < count; ++i) {
+            const char* bytes = block.data() + size_t(i) * kFilmRecordSize;
+            if (!IsDeletedRecord(bytes))
+                result.Rows.Append(bytes);
+        }
+    }
+    file.Close();
+    return result;
+}
+
+bool AppendFilm(const QString& path, const TFilmRecord& record)
+{
+    RecordFile file(kFilmRecordSize);
+    if (!file.Open(path, RecordFile::Mode::ReadWrite))
+        return false;
+    const bool written = WriteRecordAt(file, -1, EncodeFilmRecord(record));
+    return file.Close() && written;
+}
+
+bool UpdateFilm(const QString& path, const TFilmRow& keyRow, const TFilmRecord& record)
+{
+    RecordFile file(kFilmRecordSize);
+    if (!file.Open(path, RecordFile::Mode::ReadWrite))
+        return false;
+    const FoundRecord found = FindRecordOfRow(file, keyRow);
+    const bool written = found.ReadWhole && WriteRecordAt(file, found.Index, EncodeFilmRecord(record));
+    return file.Close() && written;
+}
+
+bool DeleteFilm(const QString& path, const TFilmRow& keyRow)
+{
+    RecordFile file(kFilmRecordSize);
+    if (!file.Open(path, RecordFile::Mode::ReadWrite))
+        return false;
+    const FoundRecord found = FindRecordOfRow(file, keyRow);
+    bool done = found.ReadWhole;
+    if (done && found.Index >= 0)
+        done = WriteRecordAt(file, found.Index, EncodeFilmRecord(TFilmRecord{}));
+    return file.Close() && done;
+}
+
+bool MatchesRow(const TFilmRecord& record, const TFilmRow& row)
+{
+    return record.Title == row[ColTitle] && record.OrigTitle == row[ColOrigTitle]
+        && record.Format == row[ColFormat] && int(record.Media) == MediaFromText(row[ColMedia]);
+}
+
+} // namespace kadrix

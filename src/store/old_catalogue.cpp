@@ -1,0 +1,110 @@
+#include "store/old_catalogue.h"
+
+#include "store/record_file.h"
+#include "store/record_layout.h"
+
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+namespace kadrix {
+
+namespace {
+
+// Old records read per block.
+constexpr std::int64_t kBlockRecords = 4096;
+
+static_assert(kCommentField.Offset + 1 + kCommentField.Capacity == kOldFilmRecordSize,
+              "the old record is the first eight fields of the film record");
+
+std::filesystem::path FileSystemPath(const QString& path)
+{
+    return std::filesystem::path(path.toStdU16String());
+}
+
+} // namespace
+
+TOldFilmRecord DecodeOldFilmRecord(const char* bytes)
+{
+    TOldFilmRecord r;
+    r.Title = ReadShortStringBytes(bytes, kTitleField);
+    r.OrigTitle = ReadShortStringBytes(bytes, kOrigTitleField);
+    r.Genre = ReadShortStringBytes(bytes, kGenreField);
+    r.Year = ReadShortStringBytes(bytes, kYearField);
+    r.Country = ReadShortStringBytes(bytes, kCountryField);
+    r.Format = ReadShortStringBytes(bytes, kFormatField);
+    r.Media = static_cast<std::uint8_t>(bytes[kMediaOffset]);
+    r.Comment = ReadShortStringBytes(bytes, kCommentField);
+    return r;
+}
+
+std::array<char, kOldFilmRecordSize> EncodeOldFilmRecord(const TOldFilmRecord& r)
+{
+    std::array<char, kOldFilmRecordSize> bytes{};
+    char* out = bytes.data();
+    WriteShortString(out, kTitleField, r.Title);
+    WriteShortString(out, kOrigTitleField, r.OrigTitle);
+    WriteShortString(out, kGenreField, r.Genre);
+    WriteShortString(out, kYearField, r.Year);
+    WriteShortString(out, kCountryField, r.Country);
+    WriteShortString(out, kFormatField, r.Format);
+    out[kMediaOffset] = char(r.Media);
+    WriteShortString(out, kCommentField, r.Comment);
+    return bytes;
+}
+
+TFilmRecord ConvertOldRecord(const TOldFilmRecord& old)
+{
+    TFilmRecord record;
+    record.Title = old.Title;
+    record.OrigTitle = old.OrigTitle;
+    record.Genre = old.Genre;
+    record.Year = old.Year;
+    record.Country = old.Country;
+    record.Format = old.Format;
+    record.Media = old.Media;
+    record.Comment = old.Comment;
+    return record;
+}
+
+bool IsSameFile(const QString& a, const QString& b)
+{
+    if (a == b)
+        return true;
+    std::error_code error;
+    const bool same = std::filesystem::equivalent(FileSystemPath(a), FileSystemPath(b), error);
+    return !error && same;
+}
+
+ConvertOutcome ConvertOldCatalogue(const QString& inputPath, const QString& outputPath)
+{
+    if (IsSameFile(inputPath, outputPath))
+        return ConvertOutcome::SameFile;
+
+    RecordFile input(kOldFilmRecordSize);
+    if (!input.Open(inputPath, RecordFile::Mode::ReadOnly))
+        return ConvertOutcome::InputUnreadable;
+    // The first block is read before the output exists, so an input that cannot be read at
+    // all leaves no output behind.
+    std::vector<char> block(size_t(kBlockRecords) * kOldFilmRecordSize);
+    std::int64_t count = input.Read(block.data(), kBlockRecords);
+    if (count < 0)
+        return ConvertOutcome::InputUnreadable;
+
+    RecordFile output(kFilmRecordSize);
+    bool written = output.Open(outputPath, RecordFile::Mode::Create);
+    while (written && count > 0) {
+        for (std::int64_t i = 0; written && i < count; ++i) {
+            const char* old = block.data() + size_t(i) * kOldFilmRecordSize;
+            written = output.Write(EncodeFilmRecord(ConvertOldRecord(DecodeOldFilmRecord(old))).data());
+        }
+        count = input.Read(block.data(), kBlockRecords);
+    }
+    input.Close();
+    written = output.Close() && written;
+    if (count < 0)
+        return ConvertOutcome::InputUnreadable;
+    return written ? ConvertOutcome::Done : ConvertOutcome::OutputNotWritten;
+}
+
+} // namespace kadrix

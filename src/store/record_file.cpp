@@ -1,0 +1,146 @@
+#include "store/record_file.h"
+
+#include "store/cp1251.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace kadrix {
+
+bool IsOpenablePath(const QString& path)
+{
+    return !path.isEmpty() && QStringToCp1251(path).size() <= kMaxPathBytes;
+}
+
+bool FileExists(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() && !info.isDir();
+}
+
+RecordFile::RecordFile(int recordSize)
+    : m_recordSize(recordSize)
+{
+}
+
+RecordFile::~RecordFile()
+{
+    Close();
+}
+
+bool RecordFile::Open(const QString& path, Mode mode)
+{
+    Close();
+    if (!IsOpenablePath(path) || QFileInfo(path).isDir())
+        return false;
+    if (mode != Mode::Create && !FileExists(path))
+        return false;
+
+    QIODevice::OpenMode flags;
+    switch (mode) {
+    case Mode::ReadWrite:
+        flags = QIODevice::ReadWrite | QIODevice::ExistingOnly;
+        break;
+    case Mode::ReadOnly:
+        flags = QIODevice::ReadOnly | QIODevice::ExistingOnly;
+        break;
+    case Mode::Create:
+        flags = QIODevice::ReadWrite | QIODevice::Truncate;
+        break;
+    }
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(flags))
+        return false;
+    m_file = std::move(file);
+    m_position = 0;
+    m_failed = false;
+    return true;
+}
+
+bool RecordFile::IsOpen() const
+{
+    return m_file != nullptr;
+}
+
+std::int64_t RecordFile::RecordCount() const
+{
+    return IsOpen() ? m_file->size() / m_recordSize : 0;
+}
+
+bool RecordFile::AtEnd() const
+{
+    return m_position >= RecordCount();
+}
+
+bool RecordFile::Seek(std::int64_t record)
+{
+    if (!IsOpen() || record < 0 || record > RecordCount())
+        return false;
+    m_position = record;
+    return placeFileAtPosition();
+}
+
+std::int64_t RecordFile::Read(char* buffer, std::int64_t count)
+{
+    if (!IsOpen())
+        return -1;
+    const std::int64_t wanted = std::min(count, RecordCount() - m_position);
+    if (wanted <= 0)
+        return 0;
+    if (!placeFileAtPosition())
+        return -1;
+
+    const std::int64_t bytes = wanted * m_recordSize;
+    std::int64_t arrived = 0;
+    while (arrived < bytes) {
+        const qint64 got = m_file->read(buffer + arrived, bytes - arrived);
+        if (got < 0)
+            return -1;
+        if (got == 0)
+            break;
+        arrived += got;
+    }
+    const std::int64_t records = arrived / m_recordSize;
+    m_position += records;
+    // A file that shrank under us can leave a partial record read; the next read starts at
+    // the record boundary again.
+    if (arrived % m_recordSize != 0 && !placeFileAtPosition())
+        return -1;
+    return records;
+}
+
+bool RecordFile::Write(const char* record)
+{
+    if (!IsOpen())
+        return false;
+    if (!m_file->isWritable() || !placeFileAtPosition() || m_file->write(record, m_recordSize) != m_recordSize) {
+        m_failed = true;
+        return false;
+    }
+    ++m_position;
+    return true;
+}
+
+bool RecordFile::Close()
+{
+    if (!IsOpen())
+        return true;
+    bool written = !m_failed && m_file->flush();
+    m_file->unsetError();
+    m_file->close();
+    written = written && m_file->error() == QFileDevice::NoError;
+    m_file.reset();
+    m_position = 0;
+    m_failed = false;
+    return written;
+}
+
+bool RecordFile::placeFileAtPosition()
+{
+    const std::int64_t offset = m_position * m_recordSize;
+    // Devices without positions (a character device) report 0 and are never moved.
+    return m_file->pos() == offset || m_file->seek(offset);
+}
+
+} // namespace kadrix

@@ -1,0 +1,345 @@
+#include "store/catalogue_file.h"
+#include "store/record_file.h"
+#include "support/film_builders.h"
+#include "support/special_files.h"
+#include "support/test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace kadrix {
+namespace {
+
+using test::CatalogueBytes;
+using test::Exists;
+using test::Film;
+using test::ReadBytes;
+using test::TempFolder;
+using test::W;
+using test::WriteBytes;
+using test::WriteCatalogue;
+
+QByteArray RecordAt(const QByteArray& file, int index)
+{
+    return file.mid(index * kFilmRecordSize, kFilmRecordSize);
+}
+
+QByteArray Encoded(const TFilmRecord& film)
+{
+    return CatalogueBytes({film});
+}
+
+TFilmRecord Deleted()
+{
+    return Film("", "");   // both titles empty, the other fields filled
+}
+
+TEST(LoadCatalogue, ShowsLiveFilmsInFileOrderAndSkipsDeletedOnes)
+{
+    TempFolder folder;
+    const QString path = folder.File("Kadrix.dat");
+    const TFilmRecord first = Film("Матрица", "The Matrix");
+    const TFilmRecord onlyOrig = Film("", "Alien");
+    const TFilmRecord onlyTitle = Film("Брат", "");
+    WriteCatalogue(path, {first, Deleted(), onlyOrig, Deleted(), onlyTitle});
+
+    const LoadResult loaded = LoadCatalogue(path);
+    EXPECT_EQ(loaded.Status, LoadStatus::Loaded);
+    EXPECT_FALSE(loaded.ReadOnly);
+    ASSERT_EQ(loaded.Rows.Count(), 3);
+    EXPECT_EQ(loaded.Rows.Row(0), RecordToRow(first));
+    EXPECT_EQ(loaded.Rows.Row(1), RecordToRow(onlyOrig));
+    EXPECT_EQ(loaded.Rows.Row(2), RecordToRow(onlyTitle));
+}
+
+TEST(LoadCatalogue, IgnoresTrailingBytesOfAPartialRecord)
+{
+    TempFolder folder;
+    const QString path = folder.File("Kadrix.dat");
+    WriteBytes(path, CatalogueBytes({Film("А"), Film("Б")}) + QByteArray(100, 'z'));
+
+    const LoadResult loaded = LoadCatalogue(path);
+    EXPECT_EQ(loaded.Status, LoadStatus::Loaded);
+    EXPECT_EQ(loaded.Rows.Count(), 2);
+}
+
+TEST(LoadCatalogue, CreatesAMissingFileEmpty)
+{
+    TempFolder folder;
+    const QString path = folder.File("Kadrix.dat");
+
+    const LoadResult loaded = LoadCatalogue(path);
+    EXPECT_EQ(loaded.Status, LoadStatus::Created);
+    EXPECT_FALSE(loaded.Existed());
+    EXPECT_TRUE(loaded.Rows.IsEmpty());
+    EXPECT_TRUE(FileExists(path));
+    EXPECT_EQ(ReadBytes(path), QByteArray());
+}
+
+TEST(LoadCatalogue, ReportsAMissingFileThatCannotBeCreated)
+{
+    TempFolder folder;
+    struct Case {
+        const char* what;
+        QString path;
+    };
+    const Case cases[] = {
+        {"a folder stands there", folder.Path()},
+        {"under a file", test::PathUnderAFile(folder)},
+        {"in a missing folder", folder.File("missing/Kadrix.dat")},
+        {"260 bytes long", test::PathOfLength(folder, 260)},
+    };
+    for (const Case& c : cases) {
+        const LoadResult loaded = LoadCatalogue(c.path);
+        EXPECT_EQ(loaded.Status, LoadStatus::CannotCreate) << c.what;
+        EXPECT_TRUE(loaded.Rows.IsEmpty()) << c.what;
+        EXPECT_FALSE(FileExists(c.path)) << c.what;
+    }
+}
+
+TEST(LoadCatalogue, ShowsAFileThatOpensForReadingOnly)
+{
+    // The running program may be read but not written, by anyone.
+    const QString path = test::RunningProgramPath();
+    const QByteArray bytes = ReadBytes(path);
+    int liveRecords = 0;
+    for (qsizetype at = 0; at + kFilmRecordSize <= bytes.size(); at += kFilmRecordSize)
+        liveRecords += IsDeletedRecord(bytes.constData() + at) ? 0 : 1;
+    ASSERT_GT(liveRecords, 0);
+
+    const LoadResult loaded = LoadCatalogue(path);
+    EXPECT_EQ(loaded.Status, LoadStatus::Loaded);
+    EXPECT_TRUE(loaded.ReadOnly);
+    EXPECT_EQ(loaded.Rows.Count(), liveRecords);
+
+    const TFilmRow someRow = loaded.Rows.Row(0);
+    EXPECT_FALSE(AppendFilm(path, Film("Новый")));
+    EXPECT_FALSE(UpdateFilm(path, someRow, Film("Новый")));
+    EXPECT_FALSE(DeleteFilm(path, someRow));
+    EXPECT_EQ(ReadBytes(path), bytes);
+}
+
+TEST(LoadCatalogue, ReportsAnExistingFileThatCannotBeRead)
+{
+    TempFolder folder;
+    const QString tooLong = test::PathOfLength(folder, 260);
+    WriteCatalogue(tooLong, {Film("Матрица")});
+    struct Case {
+        const char* what;
+        QString path;
+    };
+    const Case cases[] = {
+        {"260 bytes long", tooLong},
+        {"every read fails", test::FileThatFailsToRead()},
+    };
+    for (const Case& c : cases) {
+        const LoadResult loaded = LoadCatalogue(c.path);
+        EXPECT_EQ(loaded.Status, LoadStatus::Unreadable) << c.what;
+        EXPECT_TRUE(loaded.Existed()) << c.what;
+        EXPECT_TRUE(loaded.Rows.IsEmpty()) << c.what;
+    }
+    EXPECT_EQ(ReadBytes(tooLong), Encoded(Film("Матрица")));
+}
+
+TEST(AppendFilm, WritesAtTheEndOfTheLastWholeRecord)
+{
+    TempFolder folder;
+    const QString path = folder.File("Kadrix.dat");
+    const QByteArray twoFilms = CatalogueBytes({Film("А"), Deleted()});
+    WriteBytes(path, twoFilms + QByteArray(100, 'z'));
+
+    EXPECT_TRUE(AppendFilm(path, Film("Новый")));
+    EXPECT_EQ(ReadBytes(path), twoFilms + Encoded(Film("Новый")));
+}
+
+// A writer called with a path and a film; its key is the film's own row.
+struct Writer {
+    const char* name;
+    std::function<bool(const QString&, const TFilmRecord&)> write;
+};
+
+const Writer kWriters[] = {
+    {"AppendFilm", [](const QString& path, const TFilmRecord& film) { return AppendFilm(path, film); }},
+    {"UpdateFilm",
+     [](const QString& path, const TFilmRecord& film) { return UpdateFilm(path, RecordToRow(film), film); }},
+    {"DeleteFilm", [](const QString& path, const TFilmRecord& film) { return DeleteFilm(path, RecordToRow(film)); }},
+};
+
+TEST(CatalogueWriters, FailWithoutCreatingAFileThatCannotBeOpened)
+{
+    TempFolder folder;
+    struct Case {
+        const char* what;
+        QString path;
+    };
+    const Case cases[] = {
+        {"missing", folder.File("missing.dat")},
+        {"a folder", folder.Path()},
+        {"under a file", test::PathUnderAFile(folder)},
+        {"260 bytes long", test::PathOfLength(folder, 260)},
+    };
+    for (const Writer& writer : kWriters) {
+        for (const Case& c : cases) {
+            EXPECT_FALSE(writer.write(c.path, Film("Матрица"))) << writer.name << ", " << c.what;
+            EXPECT_FALSE(FileExists(c.path)) << writer.name << ", " << c.what;
+        }
+    }
+}
+
+TEST(CatalogueWriters, TooLongPathIsNeverOpenedEvenWhenTheFileExists)
+{
+    TempFolder folder;
+    const QString path = test::PathOfLength(folder, 260);
+    const TFilmRecord film = Film("Матрица");
+    WriteCatalogue(path, {film});
+
+    for (const Writer& writer : kWriters) {
+        EXPECT_FALSE(writer.write(path, film)) << writer.name;
+        EXPECT_EQ(ReadBytes(path), Encoded(film)) << writer.name;
+    }
+}
+
+TEST(CatalogueWriters, ReportAWriteThatFailsOnAFullDisk)
+{
+    EXPECT_FALSE(AppendFilm("/dev/full", Film("Матрица")));
+    EXPECT_FALSE(UpdateFilm("/dev/full", RecordToRow(Film("Матрица")), Film("Матрица")));
+}
+
+TEST(UpdateFilm, OverwritesTheMatchingRecordInPlace)
+{
+    TempFolder folder;
+    const QString path = folder.File("Kadrix.dat");
+    const TFilmRecord a = Film("А"), b = Film("Б"), c = Film("В");
+    WriteCatalogue(path, {a, b, c});
+    TFilmRecord edited = b;
+    edited.Title = W("Б, исправленный");
+
+    EXPECT_TRUE(UpdateFilm(path, RecordToRow(b), edited));
+    EXPECT_EQ(ReadBytes(path), CatalogueBytes({a, edited, c}));
+}
+
+TEST(UpdateFilm, AppendsWhenNoRecordCarriesTheKey)
+{
+    TempFolder folder;
+    const QString path = folder.File("Kadrix.dat");
+    const TFilmRecord a = Film("А"), b = Film("Б");
+    WriteCatalogue(path, {a, b});
+
+    EXPECT_TRUE(UpdateFilm(path, RecordToRow(Film("Пропавший")), Film("Новый")));
+    EXPECT_EQ(ReadBytes(path), CatalogueBytes({a, b, Film("Новый")}));
+}
+
+TEST(DeleteFilm, WritesOneDeletedRecordAtTheMatchAndKeepsTheLength)
+{
+    TempFolder folder;
+    const QString path = folder.File("Kadrix.dat");
+    const QByteArray before = CatalogueBytes({Film("А"), Film("Б"), Film("В")}) + "tail";
+    WriteBytes(path, before);
+
+    EXPECT_TRUE(DeleteFilm(path, RecordToRow(Film("Б"))));
+    const QByteArray after = ReadBytes(path);
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(after.left(kFilmRecordSize), before.left(kFilmRecordSize));
+    EXPECT_TRUE(IsDeletedRecord(RecordAt(after, 1).constData()));
+    EXPECT_EQ(after.mid(2 * kFilmRecordSize), before.mid(2 * kFilmRecordSize));
+}
+
+TEST(DeleteFilm, LeavesAFileWithoutTheKeyUnchangedAndSucceeds)
+{
+    TempFolder folder;
+    const QString path = folder.File("Kadrix.dat");
+    const QByteArray before = CatalogueBytes({Film("А"), Film("Б")});
+    WriteBytes(path, before);
+
+    EXPECT_TRUE(DeleteFilm(path, RecordToRow(Film("Пропавший"))));
+    EXPECT_EQ(ReadBytes(path), before);
+}
+
+TEST(CatalogueWriters, PickTheRecordEqualToTheWholeRowBeforeTheFirstKeyMatch)
+{
+    // Two films sharing title, original title, format and media, told apart by their genre.
+    TFilmRecord first = Film("Гамлет", "Hamlet", "DVD", 1);
+    TFilmRecord second = first;
+    second.Genre = W("Мюзикл");
+    const TFilmRecord other = Film("Другой");
+    TFilmRow neitherWhole = RecordToRow(first);
+    neitherWhole[ColComment] = W("изменённый комментарий");
+    TFilmRecord edited = second;
+    edited.Comment = W("новый");
+
+    struct Case {
+        const char* what;
+        TFilmRow key;
+        int expectedIndex;
+    };
+    const Case cases[] = {
+        {"the second equals the row", RecordToRow(second), 2},
+        {"the first equals the row", RecordToRow(first), 1},
+        {"none equals the row wholly", neitherWhole, 1},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        const QString path = folder.File("Kadrix.dat");
+        const QList<TFilmRecord> films = {other, first, second};
+        const QByteArray before = CatalogueBytes(films);
+
+        WriteBytes(path, before);
+        EXPECT_TRUE(UpdateFilm(path, c.key, edited)) << c.what;
+        QList<TFilmRecord> updated = films;
+        updated[c.expectedIndex] = edited;
+        EXPECT_EQ(ReadBytes(path), CatalogueBytes(updated)) << c.what;
+
+        WriteBytes(path, before);
+        EXPECT_TRUE(DeleteFilm(path, c.key)) << c.what;
+        const QByteArray after = ReadBytes(path);
+        for (int index = 0; index < films.size(); ++index) {
+            const bool deleted = IsDeletedRecord(RecordAt(after, index).constData());
+            EXPECT_EQ(deleted, index == c.expectedIndex) << c.what << ", record " << index;
+        }
+    }
+}
+
+TEST(MatchesRow, ComparesTitlesAndFormatAsExactBytesAndMediaAsANumber)
+{
+    const TFilmRecord film = Film("Матрица", "The Matrix", "DivX", 2);
+    struct Case {
+        const char* what;
+        int column;
+        QByteArray text;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"the record's own row", ColTitle, W("Матрица"), true},
+        {"title in other letter case", ColTitle, W("матрица"), false},
+        {"Latin title in other letter case", ColOrigTitle, "the matrix", false},
+        {"title with a trailing space", ColTitle, W("Матрица "), false},
+        {"other format", ColFormat, "DVD", false},
+        {"other media", ColMedia, "3", false},
+        {"media written with a leading zero", ColMedia, "02", true},
+        {"other genre (not part of the key)", ColGenre, W("Комедия"), true},
+        {"other comment (not part of the key)", ColComment, "", true},
+    };
+    for (const Case& c : cases) {
+        TFilmRow row = RecordToRow(film);
+        row[size_t(c.column)] = c.text;
+        EXPECT_EQ(MatchesRow(film, row), c.matches) << c.what;
+    }
+}
+
+TEST(CatalogueWriters, TitleDifferingOnlyInLetterCaseFindsNoRecord)
+{
+    TempFolder folder;
+    const QString path = folder.File("Kadrix.dat");
+    const QByteArray before = CatalogueBytes({Film("Матрица")});
+    WriteBytes(path, before);
+    const TFilmRow otherCase = RecordToRow(Film("МАТРИЦА"));
+
+    EXPECT_TRUE(DeleteFilm(path, otherCase));
+    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_TRUE(UpdateFilm(path, otherCase, Film("Новый")));
+    EXPECT_EQ(ReadBytes(path), before + Encoded(Film("Новый")));
+}
+
+} // namespace
+} // namespace kadrix
