@@ -1,33 +1,382 @@
 #include "windows/Unit1.h"
 
+#include "settings/ini_file.h"
+#include "settings/preferences.h"
+#include "settings/program_paths.h"
+#include "store/catalogue_file.h"
+#include "store/catalogue_order.h"
+#include "store/cp1251.h"
+#include "store/old_catalogue.h"
+#include "windows/Unit2.h"
+#include "windows/Unit3.h"
+#include "windows/Unit4.h"
 #include "windows/catalogue_table_model.h"
+#include "windows/form_style.h"
+#include "windows/handler_guard.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeView>
 
-// Placeholder: the main-window helper replaces this file.
 namespace kadrix {
 
+namespace {
+
+QString Text(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+const char* const kFileFilter = "Все файлы|*.*";
+
+// Enter on a focused button clicks it when no Shift, Ctrl or Alt is held, as on Windows.
+bool IsButtonEnter(const QKeyEvent* key)
+{
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    return enter && !(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+}
+
+} // namespace
+
 TForm1::TForm1(ProgramState& state, UiServices& ui, QWidget* parent)
-    : QWidget(parent), m_state(state), m_ui(ui), m_model(new CatalogueTableModel(this)) {}
+    : QWidget(parent)
+    , m_state(state)
+    , m_ui(ui)
+    , m_model(new CatalogueTableModel(this))
+    , m_collator(MakeCatalogueCollator())
+{
+    OpenDialog1.Filter = Text(kFileFilter);
+    SaveDialog1.Filter = Text(kFileFilter);
+    CreateControls();
+    FormCreate();
+}
+
 TForm1::~TForm1() = default;
-void TForm1::SetDialogs(TForm2* editor, TForm3* about, TForm4* exporter) { m_editor = editor; m_about = about; m_exporter = exporter; }
-void TForm1::FormCreate() {}
-void TForm1::FormCloseQuery() {}
-bool TForm1::HasSelection() const { return false; }
-int TForm1::SelectedIndex() const { return -1; }
-TFilmRow TForm1::SelectedRow() const { return {}; }
-QList<QByteArray> TForm1::HeaderCaptions() const { return {}; }
-QString TForm1::CataloguePath() const { return {}; }
-void TForm1::Button1Click() {}
-void TForm1::Button2Click() {}
-void TForm1::Button3Click() {}
-void TForm1::Button4Click() {}
-void TForm1::Button5Click() {}
-void TForm1::Button6Click() {}
-void TForm1::Button7Click() {}
-void TForm1::ListView1ColumnClick(int) {}
-void TForm1::ListView1KeyDown(int) {}
-void TForm1::closeEvent(QCloseEvent* event) { event->accept(); }
-bool TForm1::eventFilter(QObject* watched, QEvent* event) { return QWidget::eventFilter(watched, event); }
+
+void TForm1::SetDialogs(TForm2* editor, TForm3* about, TForm4* exporter)
+{
+    m_editor = editor;
+    m_about = about;
+    m_exporter = exporter;
+}
+
+void TForm1::CreateControls()
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(QStringLiteral("Kadrix"));
+    setFont(FormFont());
+    setFixedSize(804, 309);
+
+    ListView1 = new QTreeView(this);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setModel(m_model);
+    ListView1->setUniformRowHeights(true);
+    ListView1->setRootIsDecorated(false);
+    ListView1->setItemsExpandable(false);
+    ListView1->setAllColumnsShowFocus(true);
+    ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListView1->setSortingEnabled(false);
+    QHeaderView* header = ListView1->header();
+    header->setSectionsClickable(true);
+    header->setSectionsMovable(false);
+    header->setSortIndicatorShown(false);
+    header->setStretchLastSection(false);
+    header->setMinimumSectionSize(0);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    // The selection is highlighted only while the table has the keyboard focus.
+    QPalette palette = ListView1->palette();
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Inactive, QPalette::Base));
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText, palette.color(QPalette::Inactive, QPalette::Text));
+    ListView1->setPalette(palette);
+    Place(ListView1, 8, 8, 625, 265);
+    ListView1->installEventFilter(this);
+    connect(header, &QHeaderView::sectionClicked, this, [this](int column) { ListView1ColumnClick(column); });
+    connect(ListView1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex&) { Button2Click(); });
+
+    Button5 = AddButton("Button5", "О программе", 640, 8, 161, 25);
+    Button1 = AddButton("Button1", "Добавить", 640, 64, 161, 25);
+    Button2 = AddButton("Button2", "Изменить", 640, 96, 161, 25);
+    Button3 = AddButton("Button3", "Удалить", 640, 128, 161, 25);
+
+    CheckBox1 = new QCheckBox(Text("Подтверждать удаление"), this);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    CheckBox1->setChecked(true);
+    Place(CheckBox1, 640, 160, 153, 17);
+
+    Button4 = AddButton("Button4", "Сохранить в HTML", 640, 184, 161, 25);
+    Button7 = AddButton("Button7", "Конвертировать старую базу", 640, 216, 161, 25);
+
+    Label1 = new QLabel(Text("Путь к базе"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->move(8, 285);
+    Label1->adjustSize();
+
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Place(Edit1, 80, 280, 553, 21);
+
+    Button6 = AddButton("Button6", "Обзор", 640, 280, 161, 25);
+
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+    connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
+    connect(Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
+    connect(Button6, &QPushButton::clicked, this, [this] { Button6Click(); });
+    connect(Button7, &QPushButton::clicked, this, [this] { Button7Click(); });
+
+    QWidget::setTabOrder(ListView1, Button1);
+    QWidget::setTabOrder(Button1, Button2);
+    QWidget::setTabOrder(Button2, Button3);
+    QWidget::setTabOrder(Button3, Button4);
+    QWidget::setTabOrder(Button4, CheckBox1);
+    QWidget::setTabOrder(CheckBox1, Button5);
+    QWidget::setTabOrder(Button5, Edit1);
+    QWidget::setTabOrder(Edit1, Button6);
+    QWidget::setTabOrder(Button6, Button7);
+
+    ListView1->setFocus();
+}
+
+QPushButton* TForm1::AddButton(const char* name, const char* caption, int left, int top, int width, int height)
+{
+    auto* button = new QPushButton(Text(caption), this);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    button->installEventFilter(this);
+    Place(button, left, top, width, height);
+    return button;
+}
+
+void TForm1::FormCreate()
+{
+    m_state.IniPath = IniPathFor(m_state.ProgramFolder);
+    {
+        const TIniFile ini(m_state.IniPath);
+        CheckBox1->setChecked(ReadConfirm(ini));
+        Edit1->setText(ReadDBPath(ini, m_state.ProgramFolder));
+        for (int column = 0; column < kColumnCount; ++column)
+            ListView1->header()->resizeSection(column, ReadColumnWidth(ini, column));
+    }
+    m_model->Clear();
+
+    const QString path = Edit1->text();
+    LoadResult loaded = LoadCatalogue(path);
+    switch (loaded.Status) {
+    case LoadStatus::Created:
+        break;
+    case LoadStatus::CannotCreate:
+        m_ui.ShowMessage(this, Text("Ошибка"), Text("Не удалось создать файл ") + path);
+        break;
+    case LoadStatus::Unreadable:
+        SortCatalogue(0);
+        m_ui.ShowMessage(this, Text("Ошибка"), Text("Не удалось прочитать файл ") + path);
+        break;
+    case LoadStatus::Loaded:
+        m_model->ResetRows(std::move(loaded.Rows));
+        SortCatalogue(0);
+        break;
+    }
+    ListView1->scrollToTop();
+}
+
+void TForm1::FormCloseQuery()
+{
+    TIniFile ini(m_state.IniPath);
+    WriteConfirm(ini, CheckBox1->isChecked());
+    for (int column = 0; column < kColumnCount; ++column)
+        WriteColumnWidth(ini, column, ListView1->header()->sectionSize(column));
+}
+
+void TForm1::SortCatalogue(int column)
+{
+    m_state.SortColumn = column;
+    m_model->SortByColumn(column, m_collator);
+}
+
+bool TForm1::HasSelection() const
+{
+    return SelectedIndex() >= 0;
+}
+
+int TForm1::SelectedIndex() const
+{
+    const QModelIndexList rows = ListView1->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.constFirst().row();
+}
+
+TFilmRow TForm1::SelectedRow() const
+{
+    return m_model->ShownRow(SelectedIndex());
+}
+
+QList<QByteArray> TForm1::HeaderCaptions() const
+{
+    QList<QByteArray> captions;
+    for (int column = 0; column < kColumnCount; ++column)
+        captions << QStringToCp1251(m_model->headerData(column, Qt::Horizontal).toString());
+    return captions;
+}
+
+QString TForm1::CataloguePath() const
+{
+    return Edit1->text();
+}
+
+void TForm1::Button1Click()
+{
+    m_state.EditMode = kEditModeAdd;
+    m_editor->setWindowTitle(Text("Добавить запись"));
+    m_editor->Edit1->clear();
+    m_editor->Edit2->clear();
+    m_editor->Edit5->clear();
+    m_editor->exec();
+}
+
+void TForm1::Button2Click()
+{
+    if (!HasSelection())
+        return;
+    const bool settingsWritten = RunHandler(this, m_ui, [this] {
+        m_state.EditMode = kEditModeEdit;
+        m_editor->setWindowTitle(Text("Изменить запись"));
+        m_editor->FillFromRow(SelectedRow());
+        FormCloseQuery();
+    });
+    if (settingsWritten)
+        m_editor->exec();
+}
+
+void TForm1::Button3Click()
+{
+    if (!HasSelection())
+        return;
+    if (CheckBox1->isChecked() && !m_ui.AskYesNo(this, Text("Подтверждение"), Text("Вы уверены?")))
+        return;
+    const QString path = Edit1->text();
+    const int index = SelectedIndex();
+    if (!DeleteFilm(path, SelectedRow())) {
+        m_ui.ShowMessage(this, Text("Ошибка"), Text("Не удалось записать файл ") + path);
+        return;
+    }
+    m_model->RemoveShownRow(index);
+    SelectShownRow(SelectAfterDelete(index, m_model->rowCount()));
+}
+
+void TForm1::Button4Click()
+{
+    m_exporter->exec();
+}
+
+void TForm1::Button5Click()
+{
+    m_about->exec();
+}
+
+void TForm1::Button6Click()
+{
+    if (!m_ui.ExecuteOpenDialog(this, OpenDialog1))
+        return;
+    Edit1->setText(OpenDialog1.FileName);
+    const bool stored = RunHandler(this, m_ui, [this] {
+        TIniFile ini(m_state.IniPath);
+        WriteDBPath(ini, Edit1->text());
+    });
+    if (stored)
+        FormCreate();
+}
+
+void TForm1::Button7Click()
+{
+    if (!m_ui.ExecuteOpenDialog(this, OpenDialog1))
+        return;
+    const QString oldPath = OpenDialog1.FileName;
+    if (!m_ui.ExecuteSaveDialog(this, SaveDialog1))
+        return;
+    const QString newPath = SaveDialog1.FileName;
+    switch (ConvertOldCatalogue(oldPath, newPath)) {
+    case ConvertOutcome::Done:
+        break;
+    case ConvertOutcome::SameFile:
+        m_ui.ShowMessage(this, Text("Ошибка"), Text("Входной и выходной файл должны быть различны"));
+        break;
+    case ConvertOutcome::InputUnreadable:
+        m_ui.ShowMessage(this, Text("Ошибка"), Text("Не удалось прочитать файл ") + oldPath);
+        break;
+    case ConvertOutcome::OutputNotWritten:
+        m_ui.ShowMessage(this, Text("Ошибка"), Text("Не удалось записать файл ") + newPath);
+        break;
+    }
+}
+
+void TForm1::ListView1ColumnClick(int column)
+{
+    SortCatalogue(column);
+}
+
+void TForm1::ListView1KeyDown(int key)
+{
+    if (!HasSelection())
+        return;
+    if (key == Qt::Key_Delete)
+        Button3Click();
+    else if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        Button2Click();
+}
+
+// Selects a row without scrolling to it and without moving the keyboard focus mark.
+void TForm1::SelectShownRow(int displayRow)
+{
+    QItemSelectionModel* selection = ListView1->selectionModel();
+    if (displayRow < 0) {
+        selection->clearSelection();
+        return;
+    }
+    selection->select(m_model->index(displayRow, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    if (!m_shownBefore) {
+        m_shownBefore = true;
+        CentreOnScreen(this);
+    }
+    QWidget::showEvent(event);
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    RunHandler(this, m_ui, [this] { FormCloseQuery(); });
+    event->accept();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (watched == ListView1) {
+            // The command runs first; the key then goes on to the table's own handling.
+            ListView1KeyDown(key->key());
+            return false;
+        }
+        auto* button = qobject_cast<QPushButton*>(watched);
+        if (button && IsButtonEnter(key)) {
+            button->click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 } // namespace kadrix

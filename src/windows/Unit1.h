@@ -4,6 +4,7 @@
 #include "windows/program_state.h"
 #include "windows/ui_services.h"
 
+#include <QCollator>
 #include <QWidget>
 
 class QCheckBox;
@@ -32,6 +33,8 @@ public:
     void FormCreate();
     // Writes the confirmation flag and the column widths (throws SettingsWriteError).
     void FormCloseQuery();
+    // Sets SortColumn and orders the shown rows ascending by that column.
+    void SortCatalogue(int column);
 
     bool HasSelection() const;
     int SelectedIndex() const;          // display index, -1 for none
@@ -69,10 +72,14 @@ public:
     FileDialogState SaveDialog1;
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void CreateControls();
+    QPushButton* AddButton(const char* name, const char* caption, int left, int top, int width, int height);
+    void SelectShownRow(int displayRow);
     void ListView1KeyDown(int key);
 
     ProgramState& m_state;
@@ -81,6 +88,8 @@ private:
     TForm2* m_editor = nullptr;
     TForm3* m_about = nullptr;
     TForm4* m_exporter = nullptr;
+    QCollator m_collator;
+    bool m_shownBefore = false;
 };
 
 } // namespace kadrix

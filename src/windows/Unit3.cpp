@@ -1,14 +1,139 @@
 #include "windows/Unit3.h"
 
-// Placeholder: the main-window helper replaces this file.
+#include "windows/form_style.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+
 namespace kadrix {
 
 const QString kHomePageUrl = QStringLiteral("https://kadrix.example.org/");
 const QString kAuthorEmail = QStringLiteral("author@kadrix.example.org");
 
-TForm3::TForm3(UiServices& ui, QWidget* parent) : QDialog(parent), m_ui(ui) {}
-void TForm3::Label3Click() {}
-void TForm3::Label4Click() {}
-void TForm3::Button1Click() {}
+namespace {
+
+void SetTextColour(QLabel* label, const QColor& colour)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+}
+
+} // namespace
+
+TForm3::TForm3(UiServices& ui, QWidget* parent) : QDialog(parent), m_ui(ui)
+{
+    setObjectName(QStringLiteral("Form3"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
+    setWindowTitle(QString::fromUtf8("О программе"));
+    setFont(FormFont());
+    setFixedSize(224, 134);
+    move(248, 156);
+
+    Label1 = AddLabel("Label1", "Kadrix   v.1.2", 56, 8, 112, 20);
+    QFont titleFont = FormFont(16);
+    titleFont.setBold(true);
+    Label1->setFont(titleFont);
+    SetTextColour(Label1, Qt::red);
+
+    Label2 = AddLabel("Label2", "Каталогизатор фильмов", 48, 32, 125, 13);
+
+    Label3 = AddLabel("Label3", "Домашняя страница", 48, 56, 130, 16);
+    Label4 = AddLabel("Label4", "Написать автору", 56, 80, 113, 16);
+    for (QLabel* link : {Label3, Label4}) {
+        link->setFont(FormFont(13));
+        SetTextColour(link, Qt::blue);
+        link->setCursor(Qt::PointingHandCursor);
+        link->installEventFilter(this);
+    }
+
+    Button1 = new QPushButton(QString::fromUtf8("Закрыть"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setAutoDefault(false);
+    Button1->setDefault(false);
+    Button1->installEventFilter(this);
+    Place(Button1, 8, 104, 209, 25);
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    Button1->setFocus();
+}
+
+QLabel* TForm3::AddLabel(const char* name, const char* text, int left, int top, int width, int height)
+{
+    auto* label = new QLabel(QString::fromUtf8(text), this);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setFocusPolicy(Qt::NoFocus);
+    Place(label, left, top, width, height);
+    return label;
+}
+
+void TForm3::Label3Click()
+{
+    m_ui.OpenUrl(kHomePageUrl);
+}
+
+void TForm3::Label4Click()
+{
+    m_ui.OpenUrl(QStringLiteral("mailto:") + kAuthorEmail + QStringLiteral("?subject=Kadrix"));
+}
+
+void TForm3::Button1Click()
+{
+    close();
+}
+
+void TForm3::keyPressEvent(QKeyEvent* event)
+{
+    // The dialog has no cancel button: Escape closes nothing.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TForm3::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Button1 && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && !(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
+            Button1->click();
+            return true;
+        }
+        return false;
+    }
+
+    auto* label = qobject_cast<QLabel*>(watched);
+    if (!label || (label != Label3 && label != Label4))
+        return QDialog::eventFilter(watched, event);
+    // A link's click counts when the left button goes down and comes up over the same label.
+    // The second press of a double-click opens nothing again.
+    if (event->type() == QEvent::MouseButtonDblClick)
+        return true;
+    if (event->type() == QEvent::MouseButtonPress) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton)
+            m_pressedLabel = label;
+        return true;
+    }
+    if (event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton)
+            return true;
+        const bool clicked = m_pressedLabel == label && label->rect().contains(mouse->position().toPoint());
+        m_pressedLabel = nullptr;
+        if (clicked) {
+            if (label == Label3)
+                Label3Click();
+            else
+                Label4Click();
+        }
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
 
 } // namespace kadrix

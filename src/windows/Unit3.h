@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 
@@ -28,8 +29,15 @@ public:
     QLabel* Label4 = nullptr;
     QPushButton* Button1 = nullptr;
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    QLabel* AddLabel(const char* name, const char* text, int left, int top, int width, int height);
+
     UiServices& m_ui;
+    QLabel* m_pressedLabel = nullptr;   // the link label the left button went down on
 };
 
 } // namespace kadrix

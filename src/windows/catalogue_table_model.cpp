@@ -1,18 +1,96 @@
 #include "windows/catalogue_table_model.h"
 
-// Placeholder: the main-window helper replaces this file.
+#include "store/catalogue_order.h"
+#include "store/cp1251.h"
+
+#include <numeric>
+
 namespace kadrix {
 
 CatalogueTableModel::CatalogueTableModel(QObject* parent) : QAbstractTableModel(parent) {}
-int CatalogueTableModel::rowCount(const QModelIndex&) const { return 0; }
-int CatalogueTableModel::columnCount(const QModelIndex&) const { return kColumnCount; }
-QVariant CatalogueTableModel::data(const QModelIndex&, int) const { return {}; }
-QVariant CatalogueTableModel::headerData(int, Qt::Orientation, int) const { return {}; }
-Qt::ItemFlags CatalogueTableModel::flags(const QModelIndex&) const { return Qt::NoItemFlags; }
-void CatalogueTableModel::ResetRows(TCatalogueRows) {}
-void CatalogueTableModel::Clear() {}
-void CatalogueTableModel::SortByColumn(int, const QCollator&) {}
-void CatalogueTableModel::RemoveShownRow(int) {}
-TFilmRow CatalogueTableModel::ShownRow(int) const { return {}; }
+
+int CatalogueTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_order.size());
+}
+
+int CatalogueTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : kColumnCount;
+}
+
+QVariant CatalogueTableModel::data(const QModelIndex& index, int role) const
+{
+    if (role != Qt::DisplayRole || !index.isValid() || index.parent().isValid())
+        return {};
+    if (index.row() < 0 || index.row() >= rowCount() || index.column() < 0 || index.column() >= kColumnCount)
+        return {};
+    return Cp1251ToQString(m_rows.Text(m_order[size_t(index.row())], index.column()));
+}
+
+QVariant CatalogueTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= kColumnCount)
+        return {};
+    return Cp1251ToQString(ColumnCaption(section));
+}
+
+Qt::ItemFlags CatalogueTableModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}
+
+void CatalogueTableModel::ResetRows(TCatalogueRows rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    m_order.resize(size_t(m_rows.Count()));
+    std::iota(m_order.begin(), m_order.end(), 0);
+    endResetModel();
+}
+
+void CatalogueTableModel::Clear()
+{
+    ResetRows(TCatalogueRows());
+}
+
+void CatalogueTableModel::SortByColumn(int column, const QCollator& collator)
+{
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const std::vector<int> before = m_order;
+    SortRows(m_rows, m_order, column, collator);
+
+    // Persistent indices (the selection, the focus mark) follow their rows to the new places.
+    std::vector<int> newPlaceOfRow(size_t(m_rows.Count()), -1);
+    for (size_t place = 0; place < m_order.size(); ++place)
+        newPlaceOfRow[size_t(m_order[place])] = int(place);
+    const QModelIndexList oldIndices = persistentIndexList();
+    QModelIndexList newIndices;
+    newIndices.reserve(oldIndices.size());
+    for (const QModelIndex& old : oldIndices) {
+        const int row = before[size_t(old.row())];
+        newIndices << index(newPlaceOfRow[size_t(row)], old.column());
+    }
+    changePersistentIndexList(oldIndices, newIndices);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void CatalogueTableModel::RemoveShownRow(int displayRow)
+{
+    if (displayRow < 0 || displayRow >= rowCount())
+        return;
+    beginRemoveRows(QModelIndex(), displayRow, displayRow);
+    m_order.erase(m_order.begin() + displayRow);
+    endRemoveRows();
+}
+
+TFilmRow CatalogueTableModel::ShownRow(int displayRow) const
+{
+    if (displayRow < 0 || displayRow >= rowCount())
+        return {};
+    return m_rows.Row(m_order[size_t(displayRow)]);
+}
 
 } // namespace kadrix

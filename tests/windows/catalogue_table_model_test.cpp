@@ -1,0 +1,149 @@
+#include "windows/catalogue_table_model.h"
+
+#include "store/catalogue_order.h"
+#include "store/cp1251.h"
+#include "support/film_builders.h"
+
+#include <QAbstractItemModelTester>
+#include <QItemSelectionModel>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace kadrix::test {
+namespace {
+
+TCatalogueRows Rows(const QList<TFilmRecord>& films)
+{
+    TCatalogueRows rows;
+    for (const TFilmRecord& film : films)
+        rows.Append(film);
+    return rows;
+}
+
+QString Shown(const CatalogueTableModel& model, int row, int column = ColTitle)
+{
+    return model.data(model.index(row, column)).toString();
+}
+
+QStringList ShownTitles(const CatalogueTableModel& model)
+{
+    QStringList titles;
+    for (int row = 0; row < model.rowCount(); ++row)
+        titles << Shown(model, row);
+    return titles;
+}
+
+QStringList g_modelTesterFailures;
+
+void RecordModelTesterFailure(QtMsgType, const QMessageLogContext& context, const QString& message)
+{
+    if (context.category && QByteArray(context.category) == "qt.modeltest")
+        g_modelTesterFailures << message;
+}
+
+TEST(CatalogueTableModel, KeepsItsContractThroughResetSortAndRemoval)
+{
+    g_modelTesterFailures.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(RecordModelTesterFailure);
+    CatalogueTableModel model;
+    auto tester = std::make_unique<QAbstractItemModelTester>(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    QItemSelectionModel selection(&model);
+    selection.setCurrentIndex(model.index(0, 0), QItemSelectionModel::NoUpdate);
+
+    model.ResetRows(Rows({Film("Вий"), Film("Абсурд"), Film("Zorro"), Film("Гамлет")}));
+    selection.select(model.index(2, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    model.SortByColumn(ColTitle, MakeCatalogueCollator());
+    model.RemoveShownRow(1);
+    model.RemoveShownRow(model.rowCount() - 1);
+    model.Clear();
+    tester.reset();
+    qInstallMessageHandler(previous);
+
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_TRUE(g_modelTesterFailures.isEmpty()) << g_modelTesterFailures.join('\n').toStdString();
+}
+
+TEST(CatalogueTableModel, ShowsEachCellsTextAndTheCaptionsAndNothingElse)
+{
+    CatalogueTableModel model;
+    TFilmRecord film = Film("Сталкер", "Stalker", "DVD", 2);
+    film.Year = "1979";
+    model.ResetRows(Rows({film}));
+
+    EXPECT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.columnCount(), kColumnCount);
+    EXPECT_EQ(Shown(model, 0, ColTitle), QString::fromUtf8("Сталкер"));
+    EXPECT_EQ(Shown(model, 0, ColOrigTitle), QStringLiteral("Stalker"));
+    EXPECT_EQ(Shown(model, 0, ColYear), QStringLiteral("1979"));
+    EXPECT_EQ(Shown(model, 0, ColMedia), QStringLiteral("2"));
+    EXPECT_EQ(Shown(model, 0, ColComment), QString::fromUtf8("комментарий"));
+    EXPECT_EQ(model.headerData(ColTitle, Qt::Horizontal).toString(), QString::fromUtf8("Русское название"));
+    EXPECT_EQ(model.headerData(ColResolution, Qt::Horizontal).toString(), QString::fromUtf8("Разрешение видео"));
+
+    const QModelIndex cell = model.index(0, ColTitle);
+    EXPECT_FALSE(model.data(cell, Qt::ToolTipRole).isValid());
+    EXPECT_FALSE(model.data(cell, Qt::EditRole).isValid());
+    EXPECT_EQ(model.flags(cell), Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    EXPECT_EQ(model.ShownRow(0), RecordToRow(film));
+}
+
+TEST(CatalogueTableModel, SortsAscendingByTheColumnAsTextAndTheSelectionFollowsItsRow)
+{
+    TFilmRecord a = Film("A");
+    TFilmRecord b = Film("B");
+    TFilmRecord c = Film("C");
+    a.Year = "87";
+    b.Year = "2001";
+    c.Year = "1999";
+    CatalogueTableModel model;
+    model.ResetRows(Rows({a, b, c}));
+    QItemSelectionModel selection(&model);
+    selection.select(model.index(1, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+
+    model.SortByColumn(ColYear, MakeCatalogueCollator());
+
+    EXPECT_EQ(ShownTitles(model), (QStringList{"C", "B", "A"}));
+    ASSERT_EQ(selection.selectedRows().size(), 1);
+    EXPECT_EQ(selection.selectedRows().constFirst().row(), 1);   // "B" moved from 1 to 1
+    model.SortByColumn(ColTitle, MakeCatalogueCollator());
+    EXPECT_EQ(ShownTitles(model), (QStringList{"A", "B", "C"}));
+    EXPECT_EQ(selection.selectedRows().constFirst().row(), 1);
+    model.SortByColumn(ColYear, MakeCatalogueCollator());
+    selection.select(model.index(2, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    model.SortByColumn(ColTitle, MakeCatalogueCollator());
+    EXPECT_EQ(selection.selectedRows().constFirst().row(), 0);   // "A" moved from 2 to 0
+}
+
+TEST(CatalogueTableModel, RemovingAShownRowKeepsTheOthersInTheirOrder)
+{
+    CatalogueTableModel model;
+    model.ResetRows(Rows({Film("Один"), Film("Два"), Film("Три")}));
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+
+    model.RemoveShownRow(1);
+
+    EXPECT_EQ(removed.count(), 1);
+    EXPECT_EQ(ShownTitles(model), (QStringList{QString::fromUtf8("Один"), QString::fromUtf8("Три")}));
+    EXPECT_EQ(model.ShownRow(1)[ColTitle], W("Три"));
+    EXPECT_EQ(model.Order(), (std::vector<int>{0, 2}));
+}
+
+TEST(CatalogueTableModel, ResetShowsTheNewRowsInTheirOwnOrder)
+{
+    CatalogueTableModel model;
+    model.ResetRows(Rows({Film("Старый")}));
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+
+    model.ResetRows(Rows({Film("Я"), Film("Б"), Film("А")}));
+
+    EXPECT_EQ(reset.count(), 1);
+    EXPECT_EQ(ShownTitles(model), (QStringList{QString::fromUtf8("Я"), QString::fromUtf8("Б"), QString::fromUtf8("А")}));
+    model.Clear();
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_TRUE(model.Rows().IsEmpty());
+}
+
+} // namespace
+} // namespace kadrix::test

@@ -1,0 +1,831 @@
+#include "program_fixture.h"
+
+#include "store/cp1251.h"
+#include "store/old_catalogue.h"
+#include "support/film_builders.h"
+#include "support/special_files.h"
+#include "windows/catalogue_table_model.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace kadrix::test {
+namespace {
+
+using Kind = ScriptedUi::Kind;
+
+QString U(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+QStringList ShownColumn(TForm1& form, int column = ColTitle)
+{
+    QStringList texts;
+    const CatalogueTableModel& model = form.Model();
+    for (int row = 0; row < model.rowCount(); ++row)
+        texts << model.data(model.index(row, column)).toString();
+    return texts;
+}
+
+void Select(TForm1& form, int row)
+{
+    form.ListView1->selectionModel()->select(form.Model().index(row, 0),
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+QList<TFilmRecord> Films(const QStringList& titles)
+{
+    QList<TFilmRecord> films;
+    for (const QString& title : titles)
+        films << Film(title.toUtf8().constData());
+    return films;
+}
+
+// The catalogue bytes after the record at `index` was marked deleted in place.
+QByteArray WithRecordDeleted(QByteArray bytes, int index)
+{
+    const TFilmRecordBytes deleted = EncodeFilmRecord(TFilmRecord{});
+    bytes.replace(index * kFilmRecordSize, kFilmRecordSize, QByteArray(deleted.data(), kFilmRecordSize));
+    return bytes;
+}
+
+// The expected settings file after the main window wrote its own keys into an empty one.
+QString MainWindowIniText(bool confirm, const std::vector<int>& widths)
+{
+    QString text = QStringLiteral("[Prefs]\r\nconfirm=%1\r\n[ColWidth]\r\n").arg(confirm ? 1 : 0);
+    for (size_t column = 0; column < widths.size(); ++column)
+        text += QStringLiteral("%1=%2\r\n").arg(column).arg(widths[column]);
+    return text;
+}
+
+// Closes every modal window that opens while it lives and records which ones opened.
+class ModalWatch {
+public:
+    ModalWatch()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                Opened << modal->objectName();
+                Titles << modal->windowTitle();
+                modal->close();
+            }
+        });
+        m_timer.start(0);
+    }
+
+    QStringList Opened;
+    QStringList Titles;
+
+private:
+    QTimer m_timer;
+};
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void StartWithFilms(const QStringList& titles, const QString& ini = {})
+    {
+        WriteCatalogue(P.DefaultCatalogue(), Films(titles));
+        if (!ini.isEmpty())
+            P.WriteIni(ini);
+        P.Start();
+    }
+    void StartWithoutConfirmation(const QStringList& titles)
+    {
+        StartWithFilms(titles, QStringLiteral("[Prefs]\nconfirm=0\n"));
+    }
+    TForm1& Main() { return P.Form1(); }
+
+    ProgramFixture P;
+};
+
+// --- start-up and reload ---
+
+TEST_F(MainWindowTest, FirstRunWithoutSettingsUsesTheDefaultsAndCreatesAnEmptyCatalogue)
+{
+    P.State.SortColumn = 5;
+    P.Start();
+
+    EXPECT_TRUE(Main().CheckBox1->isChecked());
+    for (int column = 0; column < kColumnCount; ++column)
+        EXPECT_EQ(Main().ListView1->header()->sectionSize(column), 50) << column;
+    EXPECT_EQ(Main().Edit1->text(), P.State.ProgramFolder + QDir::separator() + QStringLiteral("Kadrix.dat"));
+    EXPECT_EQ(P.State.IniPath, P.IniPath());
+    EXPECT_TRUE(Exists(P.DefaultCatalogue()));
+    EXPECT_EQ(ReadBytes(P.DefaultCatalogue()).size(), 0);
+    EXPECT_EQ(Main().Model().rowCount(), 0);
+    EXPECT_EQ(P.State.SortColumn, 5);   // a created catalogue is not sorted
+    EXPECT_TRUE(P.Ui.ShownItems.empty());
+    EXPECT_FALSE(Exists(P.IniPath()));
+}
+
+TEST_F(MainWindowTest, ReloadShowsTheLiveFilmsSortedByTitleIgnoringCase)
+{
+    QList<TFilmRecord> films = Films({U("жук"), "zorro", U("Яблоко"), U("Ель"), "apple", U("ёж"), U("Арбуз"),
+                                      "Banana", U("Дом")});
+    films.insert(2, TFilmRecord{});   // a deleted record
+    WriteCatalogue(P.DefaultCatalogue(), films);
+    P.State.SortColumn = 3;
+    P.Start();
+
+    QStringList cyrillic;
+    QStringList latin;
+    for (const QString& title : ShownColumn(Main()))
+        (title.at(0).unicode() < 0x400 ? latin : cyrillic) << title;
+    EXPECT_EQ(cyrillic, (QStringList{U("Арбуз"), U("Дом"), U("ёж"), U("Ель"), U("жук"), U("Яблоко")}));
+    EXPECT_EQ(latin, (QStringList{"apple", "Banana", "zorro"}));
+    EXPECT_EQ(P.State.SortColumn, 0);
+    EXPECT_FALSE(Main().HasSelection());
+    EXPECT_TRUE(P.Ui.ShownItems.empty());
+}
+
+TEST_F(MainWindowTest, ReloadReadsBackTheStoredSettingsAndShowsTheFirstRowsWithoutSelection)
+{
+    QStringList titles;
+    for (int i = 0; i < 200; ++i)
+        titles << QStringLiteral("Film %1").arg(i, 3, 10, QLatin1Char('0'));
+    StartWithFilms(titles, QStringLiteral("[Prefs]\nconfirm=0\n[ColWidth]\n0=120\n16=7\n"));
+    Main().show();
+    Select(Main(), 150);
+    Main().ListView1->scrollToBottom();
+    Main().CheckBox1->setChecked(true);
+    Main().ListView1->header()->resizeSection(0, 300);
+    Main().Edit1->setText(P.File("typed.dat"));
+
+    Main().FormCreate();
+
+    EXPECT_FALSE(Main().HasSelection());
+    EXPECT_EQ(Main().ListView1->verticalScrollBar()->value(), 0);
+    EXPECT_FALSE(Main().CheckBox1->isChecked());
+    EXPECT_EQ(Main().ListView1->header()->sectionSize(0), 120);
+    EXPECT_EQ(Main().ListView1->header()->sectionSize(1), 50);
+    EXPECT_EQ(Main().ListView1->header()->sectionSize(16), 7);
+    EXPECT_EQ(Main().Edit1->text(), P.DefaultCatalogue());
+    EXPECT_EQ(Main().Model().rowCount(), 200);
+    EXPECT_FALSE(Exists(P.File("typed.dat")));
+}
+
+struct CatalogueProblem {
+    const char* name;
+    QString (*path)(ProgramFixture&);
+    const char* message;
+    int sortColumnAfter;   // -1: left as it was
+};
+
+void PrintTo(const CatalogueProblem& problem, std::ostream* out)
+{
+    *out << problem.name;
+}
+
+class MainWindowCatalogueProblemTest : public MainWindowTest,
+                                       public ::testing::WithParamInterface<CatalogueProblem> {};
+
+TEST_P(MainWindowCatalogueProblemTest, ShowsAnEmptyTableAndTellsWhy)
+{
+    const CatalogueProblem problem = GetParam();
+    const QString path = problem.path(P);
+    P.WriteIni(QStringLiteral("[Prefs]\nDBPath=") + path + QLatin1Char('\n'));
+    P.State.SortColumn = 7;
+    P.Start();
+
+    EXPECT_EQ(Main().Model().rowCount(), 0);
+    EXPECT_EQ(P.Ui.Texts(Kind::Message), QStringList{U(problem.message) + path});
+    ASSERT_EQ(P.Ui.ShownItems.size(), 1u);
+    EXPECT_EQ(P.Ui.ShownItems[0].Caption, U("Ошибка"));
+    EXPECT_EQ(P.State.SortColumn, problem.sortColumnAfter < 0 ? 7 : problem.sortColumnAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MainWindowCatalogueProblemTest,
+    ::testing::Values(
+        CatalogueProblem{"AFolder", [](ProgramFixture& p) { QDir().mkdir(p.File("folder.dat")); return p.File("folder.dat"); },
+                         "Не удалось создать файл ", -1},
+        CatalogueProblem{"UnderAFile", [](ProgramFixture& p) { return PathUnderAFile(p.Folder); },
+                         "Не удалось создать файл ", -1},
+        CatalogueProblem{"UnreadableFile", [](ProgramFixture&) { return FileThatFailsToRead(); },
+                         "Не удалось прочитать файл ", 0}),
+    [](const ::testing::TestParamInfo<CatalogueProblem>& info) { return std::string(info.param.name); });
+
+// --- sorting ---
+
+TEST_F(MainWindowTest, HeaderClickSortsByThatColumnAsTextAgainAndAgain)
+{
+    QList<TFilmRecord> films = Films({"A", "B", "C", "D"});
+    films[0].Year = "87";
+    films[1].Year = "2001";
+    films[2].Year = "1999";
+    films[3].Year = "";
+    films[0].Media = 9;
+    films[1].Media = 10;
+    films[2].Media = 2;
+    films[3].Media = 1;
+    WriteCatalogue(P.DefaultCatalogue(), films);
+    P.Start();
+    Main().show();
+    QHeaderView* header = Main().ListView1->header();
+    const auto clickHeader = [header](int column) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + 10, header->height() / 2));
+    };
+
+    clickHeader(ColYear);
+    EXPECT_EQ(ShownColumn(Main(), ColYear), (QStringList{"", "1999", "2001", "87"}));
+    EXPECT_EQ(P.State.SortColumn, int(ColYear));
+
+    clickHeader(ColMedia);
+    const QStringList byMedia = ShownColumn(Main());
+    EXPECT_EQ(ShownColumn(Main(), ColMedia), (QStringList{"1", "10", "2", "9"}));
+    clickHeader(ColMedia);
+    EXPECT_EQ(ShownColumn(Main()), byMedia);
+    EXPECT_EQ(P.State.SortColumn, int(ColMedia));
+}
+
+TEST_F(MainWindowTest, SortingKeepsTheSelectedFilmSelected)
+{
+    QList<TFilmRecord> films = Films({"A", "B", "C"});
+    films[0].Year = "2003";
+    films[1].Year = "2002";
+    films[2].Year = "2001";
+    WriteCatalogue(P.DefaultCatalogue(), films);
+    P.Start();
+    Select(Main(), 0);
+
+    Main().ListView1ColumnClick(ColYear);
+
+    EXPECT_EQ(Main().SelectedIndex(), 2);
+    EXPECT_EQ(Main().SelectedRow()[ColTitle], QByteArray("A"));
+}
+
+// --- delete ---
+
+struct DeleteCase {
+    int rows;
+    int deleted;
+    int selectedAfter;
+};
+
+TEST_F(MainWindowTest, DeleteMarksTheRecordRemovesTheRowAndSelectsTheNextWithoutMovingTheFocusMark)
+{
+    const std::vector<DeleteCase> cases = {{5, 3, 3}, {5, 4, 3}, {5, 0, 0}, {1, 0, -1}};
+    for (const DeleteCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rows << " rows, delete " << c.deleted);
+        ProgramFixture program;
+        QStringList titles;
+        for (int i = c.rows - 1; i >= 0; --i)   // the file holds them in reverse title order
+            titles << QStringLiteral("Film %1").arg(i);
+        WriteCatalogue(program.DefaultCatalogue(), Films(titles));
+        const QByteArray before = ReadBytes(program.DefaultCatalogue());
+        program.WriteIni(QStringLiteral("[Prefs]\nconfirm=0\n"));
+        program.Start();
+        TForm1& main = program.Form1();
+        const int focusRow = c.rows - 1;
+        main.ListView1->selectionModel()->setCurrentIndex(main.Model().index(focusRow, 0), QItemSelectionModel::NoUpdate);
+        Select(main, c.deleted);
+
+        main.Button3Click();
+
+        EXPECT_EQ(ReadBytes(program.DefaultCatalogue()), WithRecordDeleted(before, c.rows - 1 - c.deleted));
+        EXPECT_EQ(main.Model().rowCount(), c.rows - 1);
+        EXPECT_FALSE(ShownColumn(main).contains(QStringLiteral("Film %1").arg(c.deleted)));
+        EXPECT_EQ(main.SelectedIndex(), c.selectedAfter);
+        if (focusRow != c.deleted) {
+            EXPECT_EQ(main.ListView1->currentIndex().row(), focusRow - (focusRow > c.deleted ? 1 : 0));
+        }
+        EXPECT_TRUE(program.Ui.ShownItems.empty());
+    }
+}
+
+TEST_F(MainWindowTest, DeleteAsksFirstWhenConfirmationIsOn)
+{
+    StartWithFilms({"A", "B", "C"});
+    const QByteArray before = ReadBytes(P.DefaultCatalogue());
+    Select(Main(), 1);
+
+    P.Ui.YesNoAnswers = {false};
+    Main().Button3Click();
+    EXPECT_EQ(ReadBytes(P.DefaultCatalogue()), before);
+    EXPECT_EQ(ShownColumn(Main()), (QStringList{"A", "B", "C"}));
+    EXPECT_EQ(Main().SelectedIndex(), 1);
+
+    P.Ui.YesNoAnswers = {true};
+    Main().Button3Click();
+    EXPECT_EQ(ReadBytes(P.DefaultCatalogue()), WithRecordDeleted(before, 1));
+    EXPECT_EQ(ShownColumn(Main()), (QStringList{"A", "C"}));
+
+    ASSERT_EQ(P.Ui.ShownItems.size(), 2u);
+    for (const ScriptedUi::Shown& shown : P.Ui.ShownItems) {
+        EXPECT_EQ(shown.What, Kind::Question);
+        EXPECT_EQ(shown.Caption, U("Подтверждение"));
+        EXPECT_EQ(shown.Text, U("Вы уверены?"));
+    }
+}
+
+TEST_F(MainWindowTest, DeleteWithNothingSelectedDoesNothing)
+{
+    StartWithoutConfirmation({"A", "B"});
+    const QByteArray before = ReadBytes(P.DefaultCatalogue());
+
+    Main().Button3Click();
+
+    EXPECT_EQ(ReadBytes(P.DefaultCatalogue()), before);
+    EXPECT_EQ(Main().Model().rowCount(), 2);
+    EXPECT_TRUE(P.Ui.ShownItems.empty());
+}
+
+TEST_F(MainWindowTest, DeleteOfAFilmMissingFromTheFileStillRemovesTheRow)
+{
+    StartWithoutConfirmation({"A", "B"});
+    WriteCatalogue(P.DefaultCatalogue(), Films({"X"}));
+    const QByteArray replaced = ReadBytes(P.DefaultCatalogue());
+    Select(Main(), 0);
+
+    Main().Button3Click();
+
+    EXPECT_EQ(ReadBytes(P.DefaultCatalogue()), replaced);
+    EXPECT_EQ(ShownColumn(Main()), QStringList{"B"});
+    EXPECT_EQ(Main().SelectedIndex(), 0);
+}
+
+TEST_F(MainWindowTest, DeleteThatCannotWriteTheFileSaysSoAndKeepsTheRowSelected)
+{
+    StartWithoutConfirmation({"A", "B", "C"});
+    const QString blocked = PathUnderAFile(P.Folder);
+    Main().Edit1->setText(blocked);
+    Select(Main(), 1);
+
+    Main().Button3Click();
+
+    EXPECT_EQ(P.Ui.Texts(Kind::Message), QStringList{U("Не удалось записать файл ") + blocked});
+    EXPECT_EQ(P.Ui.ShownItems.at(0).Caption, U("Ошибка"));
+    EXPECT_EQ(ShownColumn(Main()), (QStringList{"A", "B", "C"}));
+    EXPECT_EQ(Main().SelectedIndex(), 1);
+}
+
+TEST_F(MainWindowTest, DeleteDoesNotScrollToTheNewlySelectedRow)
+{
+    QStringList titles;
+    for (int i = 0; i < 100; ++i)
+        titles << QStringLiteral("Film %1").arg(i, 3, 10, QLatin1Char('0'));
+    StartWithoutConfirmation(titles);
+    Main().show();
+    Select(Main(), 90);
+    ASSERT_EQ(Main().ListView1->verticalScrollBar()->value(), 0);
+
+    Main().Button3Click();
+
+    EXPECT_EQ(Main().SelectedIndex(), 90);
+    EXPECT_EQ(Main().ListView1->verticalScrollBar()->value(), 0);
+}
+
+// --- keys in the table ---
+
+struct KeyCase {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    bool selected;
+    int rowsAfter;          // of three
+    const char* opened;     // the modal window the key opened, "" for none
+};
+
+TEST_F(MainWindowTest, DeleteAndEnterInTheTableActOnlyWithASelectionWhateverTheModifiers)
+{
+    const std::vector<KeyCase> cases = {
+        {Qt::Key_Delete, Qt::NoModifier, true, 2, ""},
+        {Qt::Key_Delete, Qt::ShiftModifier, true, 2, ""},
+        {Qt::Key_Delete, Qt::ControlModifier, true, 2, ""},
+        {Qt::Key_Delete, Qt::NoModifier, false, 3, ""},
+        {Qt::Key_Return, Qt::NoModifier, true, 3, "Form2"},
+        {Qt::Key_Enter, Qt::KeypadModifier, true, 3, "Form2"},
+        {Qt::Key_Return, Qt::ShiftModifier | Qt::ControlModifier, true, 3, "Form2"},
+        {Qt::Key_Return, Qt::NoModifier, false, 3, ""},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "key " << c.key << " modifiers " << c.modifiers << " selected " << c.selected);
+        ProgramFixture program;
+        WriteCatalogue(program.DefaultCatalogue(), Films({"A", "B", "C"}));
+        program.WriteIni(QStringLiteral("[Prefs]\nconfirm=0\n"));
+        program.Start();
+        if (c.selected)
+            Select(program.Form1(), 1);
+
+        ModalWatch watch;
+        QTest::keyClick(program.Form1().ListView1, c.key, c.modifiers);
+
+        EXPECT_EQ(program.Form1().Model().rowCount(), c.rowsAfter);
+        EXPECT_EQ(watch.Opened, *c.opened ? QStringList{c.opened} : QStringList{});
+    }
+}
+
+TEST_F(MainWindowTest, AHeldDeleteKeyDeletesOneRowAfterAnother)
+{
+    StartWithoutConfirmation({"A", "B", "C", "D"});
+    Select(Main(), 0);
+
+    for (int i = 0; i < 3; ++i) {
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QString(), i > 0);
+        QApplication::sendEvent(Main().ListView1, &repeat);
+    }
+
+    EXPECT_EQ(ShownColumn(Main()), QStringList{"D"});
+    EXPECT_EQ(Main().SelectedIndex(), 0);
+}
+
+// --- add and edit ---
+
+TEST_F(MainWindowTest, EnterOpensTheEditorForTheSelectedFilmAfterWritingTheMainSettings)
+{
+    StartWithFilms({U("Сталкер"), "Brazil"});
+    Main().CheckBox1->setChecked(false);
+    Main().ListView1->header()->resizeSection(3, 77);
+    Select(Main(), 1);
+    QString modalName;
+    QString modalTitle;
+    QString editorTitleField;
+    QString iniWhileOpen;
+    QTimer::singleShot(0, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        ASSERT_NE(modal, nullptr);
+        modalName = modal->objectName();
+        modalTitle = modal->windowTitle();
+        editorTitleField = P.Form2().Edit1->text();
+        iniWhileOpen = P.IniText();
+        modal->close();
+    });
+
+    QTest::keyClick(Main().ListView1, Qt::Key_Return);
+
+    EXPECT_EQ(modalName, QStringLiteral("Form2"));
+    EXPECT_EQ(modalTitle, U("Изменить запись"));
+    EXPECT_EQ(P.State.EditMode, kEditModeEdit);
+    EXPECT_EQ(editorTitleField, U("Сталкер"));
+    std::vector<int> widths(kColumnCount, 50);
+    widths[3] = 77;
+    EXPECT_TRUE(iniWhileOpen.startsWith(MainWindowIniText(false, widths))) << iniWhileOpen.toStdString();
+    EXPECT_FALSE(P.Form2().isVisible());
+}
+
+TEST_F(MainWindowTest, DoubleClickOnARowOpensTheEditor)
+{
+    StartWithFilms({"A", "B"});
+    Main().show();
+    QTreeView* view = Main().ListView1;
+    const QPoint onRowB = view->visualRect(Main().Model().index(1, 0)).center();
+
+    // A real double-click: press and release, then the double-click press and its release.
+    ModalWatch watch;
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, onRowB);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, onRowB);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, onRowB);
+
+    EXPECT_EQ(watch.Opened, QStringList{"Form2"});
+    EXPECT_EQ(watch.Titles, QStringList{U("Изменить запись")});
+}
+
+TEST_F(MainWindowTest, EditWhoseSettingsCannotBeWrittenShowsTheErrorAndDoesNotOpenTheEditor)
+{
+    StartWithFilms({"A"});
+    QDir().mkdir(P.IniPath());
+    Select(Main(), 0);
+
+    ModalWatch watch;
+    Main().Button2Click();
+
+    EXPECT_TRUE(watch.Opened.isEmpty());
+    EXPECT_EQ(P.Ui.Texts(Kind::Error), QStringList{QStringLiteral("Unable to write to ") + P.IniPath() + "."});
+}
+
+TEST_F(MainWindowTest, EditWithNothingSelectedDoesNothing)
+{
+    StartWithFilms({"A"});
+
+    ModalWatch watch;
+    Main().Button2Click();
+
+    EXPECT_TRUE(watch.Opened.isEmpty());
+    EXPECT_FALSE(Exists(P.IniPath()));
+}
+
+TEST_F(MainWindowTest, AddOpensTheEditorWithEmptyTitlesAndCommentWithoutWritingTheMainSettings)
+{
+    StartWithFilms({"A"});
+    P.Form2().Edit1->setText("old title");
+    P.Form2().Edit2->setText("old original");
+    P.Form2().Edit5->setText("old comment");
+    P.Form2().Edit7->setText("actors stay");
+    QStringList fields;
+    QTimer::singleShot(0, [&] {
+        fields = QStringList{P.Form2().Edit1->text(), P.Form2().Edit2->text(), P.Form2().Edit5->text(),
+                             P.Form2().Edit7->text()};
+        P.Form2().close();
+    });
+
+    Main().Button1Click();
+
+    EXPECT_EQ(fields, (QStringList{"", "", "", "actors stay"}));
+    EXPECT_EQ(P.State.EditMode, kEditModeAdd);
+    EXPECT_EQ(P.Form2().windowTitle(), U("Добавить запись"));
+    EXPECT_FALSE(P.IniText().contains(QStringLiteral("[ColWidth]")));
+}
+
+TEST_F(MainWindowTest, TheExportAndAboutButtonsOpenTheirDialogs)
+{
+    P.Start();
+
+    ModalWatch watch;
+    Main().Button4->click();
+    Main().Button5->click();
+
+    EXPECT_EQ(watch.Opened, (QStringList{"Form4", "Form3"}));
+}
+
+// --- choosing the catalogue ---
+
+TEST_F(MainWindowTest, BrowseOntoANewFileStoresItAndShowsItsEmptyCatalogue)
+{
+    StartWithFilms({"A", "B"});
+    const QString chosen = P.File(U("Новая.dat"));
+    P.Ui.FileAnswers = {chosen};
+
+    Main().Button6Click();
+
+    EXPECT_EQ(Main().Edit1->text(), chosen);
+    EXPECT_TRUE(Exists(chosen));
+    EXPECT_EQ(ReadBytes(chosen).size(), 0);
+    EXPECT_EQ(Main().Model().rowCount(), 0);
+    EXPECT_EQ(P.IniText(), QStringLiteral("[Prefs]\r\nDBPath=") + chosen + QStringLiteral("\r\n"));
+    EXPECT_EQ(Main().OpenDialog1.FileName, chosen);
+    ASSERT_EQ(P.Ui.ShownItems.size(), 1u);
+    EXPECT_EQ(P.Ui.ShownItems[0].What, Kind::OpenDialog);
+    EXPECT_EQ(P.Ui.ShownItems[0].Caption, U("Все файлы|*.*"));
+}
+
+TEST_F(MainWindowTest, BrowseCancelledChangesNothing)
+{
+    StartWithFilms({"A", "B"});
+    Main().Edit1->setText(P.File("typed.dat"));
+    P.Ui.FileAnswers = {std::nullopt};
+
+    Main().Button6Click();
+
+    EXPECT_EQ(Main().Edit1->text(), P.File("typed.dat"));
+    EXPECT_EQ(Main().Model().rowCount(), 2);
+    EXPECT_FALSE(Exists(P.IniPath()));
+    EXPECT_FALSE(Exists(P.File("typed.dat")));
+}
+
+TEST_F(MainWindowTest, BrowseWhoseSettingsCannotBeWrittenShowsTheNameButDoesNotReload)
+{
+    StartWithFilms({"A", "B"});
+    QDir().mkdir(P.IniPath());
+    const QString chosen = P.File("other.dat");
+    P.Ui.FileAnswers = {chosen};
+
+    Main().Button6Click();
+
+    EXPECT_EQ(Main().Edit1->text(), chosen);
+    EXPECT_EQ(Main().Model().rowCount(), 2);
+    EXPECT_FALSE(Exists(chosen));
+    EXPECT_EQ(P.Ui.Texts(Kind::Error), QStringList{QStringLiteral("Unable to write to ") + P.IniPath() + "."});
+}
+
+// --- closing ---
+
+TEST_F(MainWindowTest, ClosingWritesTheConfirmationAndTheSeventeenColumnWidths)
+{
+    P.Start();
+    Main().show();
+    Main().CheckBox1->setChecked(false);
+    Main().ListView1->header()->resizeSection(2, 120);
+    Main().ListView1->header()->resizeSection(16, 9);
+
+    EXPECT_TRUE(Main().close());
+
+    std::vector<int> widths(kColumnCount, 50);
+    widths[2] = 120;
+    widths[16] = 9;
+    EXPECT_EQ(P.IniText(), MainWindowIniText(false, widths));
+    EXPECT_FALSE(Main().isVisible());
+}
+
+TEST_F(MainWindowTest, ClosingStillClosesWhenTheSettingsCannotBeWritten)
+{
+    P.Start();
+    Main().show();
+    QDir().mkdir(P.IniPath());
+
+    EXPECT_TRUE(Main().close());
+
+    EXPECT_FALSE(Main().isVisible());
+    ASSERT_EQ(P.Ui.ShownItems.size(), 1u);
+    EXPECT_EQ(P.Ui.ShownItems[0].What, Kind::Error);
+    EXPECT_EQ(P.Ui.ShownItems[0].Text, QStringLiteral("Unable to write to ") + P.IniPath() + ".");
+}
+
+// --- converting an old catalogue ---
+
+QByteArray OldCatalogueBytes(const QList<TOldFilmRecord>& films)
+{
+    QByteArray bytes;
+    for (const TOldFilmRecord& film : films)
+        bytes.append(EncodeOldFilmRecord(film).data(), kOldFilmRecordSize);
+    return bytes;
+}
+
+TOldFilmRecord OldFilm(const char* title, const char* year)
+{
+    TOldFilmRecord film;
+    film.Title = W(title);
+    film.Year = year;
+    film.Format = "VHS";
+    film.Media = 2;
+    return film;
+}
+
+TEST_F(MainWindowTest, ConvertWritesTheNewFileAndTouchesNothingElse)
+{
+    StartWithFilms({"A"});
+    const QString oldPath = P.File("old.dat");
+    const QString newPath = P.File("new.dat");
+    WriteBytes(oldPath, OldCatalogueBytes({OldFilm("Старый фильм", "1987"), OldFilm("Second", "1990")}));
+    P.Ui.FileAnswers = {oldPath, newPath};
+
+    Main().Button7Click();
+
+    const QByteArray converted = ReadBytes(newPath);
+    ASSERT_EQ(converted.size(), 2 * kFilmRecordSize);
+    const TFilmRecord first = DecodeFilmRecord(converted.constData());
+    EXPECT_EQ(first.Title, W("Старый фильм"));
+    EXPECT_EQ(first.Year, QByteArray("1987"));
+    EXPECT_EQ(first.Media, 2);
+    EXPECT_TRUE(first.Director.isEmpty());
+    EXPECT_EQ(DecodeFilmRecord(converted.constData() + kFilmRecordSize).Title, QByteArray("Second"));
+
+    ASSERT_EQ(P.Ui.ShownItems.size(), 2u);
+    EXPECT_EQ(P.Ui.ShownItems[0].What, Kind::OpenDialog);
+    EXPECT_EQ(P.Ui.ShownItems[1].What, Kind::SaveDialog);
+    EXPECT_EQ(P.Ui.ShownItems[1].Caption, U("Все файлы|*.*"));
+    EXPECT_EQ(Main().Edit1->text(), P.DefaultCatalogue());
+    EXPECT_EQ(ShownColumn(Main()), QStringList{"A"});
+    EXPECT_FALSE(Exists(P.IniPath()));
+}
+
+TEST_F(MainWindowTest, ConvertOntoItsOwnInputRefusesAndLeavesTheFileAlone)
+{
+    P.Start();
+    const QString oldPath = P.File("old.dat");
+    const QByteArray oldBytes = OldCatalogueBytes({OldFilm("One", "2000")});
+    WriteBytes(oldPath, oldBytes);
+    P.Ui.FileAnswers = {oldPath, oldPath};
+
+    Main().Button7Click();
+
+    EXPECT_EQ(ReadBytes(oldPath), oldBytes);
+    EXPECT_EQ(P.Ui.Texts(Kind::Message), QStringList{U("Входной и выходной файл должны быть различны")});
+    EXPECT_EQ(P.Ui.ShownItems.back().Caption, U("Ошибка"));
+}
+
+TEST_F(MainWindowTest, ConvertCancelledInEitherDialogDoesNothing)
+{
+    P.Start();
+    const QString oldPath = P.File("old.dat");
+    WriteBytes(oldPath, OldCatalogueBytes({OldFilm("One", "2000")}));
+
+    P.Ui.FileAnswers = {std::nullopt};
+    Main().Button7Click();
+    P.Ui.FileAnswers = {oldPath, std::nullopt};
+    Main().Button7Click();
+
+    EXPECT_EQ(P.Ui.Texts(Kind::OpenDialog).size(), 2);
+    EXPECT_EQ(P.Ui.Texts(Kind::SaveDialog).size(), 1);
+    EXPECT_EQ(Main().OpenDialog1.FileName, oldPath);
+    EXPECT_EQ(QDir(P.Folder.Path()).entryList(QDir::Files), (QStringList{"Kadrix.dat", "old.dat"}));
+}
+
+TEST_F(MainWindowTest, ConvertReportsAnUnreadableInputAndAnUnwritableOutput)
+{
+    P.Start();
+    const QString oldPath = P.File("old.dat");
+    WriteBytes(oldPath, OldCatalogueBytes({OldFilm("One", "2000")}));
+    const QString missing = P.File("missing.dat");
+    const QString blocked = PathUnderAFile(P.Folder);
+
+    P.Ui.FileAnswers = {missing, P.File("out1.dat")};
+    Main().Button7Click();
+    P.Ui.FileAnswers = {oldPath, blocked};
+    Main().Button7Click();
+
+    EXPECT_EQ(P.Ui.Texts(Kind::Message),
+              (QStringList{U("Не удалось прочитать файл ") + missing, U("Не удалось записать файл ") + blocked}));
+    EXPECT_FALSE(Exists(P.File("out1.dat")));
+}
+
+// --- the window itself ---
+
+TEST_F(MainWindowTest, WindowHasItsDesignedCaptionSizeControlsAndTabOrder)
+{
+    P.Start();
+    TForm1& main = Main();
+
+    EXPECT_EQ(main.objectName(), QStringLiteral("Form1"));
+    EXPECT_EQ(main.windowTitle(), QStringLiteral("Kadrix"));
+    EXPECT_EQ(main.size(), QSize(804, 309));
+    EXPECT_EQ(main.minimumSize(), main.maximumSize());
+    EXPECT_FALSE(main.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(main.windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_EQ(main.ListView1->geometry(), QRect(8, 8, 625, 265));
+    EXPECT_EQ(main.Edit1->geometry(), QRect(80, 280, 553, 21));
+    EXPECT_EQ(main.Button7->geometry(), QRect(640, 216, 161, 25));
+    EXPECT_EQ(main.Label1->pos(), QPoint(8, 285));
+    EXPECT_EQ(main.HeaderCaptions().size(), kColumnCount);
+    EXPECT_EQ(main.HeaderCaptions().at(ColMedia), W("Носителей"));
+    EXPECT_EQ(main.OpenDialog1.Filter, U("Все файлы|*.*"));
+    EXPECT_EQ(main.SaveDialog1.Filter, U("Все файлы|*.*"));
+
+    QStringList tabOrder;
+    QWidget* widget = main.ListView1;
+    do {
+        if (widget->focusPolicy() & Qt::TabFocus)
+            tabOrder << widget->objectName();
+        widget = widget->nextInFocusChain();
+    } while (widget != main.ListView1 && tabOrder.size() < 20);
+    EXPECT_EQ(tabOrder, (QStringList{"ListView1", "Button1", "Button2", "Button3", "Button4", "CheckBox1",
+                                     "Button5", "Edit1", "Button6", "Button7"}));
+}
+
+TEST_F(MainWindowTest, EveryCaptionFitsItsControl)
+{
+    P.Start();
+    for (QPushButton* button : Main().findChildren<QPushButton*>()) {
+        const int textWidth = button->fontMetrics().horizontalAdvance(button->text());
+        EXPECT_LE(textWidth + 8, button->width()) << button->objectName().toStdString();
+    }
+    const int boxText = Main().CheckBox1->fontMetrics().horizontalAdvance(Main().CheckBox1->text());
+    EXPECT_LE(Main().CheckBox1->sizeHint().width(), Main().CheckBox1->width()) << boxText;
+    EXPECT_LE(Main().Label1->geometry().right(), Main().Edit1->x());
+}
+
+TEST_F(MainWindowTest, ShownFirstCentredWithTheTableFocused)
+{
+    P.Start();
+    Main().show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Main()));
+
+    EXPECT_EQ(QApplication::focusWidget(), Main().ListView1);
+    const QPoint screenCentre = Main().screen()->availableGeometry().center();
+    EXPECT_LE((Main().frameGeometry().center() - screenCentre).manhattanLength(), 2);
+}
+
+TEST_F(MainWindowTest, EnterOnAFocusedButtonClicksIt)
+{
+    P.Start();
+    Main().show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Main()));
+    Main().Button5->setFocus();
+
+    ModalWatch watch;
+    QTest::keyClick(Main().Button5, Qt::Key_Return);
+    QTest::keyClick(Main().Button5, Qt::Key_Return, Qt::ShiftModifier);
+
+    EXPECT_EQ(watch.Opened, QStringList{"Form3"});
+}
+
+TEST_F(MainWindowTest, TheSelectionIsHighlightedOnlyWhileTheTableHasTheFocus)
+{
+    StartWithFilms({"A"});
+    Main().show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Main()));
+    QTreeView* view = Main().ListView1;
+    Select(Main(), 0);
+    const QRect row = view->visualRect(Main().Model().index(0, 0));
+    const QPoint blank(row.right() - 3, row.center().y());   // right of the short title
+    const auto shown = [&] { return view->viewport()->grab().toImage().pixelColor(blank); };
+
+    view->setFocus();
+    const QColor focused = shown();
+    Main().Edit1->setFocus();
+    const QColor unfocused = shown();
+
+    const QColor highlight = view->palette().color(QPalette::Active, QPalette::Highlight);
+    const auto near = [](const QColor& a, const QColor& b) {   // the style may shade the highlight a little
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) <= 6;
+    };
+    EXPECT_TRUE(near(focused, highlight)) << focused.name().toStdString() << " " << highlight.name().toStdString();
+    EXPECT_EQ(unfocused, view->palette().color(QPalette::Active, QPalette::Base));
+}
+
+} // namespace
+} // namespace kadrix::test
