@@ -1,22 +1,400 @@
 #include "windows/Unit4.h"
 
-#include <QCloseEvent>
+#include "export/export_selection.h"
+#include "export/html_writer.h"
+#include "settings/ini_file.h"
+#include "store/cp1251.h"
+#include "windows/Unit1.h"
+#include "windows/catalogue_table_model.h"
+#include "windows/form_style.h"
+#include "windows/handler_guard.h"
 
-// Placeholder: the export-dialog helper replaces this file.
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+
 namespace kadrix {
 
+namespace {
+
+constexpr Qt::WindowFlags kWindowFlags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                                         | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                                         | Qt::WindowCloseButtonHint;
+
+// How far the pointer must move with the button held before a press becomes a drag.
+constexpr int kDragThreshold = 5;
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int left, int top)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->move(left, top);
+    label->adjustSize();
+    return label;
+}
+
+QListWidget* MakeList(QWidget* parent, const char* name, int left, int top, int width, int height)
+{
+    auto* list = new QListWidget(parent);
+    list->setObjectName(QString::fromLatin1(name));
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setSortingEnabled(false);
+    // Reordering is the dialog's own drag handling; Qt's item drag and drop stays off.
+    list->setDragEnabled(false);
+    list->setAcceptDrops(false);
+    list->setDragDropMode(QAbstractItemView::NoDragDrop);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The longest captions are wider than the list; they scroll into view rather than being cut.
+    list->setTextElideMode(Qt::ElideNone);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    Place(list, left, top, width, height);
+    return list;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, int left, int top, int width,
+                        int height)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    Place(button, left, top, width, height);
+    return button;
+}
+
+QListWidgetItem* SelectedItem(const QListWidget* list)
+{
+    const QList<QListWidgetItem*> selected = list->selectedItems();
+    return selected.isEmpty() ? nullptr : selected.constFirst();
+}
+
+QList<QByteArray> EntriesOf(const QListWidget* list)
+{
+    QList<QByteArray> entries;
+    entries.reserve(list->count());
+    for (int row = 0; row < list->count(); ++row)
+        entries.append(QStringToCp1251(list->item(row)->text()));
+    return entries;
+}
+
+void FillList(QListWidget* list, const QList<QByteArray>& captions)
+{
+    list->clear();
+    for (const QByteArray& caption : captions)
+        list->addItem(Cp1251ToQString(caption));
+}
+
+} // namespace
+
 TForm4::TForm4(ProgramState& state, UiServices& ui, TForm1& mainWindow, QWidget* parent)
-    : QDialog(parent), m_state(state), m_ui(ui), m_main(mainWindow) {}
-TForm4::~TForm4() = default;
-void TForm4::FormShow() {}
-void TForm4::FormCloseQuery() {}
-void TForm4::Button1Click() {}
-void TForm4::Button2Click() {}
-void TForm4::Button3Click() {}
-void TForm4::Button4Click() {}
-void TForm4::UpdateItms() {}
-void TForm4::showEvent(QShowEvent* event) { QDialog::showEvent(event); }
-void TForm4::closeEvent(QCloseEvent* event) { event->accept(); }
-bool TForm4::eventFilter(QObject* watched, QEvent* event) { return QDialog::eventFilter(watched, event); }
+    : QDialog(parent, kWindowFlags), m_state(state), m_ui(ui), m_main(mainWindow)
+{
+    setObjectName(QStringLiteral("Form4"));
+    setWindowTitle(QStringLiteral("Сохранить в HTML"));
+    setFont(FormFont());
+    setFixedSize(319, 235);
+    CreateControls();
+    SaveDialog1.Filter = QStringLiteral("HTML files|*.htm;*.html");
+}
+
+TForm4::~TForm4()
+{
+    EndDrag();
+}
+
+void TForm4::CreateControls()
+{
+    Label1 = MakeLabel(this, "Label1", QStringLiteral("Доступные свойства:"), 8, 8);
+    ListBox1 = MakeList(this, "ListBox1", 8, 24, 121, 153);
+    Label2 = MakeLabel(this, "Label2", QStringLiteral("Вывести свойства:"), 192, 8);
+    ListBox2 = MakeList(this, "ListBox2", 192, 24, 121, 153);
+    Button1 = MakeButton(this, "Button1", QStringLiteral("<"), 148, 72, 25, 25);
+    Button2 = MakeButton(this, "Button2", QStringLiteral(">"), 148, 104, 25, 25);
+    CheckBox1 = new QCheckBox(QStringLiteral("Рядом стоящие столбцы раскрашивать в разные цвета"), this);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    Place(CheckBox1, 8, 184, 305, 17);
+    Button3 = MakeButton(this, "Button3", QStringLiteral("Сохранить"), 120, 208, 81, 25);
+    Button4 = MakeButton(this, "Button4", QStringLiteral("Закрыть"), 216, 208, 83, 25);
+
+    QWidget::setTabOrder(ListBox1, ListBox2);
+    QWidget::setTabOrder(ListBox2, Button1);
+    QWidget::setTabOrder(Button1, Button2);
+    QWidget::setTabOrder(Button2, Button3);
+    QWidget::setTabOrder(Button3, Button4);
+    QWidget::setTabOrder(Button4, CheckBox1);
+
+    for (QListWidget* list : {ListBox1, ListBox2}) {
+        list->installEventFilter(this);
+        list->viewport()->installEventFilter(this);
+    }
+    for (QPushButton* button : {Button1, Button2, Button3, Button4})
+        button->installEventFilter(this);
+
+    connect(Button1, &QPushButton::clicked, this, &TForm4::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm4::Button2Click);
+    connect(Button3, &QPushButton::clicked, this, &TForm4::Button3Click);
+    connect(Button4, &QPushButton::clicked, this, &TForm4::Button4Click);
+}
+
+void TForm4::FormShow()
+{
+    const TIniFile ini(m_state.IniPath);
+    const TExportLists lists = LoadExportSelection(ini, m_state.ExportColumns);
+    FillList(ListBox1, lists.Available);
+    FillList(ListBox2, lists.Output);
+    CheckBox1->setChecked(lists.Colouring);
+}
+
+void TForm4::FormCloseQuery()
+{
+    TIniFile ini(m_state.IniPath);
+    SaveExportSelection(ini, m_state.ExportColumns, CheckBox1->isChecked());
+}
+
+void TForm4::Button1Click()
+{
+    MoveSelectedEntry(ListBox2, ListBox1);
+}
+
+void TForm4::Button2Click()
+{
+    MoveSelectedEntry(ListBox1, ListBox2);
+}
+
+void TForm4::Button3Click()
+{
+    if (!m_ui.ExecuteSaveDialog(this, SaveDialog1))
+        return;
+    const THtmlPage page{EntriesOf(ListBox2), m_state.ExportColumns, CheckBox1->isChecked()};
+    const THtmlWriteResult result =
+        WriteHtmlList(SaveDialog1.FileName, page, m_main.Model().Rows(), m_main.Model().Order());
+    if (!result.Written)
+        m_ui.ShowMessage(this, QStringLiteral("Ошибка"), QStringLiteral("Не удалось записать файл ") + result.FileName);
+}
+
+void TForm4::Button4Click()
+{
+    close();
+}
+
+void TForm4::ListBox1KeyDown(int key)
+{
+    if (key == Qt::Key_Right)
+        Button2Click();
+}
+
+void TForm4::ListBox2KeyDown(int key)
+{
+    if (key == Qt::Key_Left)
+        Button1Click();
+}
+
+bool TForm4::ListBox2DragOver(QListWidget* target, QListWidget* source) const
+{
+    return target != nullptr && target == source;
+}
+
+void TForm4::ListBox1DragDrop(QListWidget* list, const QPoint& point)
+{
+    QListWidgetItem* dragged = SelectedItem(list);
+    if (!dragged)
+        return;
+    const int from = list->row(dragged);
+    QListWidgetItem* under = list->itemAt(point);
+    const int to = under ? list->row(under) : list->count() - 1;
+    if (to != from) {
+        list->takeItem(from);
+        list->insertItem(to, dragged);
+        list->setCurrentItem(dragged);
+    }
+    UpdateItms();
+}
+
+void TForm4::UpdateItms()
+{
+    kadrix::UpdateItms(EntriesOf(ListBox2), m_state.ExportColumns);
+}
+
+void TForm4::setVisible(bool visible)
+{
+    if (visible && !m_placed) {
+        m_placed = true;
+        CentreOnScreen(this);   // moving marks the position as chosen, so later showings keep it
+    }
+    QDialog::setVisible(visible);
+}
+
+void TForm4::reject()
+{
+    close();
+}
+
+void TForm4::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // A spontaneous show is the window coming back from minimised, not an opening.
+    if (event->spontaneous())
+        return;
+    FormShow();
+    QWidget* focus = m_lastFocus ? m_lastFocus.data() : ListBox1;
+    focus->setFocus();
+}
+
+void TForm4::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    if (!isVisible())
+        return;
+    EndDrag();
+    m_lastFocus = focusWidget();
+    RunHandler(this, m_ui, [this] { FormCloseQuery(); });
+    // The choice is held only while the dialog is open, also when it could not be saved.
+    m_state.ExportColumns.clear();
+}
+
+void TForm4::keyPressEvent(QKeyEvent* event)
+{
+    // There is no cancel button: Escape (which the lists pass on) ends a drag but never closes
+    // the dialog.
+    if (event->key() == Qt::Key_Escape) {
+        EndDrag();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TForm4::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ListBox1 || watched == ListBox2) {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (watched == ListBox1)
+                ListBox1KeyDown(key);
+            else
+                ListBox2KeyDown(key);
+        }
+        return false;   // the list handles the key afterwards
+    }
+
+    if (QListWidget* list = ListOfViewport(watched)) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonRelease:
+            return ListMouseEvent(list, static_cast<QMouseEvent*>(event));
+        default:
+            return false;
+        }
+    }
+
+    if (event->type() == QEvent::KeyPress) {
+        // A focused button takes Enter as a click, as no button of this dialog is the default.
+        auto* button = qobject_cast<QPushButton*>(watched);
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (button && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            button->click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TForm4::MoveSelectedEntry(QListWidget* from, QListWidget* to)
+{
+    QListWidgetItem* selected = SelectedItem(from);
+    if (!selected)
+        return;
+    to->addItem(selected->text());
+    delete from->takeItem(from->row(selected));
+    from->clearSelection();
+    UpdateItms();
+}
+
+QListWidget* TForm4::ListOfViewport(QObject* viewport) const
+{
+    if (viewport == ListBox1->viewport())
+        return ListBox1;
+    if (viewport == ListBox2->viewport())
+        return ListBox2;
+    return nullptr;
+}
+
+QListWidget* TForm4::ListUnder(const QPoint& globalPoint) const
+{
+    const QWidget* under = childAt(mapFromGlobal(globalPoint));
+    for (QListWidget* list : {ListBox1, ListBox2}) {
+        if (under && (under == list || list->isAncestorOf(under)))
+            return list;
+    }
+    return nullptr;
+}
+
+// The press selects through the list's own handling; moves and the release that belong to a
+// press are the dialog's, so the list never moves its selection under a dragging pointer.
+bool TForm4::ListMouseEvent(QListWidget* list, QMouseEvent* event)
+{
+    const QPoint global = event->globalPosition().toPoint();
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (event->button() != Qt::LeftButton)
+            return false;
+        EndDrag();
+        m_pressList = list;
+        m_pressPoint = global;
+        return false;
+
+    case QEvent::MouseMove:
+        if (!m_pressList)
+            return false;
+        if (!(event->buttons() & Qt::LeftButton)) {
+            EndDrag();
+            return false;
+        }
+        if (!m_dragging) {
+            const QPoint moved = global - m_pressPoint;
+            if (qAbs(moved.x()) < kDragThreshold && qAbs(moved.y()) < kDragThreshold)
+                return true;
+            m_dragging = true;
+            QGuiApplication::setOverrideCursor(Qt::DragMoveCursor);
+        }
+        QGuiApplication::changeOverrideCursor(ListBox2DragOver(ListUnder(global), m_pressList) ? Qt::DragMoveCursor
+                                                                                             : Qt::ForbiddenCursor);
+        return true;
+
+    case QEvent::MouseButtonRelease: {
+        if (event->button() != Qt::LeftButton || !m_pressList)
+            return false;
+        if (!m_dragging) {
+            m_pressList = nullptr;
+            return false;
+        }
+        QListWidget* source = m_pressList;
+        QListWidget* target = ListUnder(global);
+        EndDrag();
+        if (ListBox2DragOver(target, source))
+            ListBox1DragDrop(target, target->viewport()->mapFromGlobal(global));
+        return true;
+    }
+
+    default:
+        return false;
+    }
+}
+
+void TForm4::EndDrag()
+{
+    if (m_dragging)
+        QGuiApplication::restoreOverrideCursor();
+    m_dragging = false;
+    m_pressList = nullptr;
+}
 
 } // namespace kadrix

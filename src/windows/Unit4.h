@@ -4,10 +4,13 @@
 #include "windows/ui_services.h"
 
 #include <QDialog>
+#include <QPoint>
+#include <QPointer>
 
 class QCheckBox;
 class QLabel;
 class QListWidget;
+class QMouseEvent;
 class QPushButton;
 
 namespace kadrix {
@@ -28,7 +31,15 @@ public:
     void Button2Click();   // ">"
     void Button3Click();   // "Сохранить"
     void Button4Click();   // "Закрыть"
+    void ListBox1KeyDown(int key);
+    void ListBox2KeyDown(int key);
+    // Whether a drag from `source` may be dropped on `target` (the list under the pointer).
+    bool ListBox2DragOver(QListWidget* target, QListWidget* source) const;
+    // Moves the list's selected entry to the entry under `point` (viewport coordinates).
+    void ListBox1DragDrop(QListWidget* list, const QPoint& point);
     void UpdateItms();
+
+    void setVisible(bool visible) override;
 
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
@@ -41,15 +52,34 @@ public:
     QCheckBox* CheckBox1 = nullptr;
     FileDialogState SaveDialog1;
 
+public slots:
+    // Every way of closing ends here, so the closing sequence runs once.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void CreateControls();
+    void MoveSelectedEntry(QListWidget* from, QListWidget* to);
+    QListWidget* ListOfViewport(QObject* viewport) const;
+    QListWidget* ListUnder(const QPoint& globalPoint) const;
+    bool ListMouseEvent(QListWidget* list, QMouseEvent* event);
+    void EndDrag();
+
     ProgramState& m_state;
     UiServices& m_ui;
     TForm1& m_main;
+
+    bool m_placed = false;            // centred once; afterwards shown where it was last
+    QPointer<QWidget> m_lastFocus;    // the control that had the focus when the dialog closed
+
+    QListWidget* m_pressList = nullptr;   // the list the left button was pressed on
+    QPoint m_pressPoint;                  // global position of that press
+    bool m_dragging = false;
 };
 
 } // namespace kadrix
