@@ -1,23 +1,402 @@
 #include "windows/Unit2.h"
 
-#include <QCloseEvent>
+#include "settings/choice_lists.h"
+#include "settings/ini_file.h"
+#include "settings/preferences.h"
+#include "store/catalogue_file.h"
+#include "store/cp1251.h"
+#include "windows/Unit1.h"
+#include "windows/form_style.h"
+#include "windows/handler_guard.h"
+#include "windows/spin_edit.h"
 
-// Placeholder: the record-editor helper replaces this file.
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCompleter>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+
+#include <algorithm>
+
 namespace kadrix {
 
-class TSpinEdit {};
+namespace {
+
+constexpr int kClientWidth = 557;
+constexpr int kClientHeight = 368;
+constexpr int kDesignedLeft = 200;
+constexpr int kDesignedTop = 159;
+constexpr int kFieldHeight = 21;
+constexpr int kLabelHeight = 13;
+
+QString Text(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+bool IsEnter(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// Typing and pasting stop at `capacity` characters (one Windows-1251 byte each). A longer text
+// the program puts into the field lifts the limit to its own length; editing then lowers it
+// again, so typing never lengthens such a text.
+void LimitTyping(QLineEdit* edit, int capacity)
+{
+    edit->setMaxLength(capacity);
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit, capacity](const QString& text) {
+        const int limit = std::max(capacity, int(text.size()));
+        if (edit->maxLength() <= limit)
+            return;
+        const int cursor = edit->cursorPosition();
+        edit->setMaxLength(limit);
+        edit->setCursorPosition(cursor);
+    });
+}
+
+// Puts a text into a field whole, however long (only typing is limited), showing its beginning.
+void SetFieldText(QLineEdit* edit, const QString& text)
+{
+    if (text.size() > edit->maxLength())
+        edit->setMaxLength(int(text.size()));
+    edit->setText(text);
+    edit->setCursorPosition(0);
+}
+
+QByteArray FieldBytes(const QLineEdit* edit)
+{
+    return QStringToCp1251(edit->text());
+}
+
+QList<QByteArray> ChoiceEntries(const QComboBox* combo)
+{
+    QList<QByteArray> entries;
+    entries.reserve(combo->count());
+    for (int i = 0; i < combo->count(); ++i)
+        entries.append(QStringToCp1251(combo->itemText(i)));
+    return entries;
+}
+
+// Empties the drop-down list; the text in the field stays.
+void EmptyChoiceList(QComboBox* combo)
+{
+    const QString text = combo->lineEdit()->text();
+    combo->clear();
+    SetFieldText(combo->lineEdit(), text);
+}
+
+// Adds the entries to the drop-down list; the text in the field stays.
+void FillChoiceList(QComboBox* combo, const QList<QByteArray>& entries)
+{
+    const QString text = combo->lineEdit()->text();
+    QStringList items;
+    items.reserve(entries.size());
+    for (const QByteArray& entry : entries)
+        items.append(Cp1251ToQString(entry));
+    combo->addItems(items);
+    combo->setCurrentIndex(combo->findText(text));
+    SetFieldText(combo->lineEdit(), text);
+}
+
+} // namespace
 
 TForm2::TForm2(ProgramState& state, UiServices& ui, TForm1& mainWindow, QWidget* parent)
-    : QDialog(parent), m_state(state), m_ui(ui), m_main(mainWindow) {}
+    : QDialog(parent), m_state(state), m_ui(ui), m_main(mainWindow)
+{
+    setObjectName(QStringLiteral("Form2"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFont(FormFont());
+    setFixedSize(kClientWidth, kClientHeight);
+    move(kDesignedLeft, kDesignedTop);
+    CreateControls();
+    SetTabOrder();
+    Edit1->setFocus();
+}
+
 TForm2::~TForm2() = default;
-void TForm2::FillFromRow(const TFilmRow&) {}
-TFilmRecord TForm2::FieldsToRecord() const { return {}; }
-void TForm2::FormShow() {}
-void TForm2::Button1Click() {}
-void TForm2::Button2Click() {}
-void TForm2::FormCloseQuery() {}
-void TForm2::showEvent(QShowEvent* event) { QDialog::showEvent(event); }
-void TForm2::closeEvent(QCloseEvent* event) { event->accept(); }
-bool TForm2::eventFilter(QObject* watched, QEvent* event) { return QDialog::eventFilter(watched, event); }
+
+void TForm2::CreateControls()
+{
+    AddLabel(1, "Русское название", 8, 11);
+    Edit1 = AddEdit("Edit1", 144, 8, 249, 60);
+    AddLabel(2, "Оригинальное название", 8, 35);
+    Edit2 = AddEdit("Edit2", 144, 32, 249, 60);
+    AddLabel(3, "Жанр", 8, 67);
+    ComboBox2 = AddChoiceField("ComboBox2", 112, 64, 145, 20);
+    AddLabel(4, "Страна", 8, 91);
+    Edit3 = AddEdit("Edit3", 112, 88, 145, 20);
+    AddLabel(5, "Год", 8, 115);
+    Edit4 = AddEdit("Edit4", 112, 112, 49, 4);
+    AddLabel(6, "Формат видео", 8, 147);
+    ComboBox1 = AddChoiceField("ComboBox1", 112, 144, 145, 20);
+    AddLabel(7, "Формат звука", 8, 173);
+    Edit6 = AddEdit("Edit6", 112, 168, 145, 20);
+    AddLabel(8, "Качество видео", 8, 197);
+    ComboBox3 = AddChoiceField("ComboBox3", 112, 192, 145, 20);
+    AddLabel(9, "Качество звука", 8, 221);
+    ComboBox4 = AddChoiceField("ComboBox4", 112, 216, 145, 20);
+    AddLabel(10, "Качество перевода", 8, 245);
+    ComboBox5 = AddChoiceField("ComboBox5", 112, 240, 145, 20);
+    AddLabel(11, "Число носителей", 8, 278);
+    SpinEdit1 = new TSpinEdit([this] { m_ui.Beep(); }, this);
+    SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
+    Place(SpinEdit1, 112, 272, 41, 22);
+    AddLabel(12, "Комментарий", 8, 307);
+    Edit5 = AddEdit("Edit5", 144, 304, 249, 60);
+    AddLabel(13, "Актеры", 272, 69);
+    Edit7 = AddEdit("Edit7", 360, 64, 193, 60);
+    AddLabel(14, "Режиссер", 272, 93);
+    Edit8 = AddEdit("Edit8", 360, 88, 145, 20);
+    AddLabel(15, "Разрешение", 272, 149);
+    Edit9 = AddEdit("Edit9", 360, 144, 121, 10);
+    AddLabel(16, "Длина", 272, 173);
+    Edit10 = AddEdit("Edit10", 360, 168, 121, 10);
+    AddLabel(17, "Размер", 272, 197);
+    Edit11 = AddEdit("Edit11", 360, 192, 121, 10);
+
+    Button1 = AddButton("Button1", "OK", 344, 336, 99, 25);
+    Button2 = AddButton("Button2", "Отмена", 456, 336, 97, 25);
+    connect(Button1, &QPushButton::clicked, this, [this] { RunHandler(this, m_ui, [this] { Button1Click(); }); });
+    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+}
+
+QLineEdit* TForm2::AddEdit(const char* name, int left, int top, int width, int capacity)
+{
+    auto* edit = new QLineEdit(this);
+    edit->setObjectName(QString::fromLatin1(name));
+    LimitTyping(edit, capacity);
+    edit->installEventFilter(this);
+    Place(edit, left, top, width, kFieldHeight);
+    return edit;
+}
+
+QComboBox* TForm2::AddChoiceField(const char* name, int left, int top, int width, int capacity)
+{
+    auto* combo = new QComboBox(this);
+    combo->setObjectName(QString::fromLatin1(name));
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    auto* completer = new QCompleter(combo->model(), combo);
+    completer->setCompletionMode(QCompleter::InlineCompletion);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setModelSorting(QCompleter::UnsortedModel);
+    completer->setFilterMode(Qt::MatchStartsWith);
+    combo->setCompleter(completer);
+    QLineEdit* edit = combo->lineEdit();
+    LimitTyping(edit, capacity);
+    // Choosing an entry copies it into the field whole, as any text the program puts there.
+    connect(combo, &QComboBox::textActivated, edit, [edit](const QString& entry) { SetFieldText(edit, entry); });
+    combo->installEventFilter(this);
+    edit->installEventFilter(this);
+    Place(combo, left, top, width, kFieldHeight);
+    return combo;
+}
+
+void TForm2::AddLabel(int number, const char* text, int left, int top)
+{
+    auto* label = new QLabel(Text(text), this);
+    label->setObjectName(QStringLiteral("Label%1").arg(number));
+    label->move(left, top);
+    label->adjustSize();
+    label->resize(label->width(), std::max(kLabelHeight, label->height()));
+}
+
+QPushButton* TForm2::AddButton(const char* name, const char* caption, int left, int top, int width, int height)
+{
+    auto* button = new QPushButton(Text(caption), this);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    button->installEventFilter(this);
+    Place(button, left, top, width, height);
+    return button;
+}
+
+void TForm2::SetTabOrder()
+{
+    const QList<QWidget*> order = {Edit1, Edit2, Button1, Button2, ComboBox1, SpinEdit1, ComboBox2,
+                                   Edit3, Edit4, Edit5, Edit6, ComboBox3, ComboBox4, Edit7, Edit8,
+                                   Edit9, Edit10, Edit11, ComboBox5};
+    for (int i = 0; i + 1 < order.size(); ++i)
+        QWidget::setTabOrder(order[i], order[i + 1]);
+}
+
+QLineEdit* TForm2::FieldOfColumn(int column) const
+{
+    switch (column) {
+    case ColTitle: return Edit1;
+    case ColOrigTitle: return Edit2;
+    case ColGenre: return ComboBox2->lineEdit();
+    case ColCountry: return Edit3;
+    case ColYear: return Edit4;
+    case ColFormat: return ComboBox1->lineEdit();
+    case ColActors: return Edit7;
+    case ColDirector: return Edit8;
+    case ColLength: return Edit10;
+    case ColVQuality: return ComboBox3->lineEdit();
+    case ColSQuality: return ComboBox4->lineEdit();
+    case ColTransQuality: return ComboBox5->lineEdit();
+    case ColSize: return Edit11;
+    case ColResolution: return Edit9;
+    case ColSFormat: return Edit6;
+    case ColComment: return Edit5;
+    default: return nullptr;
+    }
+}
+
+void TForm2::FillFromRow(const TFilmRow& row)
+{
+    for (int column = 0; column < kColumnCount; ++column) {
+        if (QLineEdit* field = FieldOfColumn(column))
+            SetFieldText(field, Cp1251ToQString(row[size_t(column)]));
+    }
+    SpinEdit1->SetValue(MediaFromText(row[ColMedia]));
+}
+
+TFilmRecord TForm2::FieldsToRecord() const
+{
+    TFilmRow row;
+    for (int column = 0; column < kColumnCount; ++column) {
+        if (const QLineEdit* field = FieldOfColumn(column))
+            row[size_t(column)] = FieldBytes(field);
+    }
+    TFilmRecord record = RowToRecord(row);
+    record.Media = std::uint8_t(TSpinEdit::Clamp(SpinEdit1->Value()));
+    return record;
+}
+
+void TForm2::FormShow()
+{
+    const QList<QComboBox*> choiceFields = {ComboBox1, ComboBox2, ComboBox3, ComboBox4, ComboBox5};
+    for (QComboBox* combo : choiceFields)
+        EmptyChoiceList(combo);
+
+    const TIniFile ini(m_state.IniPath);
+    if (m_state.EditMode == kEditModeAdd) {
+        const TNewFilmPresets presets = ReadNewFilmPresets(ini);
+        SpinEdit1->SetValue(presets.Media);
+        SetFieldText(ComboBox1->lineEdit(), Cp1251ToQString(presets.Format));
+        SetFieldText(ComboBox2->lineEdit(), Cp1251ToQString(presets.Genre));
+        SetFieldText(ComboBox3->lineEdit(), Cp1251ToQString(presets.VQuality));
+        SetFieldText(ComboBox4->lineEdit(), Cp1251ToQString(presets.SQuality));
+        SetFieldText(ComboBox5->lineEdit(), Cp1251ToQString(presets.TransQuality));
+        SetFieldText(Edit3, Cp1251ToQString(presets.Country));
+        SetFieldText(Edit4, Cp1251ToQString(presets.Year));
+    }
+
+    FillChoiceList(ComboBox1, ReadChoiceList(ini, kFormatsSection));
+    FillChoiceList(ComboBox3, ReadChoiceList(ini, kVQualitySection));
+    FillChoiceList(ComboBox4, ReadChoiceList(ini, kSQualitySection));
+    FillChoiceList(ComboBox2, ReadChoiceList(ini, kGenresSection));
+    FillChoiceList(ComboBox5, ReadChoiceList(ini, kTransQualitySection));
+}
+
+void TForm2::Button1Click()
+{
+    if (Edit1->text().isEmpty() && Edit2->text().isEmpty()) {
+        m_ui.ShowMessage(this, Text("Ошибка"), Text("Отсутствует название фильма"));
+        return;
+    }
+    const TFilmRecord record = FieldsToRecord();
+    const QString path = m_main.CataloguePath();
+    const bool written = m_state.EditMode == kEditModeAdd
+        ? AppendFilm(path, record)
+        : UpdateFilm(path, m_main.SelectedRow(), record);
+    if (!written) {
+        // Nothing typed is lost: the dialog stays open for another try.
+        m_ui.ShowMessage(this, Text("Ошибка"), Text("Не удалось записать файл ") + path);
+        return;
+    }
+    m_main.FormCreate();
+    close();
+}
+
+void TForm2::Button2Click()
+{
+    close();
+}
+
+void TForm2::FormCloseQuery()
+{
+    TIniFile ini(m_state.IniPath);
+    WriteMediaPreset(ini, SpinEdit1->Value());
+    WriteCountryPreset(ini, FieldBytes(Edit3));
+    WriteYearPreset(ini, FieldBytes(Edit4));
+    WriteChoiceList(ini, kFormatsSection, FieldBytes(ComboBox1->lineEdit()), ChoiceEntries(ComboBox1));
+    WriteChoiceList(ini, kGenresSection, FieldBytes(ComboBox2->lineEdit()), ChoiceEntries(ComboBox2));
+    WriteChoiceList(ini, kSQualitySection, FieldBytes(ComboBox4->lineEdit()), ChoiceEntries(ComboBox4));
+    WriteChoiceList(ini, kVQualitySection, FieldBytes(ComboBox3->lineEdit()), ChoiceEntries(ComboBox3));
+    WriteChoiceList(ini, kTransQualitySection, FieldBytes(ComboBox5->lineEdit()), ChoiceEntries(ComboBox5));
+}
+
+void TForm2::Edit1KeyDown(int key)
+{
+    if (IsEnter(key))
+        RunHandler(this, m_ui, [this] { Button1Click(); });
+}
+
+void TForm2::reject()
+{
+    close();
+}
+
+void TForm2::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TForm2::closeEvent(QCloseEvent* event)
+{
+    // A refused settings write is shown and the dialog still closes.
+    if (isVisible())
+        RunHandler(this, m_ui, [this] { FormCloseQuery(); });
+    event->accept();
+}
+
+void TForm2::keyPressEvent(QKeyEvent* event)
+{
+    // There is no cancel button, so Escape closes nothing.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TForm2::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+
+    if (auto* button = qobject_cast<QPushButton*>(watched)) {
+        // A focused button takes Enter as a click.
+        if (IsEnter(key)) {
+            button->click();
+            return true;
+        }
+        return QDialog::eventFilter(watched, event);
+    }
+
+    Edit1KeyDown(key);
+    if (!isVisible())
+        return true;
+    auto* edit = qobject_cast<QLineEdit*>(watched);
+    if (IsEnter(key) && edit && qobject_cast<QComboBox*>(edit->parentWidget())) {
+        // The key goes on to the drop-down's own field and stops there, so that it does not reach
+        // the drop-down as well and run OK a second time.
+        static_cast<QObject*>(edit)->event(event);
+        event->accept();
+        return true;
+    }
+    return false;
+}
 
 } // namespace kadrix

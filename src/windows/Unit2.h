@@ -33,6 +33,11 @@ public:
     void Button2Click();
     // Writes the presets and the five choice lists (throws SettingsWriteError).
     void FormCloseQuery();
+    // A key pressed in an edit or drop-down: Enter or Return runs OK, whatever the modifiers.
+    void Edit1KeyDown(int key);
+
+    // Every close (OK, "Отмена", the close box) runs FormCloseQuery once and hides the dialog.
+    void reject() override;
 
     QLineEdit* Edit1 = nullptr;
     QLineEdit* Edit2 = nullptr;
@@ -57,9 +62,19 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void CreateControls();
+    QLineEdit* AddEdit(const char* name, int left, int top, int width, int capacity);
+    QComboBox* AddChoiceField(const char* name, int left, int top, int width, int capacity);
+    void AddLabel(int number, const char* text, int left, int top);
+    QPushButton* AddButton(const char* name, const char* caption, int left, int top, int width, int height);
+    void SetTabOrder();
+    // The field shown for a display column (nullptr for the number of media).
+    QLineEdit* FieldOfColumn(int column) const;
+
     ProgramState& m_state;
     UiServices& m_ui;
     TForm1& m_main;
