@@ -117,6 +117,8 @@ LoadResult LoadCatalogue(const QString& path)
     }
 
     result.Rows.Reserve(int(std::min<std::int64_t>(file.RecordCount(), kMostRowsReserved)));
+    // Each block's live records are appended a run at a time (reading straight into the rows
+    // and compacting measured slower: the pages of the rows then fault inside the read).
     std::vector<char> block(size_t(kBlockRecords) * kFilmRecordSize);
     while (!file.AtEnd()) {
         const std::int64_t count = file.Read(block.data(), kBlockRecords);
@@ -127,10 +129,14 @@ LoadResult LoadCatalogue(const QString& path)
         }
         if (count == 0)
             break;   // the file ended before its reported length
-        for (std::int64_t i = 0; i < count; ++i) {
-            const char* bytes = block.data() + size_t(i) * kFilmRecordSize;
-            if (!IsDeletedRecord(bytes))
-                result.Rows.Append(bytes);
+        std::int64_t i = 0;
+        while (i < count) {
+            const std::int64_t runStart = i;
+            while (i < count && !IsDeletedRecord(block.data() + size_t(i) * kFilmRecordSize))
+                ++i;
+            if (i > runStart)
+                result.Rows.AppendRecords(block.data() + size_t(runStart) * kFilmRecordSize, int(i - runStart));
+            ++i;   // past the deleted record that ended the run
         }
     }
     file.Close();

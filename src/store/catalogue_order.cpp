@@ -2,11 +2,7 @@
 
 #include "store/cp1251.h"
 
-#include <QCollatorSortKey>
 #include <QLocale>
-
-#include <algorithm>
-#include <numeric>
 
 namespace kadrix {
 
@@ -29,21 +25,13 @@ int CompareRows(const TCatalogueRows& rows, int a, int b, int column, const QCol
 
 void SortRows(const TCatalogueRows& rows, std::vector<int>& order, int column, const QCollator& collator)
 {
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(order.size());
-    for (const int row : order)
-        keys.push_back(collator.sortKey(Cp1251ToQString(rows.Text(row, column))));
+    SortRows(rows, order, TColumnSortKeys(rows, column, collator), collator);
+}
 
-    std::vector<int> ranks(order.size());
-    std::iota(ranks.begin(), ranks.end(), 0);
-    std::sort(ranks.begin(), ranks.end(),
-              [&keys](int x, int y) { return keys[size_t(x)].compare(keys[size_t(y)]) < 0; });
-
-    std::vector<int> sorted;
-    sorted.reserve(order.size());
-    for (const int rank : ranks)
-        sorted.push_back(order[size_t(rank)]);
-    order.swap(sorted);
+void SortRows(const TCatalogueRows& rows, std::vector<int>& order, const TColumnSortKeys& keys,
+              const QCollator& collator)
+{
+    keys.Sort(rows, order, collator);
 }
 
 int SelectAfterDelete(int deletedIndex, int remaining)

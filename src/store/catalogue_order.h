@@ -2,6 +2,7 @@
 // The order of the rows shown and the selection after a delete. The rows are never moved: an
 // order is a list of row indices into a TCatalogueRows.
 #include "store/catalogue_rows.h"
+#include "store/column_sort_keys.h"
 
 #include <QCollator>
 #include <vector>
@@ -15,8 +16,13 @@ QCollator MakeCatalogueCollator();
 // Compares the texts of `column` in rows a and b: negative, zero or positive.
 int CompareRows(const TCatalogueRows& rows, int a, int b, int column, const QCollator& collator);
 
-// Reorders `order` (indices into rows) ascending by `column`; equal rows in any order.
+// Reorders `order` (indices into rows) ascending by `column`; rows whose texts compare equal
+// keep row-index order.
 void SortRows(const TCatalogueRows& rows, std::vector<int>& order, int column, const QCollator& collator);
+// The same with keys made earlier for `rows` (and the same collator), so repeated sorts by one
+// column key the rows once.
+void SortRows(const TCatalogueRows& rows, std::vector<int>& order, const TColumnSortKeys& keys,
+              const QCollator& collator);
 
 // The index to select after the row at `deletedIndex` was removed, leaving `remaining` rows;
 // -1 for no selection.

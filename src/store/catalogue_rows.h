@@ -21,7 +21,12 @@ public:
     const char* RecordBytes(int row) const { return m_bytes.data() + size_t(row) * kFilmRecordSize; }
 
     void Reserve(int rows) { m_bytes.reserve(size_t(rows) * kFilmRecordSize); }
-    void Append(const char* recordBytes) { m_bytes.insert(m_bytes.end(), recordBytes, recordBytes + kFilmRecordSize); }
+    void Append(const char* recordBytes) { AppendRecords(recordBytes, 1); }
+    // Appends `rows` stored records that lie one after another.
+    void AppendRecords(const char* recordBytes, int rows)
+    {
+        m_bytes.insert(m_bytes.end(), recordBytes, recordBytes + size_t(rows) * kFilmRecordSize);
+    }
     void Append(const TFilmRecord& record);
     void Clear() { m_bytes.clear(); }
 

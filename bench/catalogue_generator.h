@@ -1,0 +1,15 @@
+#pragma once
+// Catalogue files of any size for the benchmarks: realistic films (Cyrillic and Latin titles of
+// varied length, some at the 60-byte capacity, short-list genres, countries, years, formats and
+// qualities, some empty fields) and about one deleted record in a hundred, the same bytes for the
+// same count and seed.
+#include <QString>
+
+#include <cstdint>
+
+namespace kadrix::bench {
+
+// Writes `films` records to `path` (replacing it only once it is whole); false when it cannot.
+bool WriteGeneratedCatalogue(const QString& path, std::int64_t films, std::uint64_t seed);
+
+} // namespace kadrix::bench

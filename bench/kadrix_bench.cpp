@@ -1,0 +1,268 @@
+// Every command a user gives, timed over catalogues of 1,000 to 1,000,000 films, beside the floor
+// of reading the catalogue's bytes. Sizes run in ascending order, each size's benchmarks together.
+//   kadrix_bench --data=DIR [benchmark flags]   catalogues films-N.dat made by kadrix-gen in DIR
+//   kadrix_bench --smoke [benchmark flags]      1,000 films made in a temporary folder, each once
+#include "catalogue_fixture.h"
+#include "catalogue_generator.h"
+#include "process_memory.h"
+#include "ratio_reporter.h"
+
+#include "export/html_writer.h"
+#include "store/catalogue_file.h"
+#include "store/cp1251.h"
+#include "windows/catalogue_table_model.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <numeric>
+#include <string>
+#include <vector>
+
+namespace kadrix::bench {
+
+namespace {
+
+QString& DataFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+CatalogueFixture* ReadyFixture(benchmark::State& state)
+{
+    CatalogueFixture& fixture = CatalogueFixture::For(DataFolder(), state.range(0));
+    if (!fixture.IsReady()) {
+        state.SkipWithError(qPrintable(fixture.Error()));
+        return nullptr;
+    }
+    return &fixture;
+}
+
+// The floor: the catalogue's bytes read into fresh memory in one request.
+void BM_RawRead(benchmark::State& state)
+{
+    CatalogueFixture* fixture = ReadyFixture(state);
+    if (!fixture)
+        return;
+    for (auto _ : state) {
+        QFile file(fixture->CataloguePath());
+        const qint64 size = fixture->FileBytes();
+        std::unique_ptr<char[]> bytes(new char[size_t(size)]);
+        if (!file.open(QIODevice::ReadOnly) || file.read(bytes.get(), size) != size) {
+            state.SkipWithError("cannot read the catalogue");
+            break;
+        }
+        benchmark::DoNotOptimize(bytes.get());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * fixture->FileBytes());
+}
+
+void BM_LoadCatalogue(benchmark::State& state)
+{
+    CatalogueFixture* fixture = ReadyFixture(state);
+    if (!fixture)
+        return;
+    for (auto _ : state) {
+        const LoadResult loaded = LoadCatalogue(fixture->CataloguePath());
+        if (loaded.Status != LoadStatus::Loaded) {
+            state.SkipWithError("cannot load the catalogue");
+            break;
+        }
+        benchmark::DoNotOptimize(loaded.Rows.Count());
+    }
+    state.SetBytesProcessed(state.iterations() * fixture->FileBytes());
+}
+
+// The main window's reload: settings, catalogue file, sorted table, and the view catching up.
+// The peak resident memory is measured from just before the window is made.
+void BM_Reload(benchmark::State& state)
+{
+    CatalogueFixture* fixture = ReadyFixture(state);
+    if (!fixture)
+        return;
+    ResetPeakResidentMemory();
+    TForm1& form = fixture->Form();
+    for (auto _ : state) {
+        form.FormCreate();
+        CatalogueFixture::UpdateView();
+    }
+    state.counters["rows"] = form.Model().rowCount();
+    state.counters["peak_MB"] = double(PeakResidentMemory()) / 1e6;
+    state.counters["file_MB"] = double(fixture->FileBytes()) / 1e6;
+}
+
+// A header click on column range(1) while the table is sorted by another column.
+void BM_Sort(benchmark::State& state)
+{
+    CatalogueFixture* fixture = ReadyFixture(state);
+    if (!fixture)
+        return;
+    TForm1& form = fixture->Form();
+    const int column = int(state.range(1));
+    const int other = column == 0 ? 16 : 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        form.ListView1ColumnClick(other);
+        CatalogueFixture::UpdateView();
+        state.ResumeTiming();
+        form.ListView1ColumnClick(column);
+        CatalogueFixture::UpdateView();
+    }
+}
+
+// The page of all seventeen columns in column order, rows as the reload sorted them.
+void BM_WriteHtml(benchmark::State& state)
+{
+    CatalogueFixture* fixture = ReadyFixture(state);
+    if (!fixture)
+        return;
+    TForm1& form = fixture->Form();
+    form.ListView1ColumnClick(0);
+    THtmlPage page;
+    page.HeaderCaptions = form.HeaderCaptions();
+    page.ExportColumns.resize(kColumnCount);
+    std::iota(page.ExportColumns.begin(), page.ExportColumns.end(), 0);
+    page.Colouring = true;
+    const QString output = fixture->OutputPath(QStringLiteral("list.htm"));
+    for (auto _ : state) {
+        if (!WriteHtmlList(output, page, form.Model().Rows(), form.Model().Order()).Written) {
+            state.SkipWithError("cannot write the page");
+            break;
+        }
+    }
+    QFile::remove(output);
+}
+
+// Deleting the film in the middle of the file; the film is put back between deletes, untimed.
+void BM_DeleteFilm(benchmark::State& state)
+{
+    CatalogueFixture* fixture = ReadyFixture(state);
+    if (!fixture)
+        return;
+    const QString work = fixture->WorkCopy();
+    if (work.isEmpty() || !fixture->RestoreMiddleFilm()) {
+        state.SkipWithError("cannot copy the catalogue");
+        return;
+    }
+    const TFilmRow row = RecordToRow(fixture->MiddleFilm());
+    for (auto _ : state) {
+        if (!DeleteFilm(work, row)) {
+            state.SkipWithError("cannot delete");
+            break;
+        }
+        state.PauseTiming();
+        fixture->RestoreMiddleFilm();
+        state.ResumeTiming();
+    }
+}
+
+// Changing the comment of the film in the middle of the file, and back, in turns.
+void BM_UpdateFilm(benchmark::State& state)
+{
+    CatalogueFixture* fixture = ReadyFixture(state);
+    if (!fixture)
+        return;
+    const QString work = fixture->WorkCopy();
+    if (work.isEmpty() || !fixture->RestoreMiddleFilm()) {
+        state.SkipWithError("cannot copy the catalogue");
+        return;
+    }
+    const TFilmRecord original = fixture->MiddleFilm();
+    TFilmRecord changed = original;
+    changed.Comment = Cp1251("изменено");
+    bool isChanged = false;
+    for (auto _ : state) {
+        const bool updated = isChanged ? UpdateFilm(work, RecordToRow(changed), original)
+                                       : UpdateFilm(work, RecordToRow(original), changed);
+        if (!updated) {
+            state.SkipWithError("cannot update");
+            break;
+        }
+        isChanged = !isChanged;
+    }
+    fixture->RestoreMiddleFilm();
+}
+
+void RegisterBenchmarks(const std::vector<std::int64_t>& sizes, bool once)
+{
+    for (const std::int64_t films : sizes) {
+        std::vector<benchmark::internal::Benchmark*> registered{
+            benchmark::RegisterBenchmark("BM_RawRead", BM_RawRead)->Arg(films),
+            benchmark::RegisterBenchmark("BM_LoadCatalogue", BM_LoadCatalogue)->Arg(films),
+            benchmark::RegisterBenchmark("BM_Reload", BM_Reload)->Arg(films),
+            benchmark::RegisterBenchmark("BM_Sort", BM_Sort)->Args({films, 0})->Args({films, 4})->Args({films, 16}),
+            benchmark::RegisterBenchmark("BM_WriteHtml", BM_WriteHtml)->Arg(films),
+            benchmark::RegisterBenchmark("BM_DeleteFilm", BM_DeleteFilm)->Arg(films),
+            benchmark::RegisterBenchmark("BM_UpdateFilm", BM_UpdateFilm)->Arg(films),
+        };
+        for (benchmark::internal::Benchmark* benchmark : registered) {
+            benchmark->Unit(benchmark::kMillisecond);
+            if (once)
+                benchmark->Iterations(1);
+        }
+    }
+}
+
+} // namespace
+
+} // namespace kadrix::bench
+
+int main(int argc, char** argv)
+{
+    using namespace kadrix::bench;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    // Our own flags come out before Google Benchmark reads the rest.
+    bool smoke = false;
+    bool console = true;
+    QString data = QStringLiteral("bench-data");
+    std::vector<char*> rest{argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--smoke") {
+            smoke = true;
+        } else if (arg.rfind("--data=", 0) == 0) {
+            data = QString::fromLocal8Bit(argv[i] + 7);
+        } else {
+            if (arg.rfind("--benchmark_format=", 0) == 0 && arg != "--benchmark_format=console")
+                console = false;
+            rest.push_back(argv[i]);
+        }
+    }
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+
+    QTemporaryDir smokeFolder;
+    std::vector<std::int64_t> sizes{1000, 10000, 100000, 1000000};
+    if (smoke) {
+        data = smokeFolder.path();
+        sizes = {1000};
+        if (!WriteGeneratedCatalogue(smokeFolder.filePath(CatalogueFixture::CatalogueName(1000)), 1000, 1)) {
+            std::cerr << "kadrix_bench: cannot write the smoke catalogue\n";
+            return 1;
+        }
+    }
+    DataFolder() = data;
+    RegisterBenchmarks(sizes, smoke);
+
+    int benchmarkArgc = int(rest.size());
+    benchmark::Initialize(&benchmarkArgc, rest.data());
+    if (benchmark::ReportUnrecognizedArguments(benchmarkArgc, rest.data()))
+        return 2;
+    RatioReporter reporter(benchmark::CreateDefaultDisplayReporter());
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (console && !smoke)
+        reporter.PrintSummary(std::cout);
+    CatalogueFixture::Release();
+    benchmark::Shutdown();
+    return reporter.AnyError() ? 1 : 0;
+}

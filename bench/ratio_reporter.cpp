@@ -1,0 +1,136 @@
+#include "ratio_reporter.h"
+
+#include <cstdio>
+
+namespace kadrix::bench {
+
+namespace {
+
+// The catalogue size of a benchmark name: the number after the first "/".
+std::string SizeOf(const std::string& name)
+{
+    const size_t slash = name.find('/');
+    if (slash == std::string::npos)
+        return {};
+    const size_t end = name.find('/', slash + 1);
+    return name.substr(slash + 1, end == std::string::npos ? std::string::npos : end - slash - 1);
+}
+
+double Milliseconds(const benchmark::BenchmarkReporter::Run& run)
+{
+    return run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kMillisecond)
+        / benchmark::GetTimeUnitMultiplier(run.time_unit);
+}
+
+std::string Line(const char* format, double a, double b, double c = 0)
+{
+    char line[256];
+    std::snprintf(line, sizeof line, format, a, b, c);
+    return line;
+}
+
+} // namespace
+
+RatioReporter::RatioReporter(benchmark::BenchmarkReporter* inner) : m_inner(inner) {}
+
+bool RatioReporter::ReportContext(const Context& context)
+{
+    return m_inner->ReportContext(context);
+}
+
+void RatioReporter::ReportRuns(const std::vector<Run>& runs)
+{
+    std::vector<Run> withRatios = runs;
+    for (Run& run : withRatios) {
+        if (run.error_occurred) {
+            m_anyError = true;
+            continue;
+        }
+        // The name without suffixes such as "/iterations:1", so every run of one size finds its floor.
+        const std::string& args = run.run_name.args;
+        const std::string name = run.run_name.function_name + (args.empty() ? "" : "/" + args);
+        if (run.run_type == Run::RT_Iteration) {
+            if (!m_figures.count(name))
+                m_names.push_back(name);
+            Figures& figures = m_figures[name];
+            figures.RealMs = Milliseconds(run);
+            for (const auto& counter : run.counters)
+                figures.Counters[counter.first] = counter.second.value;
+        }
+        if (const Figures* raw = Find("BM_RawRead/" + SizeOf(name)); raw && raw->RealMs > 0)
+            run.counters["xRaw"] = benchmark::Counter(Milliseconds(run) / raw->RealMs);
+    }
+    m_inner->ReportRuns(withRatios);
+}
+
+void RatioReporter::Finalize()
+{
+    m_inner->Finalize();
+}
+
+const RatioReporter::Figures* RatioReporter::Find(const std::string& name) const
+{
+    const auto found = m_figures.find(name);
+    return found == m_figures.end() ? nullptr : &found->second;
+}
+
+void RatioReporter::PrintSummary(std::ostream& out) const
+{
+    out << "\nReal time per iteration and its ratio to BM_RawRead at the same N:\n";
+    for (const std::string& name : m_names) {
+        const Figures& figures = m_figures.at(name);
+        const Figures* raw = Find("BM_RawRead/" + SizeOf(name));
+        char line[256];
+        std::snprintf(line, sizeof line, "  %-26s %12.3f ms %10.2fx\n", name.c_str(), figures.RealMs,
+                      raw && raw->RealMs > 0 ? figures.RealMs / raw->RealMs : 0.0);
+        out << line;
+    }
+
+    const auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
+    out << "\nTargets (ratios to BM_RawRead at the same N, real time):\n";
+    const std::string n = "100000";
+    const Figures* raw = Find("BM_RawRead/" + n);
+    const struct {
+        std::string name;
+        double most;
+    } ratios[] = {
+        {"BM_Reload/" + n, 5},       {"BM_Sort/" + n + "/0", 3}, {"BM_Sort/" + n + "/4", 3},
+        {"BM_Sort/" + n + "/16", 3}, {"BM_WriteHtml/" + n, 4},   {"BM_DeleteFilm/" + n, 1.5},
+        {"BM_UpdateFilm/" + n, 1.5},
+    };
+    for (const auto& target : ratios) {
+        const Figures* figures = Find(target.name);
+        char line[256];
+        if (!raw || !figures) {
+            std::snprintf(line, sizeof line, "  %-22s not run\n", target.name.c_str());
+        } else {
+            const double ratio = figures->RealMs / raw->RealMs;
+            std::snprintf(line, sizeof line, "  %-22s %10.2f ms  %6.2fx raw  (target <= %.1fx)  %s\n",
+                          target.name.c_str(), figures->RealMs, ratio, target.most, verdict(ratio <= target.most));
+        }
+        out << line;
+    }
+
+    const Figures* reload = Find("BM_Reload/1000000");
+    if (reload && reload->Counters.count("peak_MB") && reload->Counters.count("file_MB")) {
+        const double peak = reload->Counters.at("peak_MB");
+        const double file = reload->Counters.at("file_MB");
+        const double most = 1.5 * file + 150;
+        out << Line("  peak memory after reload at N = 1000000: %.0f MB (file %.0f MB; target <= %.0f MB)  ", peak,
+                    file, most)
+            << verdict(peak <= most) << "\n";
+    } else {
+        out << "  peak memory after reload at N = 1000000: not run\n";
+    }
+
+    const Figures* reload100k = Find("BM_Reload/100000");
+    if (reload && reload100k && reload100k->RealMs > 0) {
+        const double growth = (reload->RealMs / 1000000) / (reload100k->RealMs / 100000);
+        out << Line("  BM_Reload per film, N = 1000000 over N = 100000: %.2f (target <= %.1f)  ", growth, 1.5)
+            << verdict(growth <= 1.5) << "\n";
+    } else {
+        out << "  BM_Reload per film, N = 1000000 over N = 100000: not run\n";
+    }
+}
+
+} // namespace kadrix::bench

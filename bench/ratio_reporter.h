@@ -1,0 +1,41 @@
+#pragma once
+// Passes every run on to the reporter the command line chose, each with its ratio to BM_RawRead
+// of the same catalogue size added as the counter "xRaw", and afterwards checks the targets.
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace kadrix::bench {
+
+class RatioReporter : public benchmark::BenchmarkReporter {
+public:
+    // `inner` stays owned by whoever made it (the library keeps its default reporter).
+    explicit RatioReporter(benchmark::BenchmarkReporter* inner);
+
+    bool ReportContext(const Context& context) override;
+    void ReportRuns(const std::vector<Run>& runs) override;
+    void Finalize() override;
+
+    bool AnyError() const { return m_anyError; }
+    // Every benchmark's time beside its ratio, then the targets, each with its measured figure
+    // and whether it is met.
+    void PrintSummary(std::ostream& out) const;
+
+private:
+    struct Figures {
+        double RealMs = 0;
+        std::map<std::string, double> Counters;
+    };
+
+    const Figures* Find(const std::string& name) const;
+
+    benchmark::BenchmarkReporter* m_inner;
+    std::map<std::string, Figures> m_figures;   // by benchmark name
+    std::vector<std::string> m_names;           // in run order
+    bool m_anyError = false;
+};
+
+} // namespace kadrix::bench

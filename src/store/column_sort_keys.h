@@ -1,0 +1,48 @@
+#pragma once
+// The sort keys of one display column for every loaded row, made once so that a sort compares
+// integers and short byte strings instead of asking the collator.
+#include "store/catalogue_rows.h"
+#include "store/collation_keys.h"
+
+#include <QCollator>
+#include <QCollatorSortKey>
+
+#include <cstdint>
+#include <vector>
+
+namespace kadrix {
+
+class TColumnSortKeys {
+public:
+    TColumnSortKeys() = default;
+    // The keys of `column` for every row of `rows`, in the collator's order.
+    TColumnSortKeys(const TCatalogueRows& rows, int column, const QCollator& collator);
+
+    int Column() const { return m_column; }
+    int RowCount() const { return int(m_prefix.size()); }
+    // Rows whose text the byte table cannot key; they carry the collator's own sort key.
+    int CollatorKeyedRows() const { return int(m_collatorKeyedRows.size()); }
+
+    // Orders `order` (indices into the rows the keys were made from) ascending by the column as
+    // the collator compares it; rows the collator finds equal keep row-index order, so the result
+    // depends on nothing but the texts.
+    void Sort(const TCatalogueRows& rows, std::vector<int>& order, const QCollator& collator) const;
+
+private:
+    // Keys rows [beginRow, endRow) into part `part`; rows the table cannot key are listed.
+    void KeyRows(const TCatalogueRows& rows, const TCollationKeys& table, int part, int beginRow, int endRow,
+                 std::vector<int>& collatorKeyed);
+    bool RowLess(std::uint64_t prefixA, int a, std::uint64_t prefixB, int b) const;
+    const QCollatorSortKey& CollatorKey(int row) const;
+
+    int m_column = 0;
+    std::vector<std::uint64_t> m_prefix;       // the key's first eight bytes, big-endian, zero-padded
+    std::vector<std::uint32_t> m_tailEnd;      // where the row's key bytes past the eighth end in its part
+    std::vector<std::uint8_t> m_collatorKeyed; // 1 for a row keyed by the collator
+    int m_splitRow = 0;                        // rows from here on keep their tails in part 1
+    std::vector<unsigned char> m_tails[2];
+    std::vector<int> m_collatorKeyedRows;      // ascending
+    std::vector<QCollatorSortKey> m_collatorKeys;
+};
+
+} // namespace kadrix
