@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: deps configure build run test clean
+.PHONY: deps configure build run test clean test-sanitize fuzz bench
 
 deps:
 	scripts/install-deps
@@ -18,6 +18,43 @@ test: build
 
 run: build
 	scripts/run-kadrix $(BUILD_DIR)
+
+# Benchmarks, not part of `make test`: a Release build in $(BUILD_DIR), the catalogues it lacks
+# generated under $(BUILD_DIR)/bench-data, then every benchmark. BENCH_ARGS go to kadrix_bench
+# (BENCH_ARGS=--benchmark_format=json); only kadrix_bench writes to standard output.
+BENCH_SIZES ?= 1000 10000 100000 1000000
+BENCH_DATA = $(BUILD_DIR)/bench-data
+
+bench:
+	@scripts/install-deps 1>&2
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DKADRIX_TESTS=ON -DKADRIX_BENCH=ON 1>&2
+	@cmake --build $(BUILD_DIR) --target kadrix-gen kadrix_bench --parallel $(JOBS) 1>&2
+	@mkdir -p $(BENCH_DATA)
+	@for n in $(BENCH_SIZES); do \
+	  test -f $(BENCH_DATA)/films-$$n.dat || $(BUILD_DIR)/bench/kadrix-gen $$n $(BENCH_DATA)/films-$$n.dat || exit 1; \
+	done
+	@QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/kadrix_bench --data=$(BENCH_DATA) $(BENCH_ARGS)
+
+# Checked builds, each in its own folder: the whole suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and the fuzz targets run for FUZZ_SECONDS each.
+SANITIZE_DIR ?= build-asan
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
+
+test-sanitize: deps
+	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DKADRIX_TESTS=ON -DKADRIX_SANITIZE=ON
+	cmake --build $(SANITIZE_DIR) --parallel $(JOBS)
+	cd $(SANITIZE_DIR) && QT_QPA_PLATFORM=offscreen \
+	  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	  ctest --output-on-failure --parallel $(JOBS)
+
+fuzz:
+	scripts/install-deps --fuzz
+	cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
+	  -DKADRIX_TESTS=OFF -DKADRIX_FUZZ=ON
+	cmake --build $(FUZZ_DIR) --target kadrix_fuzz_targets --parallel $(JOBS)
+	fuzz/run-fuzz $(FUZZ_DIR) $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 namespace kadrix {
 
@@ -17,6 +19,15 @@ bool FileExists(const QString& path)
 {
     const QFileInfo info(path);
     return info.exists() && !info.isDir();
+}
+
+bool IsPipeOrSocket(const QString& path)
+{
+    std::error_code error;
+    const std::filesystem::file_status status =
+        std::filesystem::status(std::filesystem::path(path.toStdU16String()), error);
+    return !error && (status.type() == std::filesystem::file_type::fifo
+                      || status.type() == std::filesystem::file_type::socket);
 }
 
 RecordFile::RecordFile(int recordSize)
@@ -32,7 +43,7 @@ RecordFile::~RecordFile()
 bool RecordFile::Open(const QString& path, Mode mode)
 {
     Close();
-    if (!IsOpenablePath(path) || QFileInfo(path).isDir())
+    if (!IsOpenablePath(path) || QFileInfo(path).isDir() || IsPipeOrSocket(path))
         return false;
     if (mode != Mode::Create && !FileExists(path))
         return false;

@@ -16,6 +16,9 @@ constexpr int kMaxPathBytes = 259;
 bool IsOpenablePath(const QString& path);
 // True when a file exists at the path; a folder is not a file.
 bool FileExists(const QString& path);
+// True when the path names a named pipe or a socket. Such a file holds nothing, and opening it
+// waits for another program, so it is never opened.
+bool IsPipeOrSocket(const QString& path);
 
 class RecordFile {
 public:

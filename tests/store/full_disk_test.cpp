@@ -1,0 +1,170 @@
+// A catalogue and a conversion output on a full disk, three ways: the device whose every write
+// fails for lack of space, a cap on the size of files this process may write (any disk, any
+// user), and a small file system filled to the last byte.
+#include "store/catalogue_file.h"
+#include "store/old_catalogue.h"
+#include "support/film_builders.h"
+#include "support/test_files.h"
+
+#ifndef _WIN32
+#include "support/file_size_limit.h"
+#include "support/small_file_system.h"
+#endif
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace kadrix {
+namespace {
+
+using test::CatalogueBytes;
+using test::Film;
+using test::ReadBytes;
+using test::TempFolder;
+using test::WriteBytes;
+using test::WriteCatalogue;
+
+#ifndef _WIN32
+QList<TFilmRecord> Films(int count)
+{
+    QList<TFilmRecord> films;
+    for (int i = 0; i < count; ++i)
+        films.append(Film(("Фильм " + QByteArray::number(i)).constData()));
+    return films;
+}
+
+std::vector<TFilmRow> LoadedRows(const QString& path)
+{
+    const LoadResult loaded = LoadCatalogue(path);
+    EXPECT_EQ(loaded.Status, LoadStatus::Loaded);
+    std::vector<TFilmRow> rows;
+    for (int i = 0; i < loaded.Rows.Count(); ++i)
+        rows.push_back(loaded.Rows.Row(i));
+    return rows;
+}
+
+std::vector<TFilmRow> RowsOf(const QList<TFilmRecord>& films)
+{
+    std::vector<TFilmRow> rows;
+    for (const TFilmRecord& film : films)
+        rows.push_back(RecordToRow(film));
+    return rows;
+}
+
+TEST(CatalogueOnAFullDisk, AppendAndUpdateOnTheFullDeviceReportFailure)
+{
+    TempFolder folder;
+    const QString path = folder.File("Kadrix.dat");
+    ASSERT_TRUE(QFile::link("/dev/full", path));
+    const TFilmRecord film = Film("Матрица");
+
+    EXPECT_FALSE(AppendFilm(path, film));
+    EXPECT_FALSE(UpdateFilm(path, RecordToRow(film), film));   // no record matches: an append
+    // The device reads as an empty catalogue, so a delete finds nothing to write and that is
+    // no failure.
+    EXPECT_TRUE(DeleteFilm(path, RecordToRow(film)));
+    EXPECT_TRUE(LoadedRows(path).empty());
+}
+
+TEST(CatalogueOnAFullDisk, WritesBeyondTheSpaceLeftAreReportedAndChangeNothing)
+{
+    TempFolder folder;
+    const QString path = folder.File("Kadrix.dat");
+    const QList<TFilmRecord> films = Films(3);
+    const QByteArray before = CatalogueBytes(films);
+    TFilmRecord edited = films[2];
+    edited.Comment = "edited";
+
+    // Only the first record's bytes fit: every write at the second record or later fails.
+    struct Case {
+        const char* what;
+        std::function<bool()> write;
+    };
+    const Case cases[] = {
+        {"append", [&] { return AppendFilm(path, Film("Новый")); }},
+        {"update in place", [&] { return UpdateFilm(path, RecordToRow(films[2]), edited); }},
+        {"update by appending", [&] { return UpdateFilm(path, RecordToRow(Film("Нет такого")), edited); }},
+        {"delete", [&] { return DeleteFilm(path, RecordToRow(films[1])); }},
+    };
+    for (const Case& c : cases) {
+        WriteBytes(path, before);
+        {
+            const test::FileSizeLimit limit(kFilmRecordSize);
+            EXPECT_FALSE(c.write()) << c.what;
+        }
+        EXPECT_EQ(ReadBytes(path), before) << c.what;
+    }
+}
+
+TEST(CatalogueOnAFullDisk, AnAppendCutShortKeepsEveryFilmAndTheNextAppendEndsOnAWholeRecord)
+{
+    TempFolder folder;
+    const QString path = folder.File("Kadrix.dat");
+    const QList<TFilmRecord> films = Films(2);
+    WriteCatalogue(path, films);
+    {
+        const test::FileSizeLimit limit(2 * kFilmRecordSize + 200);
+        EXPECT_FALSE(AppendFilm(path, Film("Не влез")));
+    }
+    EXPECT_LE(ReadBytes(path).size(), 2 * kFilmRecordSize + 200);
+    EXPECT_EQ(LoadedRows(path), RowsOf(films));
+
+    EXPECT_TRUE(AppendFilm(path, Film("Новый")));
+    EXPECT_EQ(ReadBytes(path), CatalogueBytes(films + QList<TFilmRecord>{Film("Новый")}));
+}
+
+TEST(CatalogueOnAFullDisk, OnAFilledFileSystemAnAppendFailsAndTheFilmsStayWhole)
+{
+    test::SmallFileSystem disk(64);
+    if (!disk.IsMounted())
+        GTEST_SKIP() << "cannot mount a small tmpfs here (" << disk.RefusedReason().toStdString()
+                     << "); the size-cap tests above stand in for a full disk";
+    // Nine records nearly fill one page, so the tenth needs space the disk no longer has.
+    const QString path = disk.File("Kadrix.dat");
+    const QList<TFilmRecord> films = Films(9);
+    WriteCatalogue(path, films);
+    disk.Fill();
+
+    EXPECT_FALSE(AppendFilm(path, Film("Не влез")));
+    EXPECT_FALSE(UpdateFilm(path, RecordToRow(Film("Нет такого")), Film("Не влез")));
+    EXPECT_EQ(LoadedRows(path), RowsOf(films));
+    // Changes in place need no new space.
+    TFilmRecord edited = films[4];
+    edited.Comment = "edited";
+    EXPECT_TRUE(UpdateFilm(path, RecordToRow(films[4]), edited));
+    EXPECT_TRUE(DeleteFilm(path, RecordToRow(films[0])));
+
+    disk.Free();
+    EXPECT_TRUE(AppendFilm(path, Film("Новый")));
+    QList<TFilmRecord> expected = films.mid(1);
+    expected[3] = edited;
+    expected.append(Film("Новый"));
+    EXPECT_EQ(LoadedRows(path), RowsOf(expected));
+    EXPECT_EQ(ReadBytes(path).size(), 10 * kFilmRecordSize);
+}
+
+TEST(CatalogueOnAFullDisk, AConversionOntoAFilledFileSystemIsReportedAndItsInputKept)
+{
+    test::SmallFileSystem disk(64);
+    if (!disk.IsMounted())
+        GTEST_SKIP() << "cannot mount a small tmpfs here (" << disk.RefusedReason().toStdString()
+                     << "); the conversion onto /dev/full stands in for a full disk";
+    TempFolder folder;
+    const QString input = folder.File("old.dat");
+    QByteArray old;
+    const auto record = EncodeOldFilmRecord(TOldFilmRecord{test::W("Старый"), "Old", {}, "1990", {}, "VHS", 1, {}});
+    for (int i = 0; i < 20; ++i)
+        old.append(record.data(), qsizetype(record.size()));
+    WriteBytes(input, old);
+    disk.Fill();
+
+    EXPECT_EQ(ConvertOldCatalogue(input, disk.File("new.dat")), ConvertOutcome::OutputNotWritten);
+    EXPECT_EQ(ReadBytes(input), old);
+}
+#endif
+
+} // namespace
+} // namespace kadrix

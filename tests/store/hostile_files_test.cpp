@@ -1,0 +1,154 @@
+// Catalogue and old-catalogue paths that name something other than a plain file, or bytes that
+// no program would write: each gives a clear result, and nothing hangs.
+#include "store/catalogue_file.h"
+#include "store/old_catalogue.h"
+#include "store/record_layout.h"
+#include "support/film_builders.h"
+#include "support/special_files.h"
+#include "support/test_files.h"
+
+#ifndef _WIN32
+#include "support/child_process.h"
+#include <sys/stat.h>
+#endif
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace kadrix {
+namespace {
+
+using test::CatalogueBytes;
+using test::Exists;
+using test::Film;
+using test::ReadBytes;
+using test::TempFolder;
+using test::W;
+using test::WriteBytes;
+
+TEST(HostileCatalogueBytes, OverlongLengthsAndControlCharactersLoadCutToCapacityAndStayChangeable)
+{
+    TempFolder folder;
+    const QString path = folder.File("Kadrix.dat");
+    // Every length byte 255 over a field full of 'x'; then a film whose texts hold line breaks,
+    // a zero byte and markup.
+    QByteArray overlong(kFilmRecordSize, 'x');
+    for (const TextField field : kColumnFields)
+        overlong[field.Offset] = char(0xFF);
+    TFilmRecord controls = Film("");
+    controls.Title = QByteArray("a\r\nb\0c\t", 7);
+    controls.Comment = "<script>\x01\x1f\x7f";
+    const QByteArray before = overlong + CatalogueBytes({controls});
+    WriteBytes(path, before);
+
+    const LoadResult loaded = LoadCatalogue(path);
+    ASSERT_EQ(loaded.Status, LoadStatus::Loaded);
+    ASSERT_EQ(loaded.Rows.Count(), 2);
+    const TFilmRow cut = loaded.Rows.Row(0);
+    for (int column = 0; column < kColumnCount; ++column) {
+        const int capacity = kColumnFields[size_t(column)].Capacity;
+        EXPECT_EQ(cut[size_t(column)], capacity == 0 ? "255" : QByteArray(capacity, 'x')) << column;
+    }
+    EXPECT_EQ(loaded.Rows.Row(1), RecordToRow(controls));
+
+    // Both rows are found again by their keys: the cut texts are what the record holds.
+    TFilmRecord edited = RowToRecord(cut);
+    edited.Comment = "fixed";
+    EXPECT_TRUE(UpdateFilm(path, cut, edited));
+    EXPECT_TRUE(DeleteFilm(path, loaded.Rows.Row(1)));
+    const QByteArray after = ReadBytes(path);
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(after.left(kFilmRecordSize), CatalogueBytes({edited}));
+    EXPECT_TRUE(IsDeletedRecord(after.constData() + kFilmRecordSize));
+}
+
+#ifndef _WIN32
+QByteArray OldRecords(int count)
+{
+    const auto record = EncodeOldFilmRecord(TOldFilmRecord{W("Старый"), "Old", {}, "1990", {}, "VHS", 1, {}});
+    QByteArray bytes;
+    for (int i = 0; i < count; ++i)
+        bytes.append(record.data(), qsizetype(record.size()));
+    return bytes;
+}
+
+TEST(HostileCataloguePaths, ASymbolicLinkLoopIsAFileThatCannotBeCreated)
+{
+    TempFolder folder;
+    const QString loop = folder.File("Kadrix.dat");
+    ASSERT_TRUE(QFile::link(folder.File("other.dat"), loop));
+    ASSERT_TRUE(QFile::link(loop, folder.File("other.dat")));
+    const QString old = folder.File("old.dat");
+    WriteBytes(old, OldRecords(2));
+
+    EXPECT_EQ(LoadCatalogue(loop).Status, LoadStatus::CannotCreate);
+    EXPECT_FALSE(AppendFilm(loop, Film("Новый")));
+    EXPECT_FALSE(UpdateFilm(loop, RecordToRow(Film("Новый")), Film("Новый")));
+    EXPECT_FALSE(DeleteFilm(loop, RecordToRow(Film("Новый"))));
+    EXPECT_EQ(ConvertOldCatalogue(loop, folder.File("new.dat")), ConvertOutcome::InputUnreadable);
+    EXPECT_EQ(ConvertOldCatalogue(old, loop), ConvertOutcome::OutputNotWritten);
+    EXPECT_FALSE(Exists(folder.File("new.dat")));
+}
+
+TEST(HostileCataloguePaths, PathsOf4000BytesAreNeverOpened)
+{
+    TempFolder folder;
+    const QString existing = test::PathOfLength(folder, 4000);
+    const QByteArray bytes = CatalogueBytes({Film("Матрица")});
+    WriteBytes(existing, bytes);
+    const QString missing = existing.chopped(1) + "g";
+    const QString old = folder.File("old.dat");
+    WriteBytes(old, OldRecords(2));
+
+    EXPECT_EQ(LoadCatalogue(existing).Status, LoadStatus::Unreadable);
+    EXPECT_EQ(LoadCatalogue(missing).Status, LoadStatus::CannotCreate);
+    EXPECT_FALSE(Exists(missing));
+    EXPECT_FALSE(AppendFilm(existing, Film("Новый")));
+    EXPECT_FALSE(UpdateFilm(existing, RecordToRow(Film("Матрица")), Film("Новый")));
+    EXPECT_FALSE(DeleteFilm(existing, RecordToRow(Film("Матрица"))));
+    EXPECT_EQ(ReadBytes(existing), bytes);
+    EXPECT_EQ(ConvertOldCatalogue(existing, folder.File("new.dat")), ConvertOutcome::InputUnreadable);
+    EXPECT_EQ(ConvertOldCatalogue(old, missing), ConvertOutcome::OutputNotWritten);
+    EXPECT_FALSE(Exists(missing));
+}
+
+// A named pipe holds no records: opening one for reading waits for a writer, opening one for
+// writing waits for a reader, and what is written into it is gone. So it is a file that cannot
+// be opened, and no operation on it may wait.
+TEST(HostileCataloguePaths, ANamedPipeIsAFileThatCannotBeOpenedAndNothingWaitsOnIt)
+{
+    TempFolder folder;
+    const QString pipe = folder.File("Kadrix.dat");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    const QString old = folder.File("old.dat");
+    WriteBytes(old, OldRecords(400));   // more than a pipe holds
+    const TFilmRow row = RecordToRow(Film("Матрица"));
+
+    struct Case {
+        const char* what;
+        std::function<bool()> behaves;
+    };
+    const Case cases[] = {
+        {"load", [&] { return LoadCatalogue(pipe).Status == LoadStatus::Unreadable; }},
+        {"append", [&] { return !AppendFilm(pipe, Film("Новый")); }},
+        {"update", [&] { return !UpdateFilm(pipe, row, Film("Новый")); }},
+        {"delete", [&] { return !DeleteFilm(pipe, row); }},
+        {"conversion input",
+         [&] { return ConvertOldCatalogue(pipe, folder.File("new.dat")) == ConvertOutcome::InputUnreadable; }},
+        {"conversion output",
+         [&] { return ConvertOldCatalogue(old, pipe) == ConvertOutcome::OutputNotWritten; }},
+    };
+    for (const Case& c : cases) {
+        const std::optional<int> exitCode =
+            test::ExitCodeInChild([&] { return c.behaves() ? 0 : 1; }, std::chrono::seconds(5));
+        ASSERT_TRUE(exitCode.has_value()) << c.what << " still waits after 5 s";
+        EXPECT_EQ(*exitCode, 0) << c.what;
+    }
+    EXPECT_FALSE(Exists(folder.File("new.dat")));
+}
+#endif
+
+} // namespace
+} // namespace kadrix
