@@ -35,14 +35,7 @@ bool TFilmRecord::operator==(const TFilmRecord& o) const
 TFilmRecord DecodeFilmRecord(const char* bytes)
 {
     TFilmRecord r;
-    r.Title = ReadShortStringBytes(bytes, kTitleField);
-    r.OrigTitle = ReadShortStringBytes(bytes, kOrigTitleField);
-    r.Genre = ReadShortStringBytes(bytes, kGenreField);
-    r.Year = ReadShortStringBytes(bytes, kYearField);
-    r.Country = ReadShortStringBytes(bytes, kCountryField);
-    r.Format = ReadShortStringBytes(bytes, kFormatField);
-    r.Media = static_cast<std::uint8_t>(bytes[kMediaOffset]);
-    r.Comment = ReadShortStringBytes(bytes, kCommentField);
+    DecodeLeadingFields(bytes, r);
     r.Director = ReadShortStringBytes(bytes, kDirectorField);
     r.Actors = ReadShortStringBytes(bytes, kActorsField);
     r.SQuality = ReadShortStringBytes(bytes, kSQualityField);
@@ -59,14 +52,7 @@ TFilmRecordBytes EncodeFilmRecord(const TFilmRecord& r)
 {
     TFilmRecordBytes bytes{};
     char* out = bytes.data();
-    WriteShortString(out, kTitleField, r.Title);
-    WriteShortString(out, kOrigTitleField, r.OrigTitle);
-    WriteShortString(out, kGenreField, r.Genre);
-    WriteShortString(out, kYearField, r.Year);
-    WriteShortString(out, kCountryField, r.Country);
-    WriteShortString(out, kFormatField, r.Format);
-    out[kMediaOffset] = char(r.Media);
-    WriteShortString(out, kCommentField, r.Comment);
+    EncodeLeadingFields(r, out);
     WriteShortString(out, kDirectorField, r.Director);
     WriteShortString(out, kActorsField, r.Actors);
     WriteShortString(out, kSQualityField, r.SQuality);

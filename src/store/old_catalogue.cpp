@@ -27,14 +27,7 @@ std::filesystem::path FileSystemPath(const QString& path)
 TOldFilmRecord DecodeOldFilmRecord(const char* bytes)
 {
     TOldFilmRecord r;
-    r.Title = ReadShortStringBytes(bytes, kTitleField);
-    r.OrigTitle = ReadShortStringBytes(bytes, kOrigTitleField);
-    r.Genre = ReadShortStringBytes(bytes, kGenreField);
-    r.Year = ReadShortStringBytes(bytes, kYearField);
-    r.Country = ReadShortStringBytes(bytes, kCountryField);
-    r.Format = ReadShortStringBytes(bytes, kFormatField);
-    r.Media = static_cast<std::uint8_t>(bytes[kMediaOffset]);
-    r.Comment = ReadShortStringBytes(bytes, kCommentField);
+    DecodeLeadingFields(bytes, r);
     return r;
 }
 
@@ -42,19 +35,13 @@ std::array<char, kOldFilmRecordSize> EncodeOldFilmRecord(const TOldFilmRecord& r
 {
     std::array<char, kOldFilmRecordSize> bytes{};
     char* out = bytes.data();
-    WriteShortString(out, kTitleField, r.Title);
-    WriteShortString(out, kOrigTitleField, r.OrigTitle);
-    WriteShortString(out, kGenreField, r.Genre);
-    WriteShortString(out, kYearField, r.Year);
-    WriteShortString(out, kCountryField, r.Country);
-    WriteShortString(out, kFormatField, r.Format);
-    out[kMediaOffset] = char(r.Media);
-    WriteShortString(out, kCommentField, r.Comment);
+    EncodeLeadingFields(r, out);
     return bytes;
 }
 
 TFilmRecord ConvertOldRecord(const TOldFilmRecord& old)
 {
+    // The nine newer fields stay empty.
     TFilmRecord record;
     record.Title = old.Title;
     record.OrigTitle = old.OrigTitle;

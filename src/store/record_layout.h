@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -62,6 +63,34 @@ inline void WriteShortString(char* record, TextField field, const QByteArray& te
     record[field.Offset] = char(length);
     std::memcpy(record + field.Offset + 1, text.constData(), size_t(length));
     std::memset(record + field.Offset + 1 + length, 0, size_t(field.Capacity - length));
+}
+
+// The eight leading fields shared by the current and the old record (Title to Comment), read and
+// written for either record type.
+template <class Record>
+void DecodeLeadingFields(const char* bytes, Record& r)
+{
+    r.Title = ReadShortStringBytes(bytes, kTitleField);
+    r.OrigTitle = ReadShortStringBytes(bytes, kOrigTitleField);
+    r.Genre = ReadShortStringBytes(bytes, kGenreField);
+    r.Year = ReadShortStringBytes(bytes, kYearField);
+    r.Country = ReadShortStringBytes(bytes, kCountryField);
+    r.Format = ReadShortStringBytes(bytes, kFormatField);
+    r.Media = static_cast<std::uint8_t>(bytes[kMediaOffset]);
+    r.Comment = ReadShortStringBytes(bytes, kCommentField);
+}
+
+template <class Record>
+void EncodeLeadingFields(const Record& r, char* out)
+{
+    WriteShortString(out, kTitleField, r.Title);
+    WriteShortString(out, kOrigTitleField, r.OrigTitle);
+    WriteShortString(out, kGenreField, r.Genre);
+    WriteShortString(out, kYearField, r.Year);
+    WriteShortString(out, kCountryField, r.Country);
+    WriteShortString(out, kFormatField, r.Format);
+    out[kMediaOffset] = char(r.Media);
+    WriteShortString(out, kCommentField, r.Comment);
 }
 
 } // namespace kadrix

@@ -11,6 +11,7 @@
 #include "windows/Unit3.h"
 #include "windows/Unit4.h"
 #include "windows/catalogue_table_model.h"
+#include "windows/form_controls.h"
 #include "windows/form_style.h"
 #include "windows/handler_guard.h"
 
@@ -35,12 +36,6 @@ QString Text(const char* utf8)
 
 const char* const kFileFilter = "Все файлы|*.*";
 
-// Enter on a focused button clicks it when no Shift, Ctrl or Alt is held, as on Windows.
-bool IsButtonEnter(const QKeyEvent* key)
-{
-    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-    return enter && !(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
-}
 
 } // namespace
 
@@ -103,18 +98,18 @@ void TForm1::CreateControls()
     connect(header, &QHeaderView::sectionClicked, this, [this](int column) { ListView1ColumnClick(column); });
     connect(ListView1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex&) { Button2Click(); });
 
-    Button5 = AddButton("Button5", "О программе", 640, 8, 161, 25);
-    Button1 = AddButton("Button1", "Добавить", 640, 64, 161, 25);
-    Button2 = AddButton("Button2", "Изменить", 640, 96, 161, 25);
-    Button3 = AddButton("Button3", "Удалить", 640, 128, 161, 25);
+    Button5 = AddButton(this, "Button5", Text("О программе"), 640, 8, 161, 25);
+    Button1 = AddButton(this, "Button1", Text("Добавить"), 640, 64, 161, 25);
+    Button2 = AddButton(this, "Button2", Text("Изменить"), 640, 96, 161, 25);
+    Button3 = AddButton(this, "Button3", Text("Удалить"), 640, 128, 161, 25);
 
     CheckBox1 = new QCheckBox(Text("Подтверждать удаление"), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     CheckBox1->setChecked(true);
     Place(CheckBox1, 640, 160, 153, 17);
 
-    Button4 = AddButton("Button4", "Сохранить в HTML", 640, 184, 161, 25);
-    Button7 = AddButton("Button7", "Конвертировать старую базу", 640, 216, 161, 25);
+    Button4 = AddButton(this, "Button4", Text("Сохранить в HTML"), 640, 184, 161, 25);
+    Button7 = AddButton(this, "Button7", Text("Конвертировать старую базу"), 640, 216, 161, 25);
 
     Label1 = new QLabel(Text("Путь к базе"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -125,7 +120,7 @@ void TForm1::CreateControls()
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Place(Edit1, 80, 280, 553, 21);
 
-    Button6 = AddButton("Button6", "Обзор", 640, 280, 161, 25);
+    Button6 = AddButton(this, "Button6", Text("Обзор"), 640, 280, 161, 25);
 
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
@@ -135,28 +130,9 @@ void TForm1::CreateControls()
     connect(Button6, &QPushButton::clicked, this, [this] { Button6Click(); });
     connect(Button7, &QPushButton::clicked, this, [this] { Button7Click(); });
 
-    QWidget::setTabOrder(ListView1, Button1);
-    QWidget::setTabOrder(Button1, Button2);
-    QWidget::setTabOrder(Button2, Button3);
-    QWidget::setTabOrder(Button3, Button4);
-    QWidget::setTabOrder(Button4, CheckBox1);
-    QWidget::setTabOrder(CheckBox1, Button5);
-    QWidget::setTabOrder(Button5, Edit1);
-    QWidget::setTabOrder(Edit1, Button6);
-    QWidget::setTabOrder(Button6, Button7);
+    SetTabOrder({ListView1, Button1, Button2, Button3, Button4, CheckBox1, Button5, Edit1, Button6, Button7});
 
     ListView1->setFocus();
-}
-
-QPushButton* TForm1::AddButton(const char* name, const char* caption, int left, int top, int width, int height)
-{
-    auto* button = new QPushButton(Text(caption), this);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    button->installEventFilter(this);
-    Place(button, left, top, width, height);
-    return button;
 }
 
 void TForm1::FormCreate()
@@ -363,18 +339,10 @@ void TForm1::closeEvent(QCloseEvent* event)
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (watched == ListView1) {
-            // The command runs first; the key then goes on to the table's own handling.
-            ListView1KeyDown(key->key());
-            return false;
-        }
-        auto* button = qobject_cast<QPushButton*>(watched);
-        if (button && IsButtonEnter(key)) {
-            button->click();
-            return true;
-        }
+    if (watched == ListView1 && event->type() == QEvent::KeyPress) {
+        // The command runs first; the key then goes on to the table's own handling.
+        ListView1KeyDown(static_cast<QKeyEvent*>(event)->key());
+        return false;
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -78,7 +78,6 @@ protected:
 
 private:
     void CreateControls();
-    QPushButton* AddButton(const char* name, const char* caption, int left, int top, int width, int height);
     void SelectShownRow(int displayRow);
     void ListView1KeyDown(int key);
 

@@ -6,6 +6,7 @@
 #include "store/catalogue_file.h"
 #include "store/cp1251.h"
 #include "windows/Unit1.h"
+#include "windows/form_controls.h"
 #include "windows/form_style.h"
 #include "windows/handler_guard.h"
 #include "windows/spin_edit.h"
@@ -114,7 +115,9 @@ TForm2::TForm2(ProgramState& state, UiServices& ui, TForm1& mainWindow, QWidget*
     setFixedSize(kClientWidth, kClientHeight);
     move(kDesignedLeft, kDesignedTop);
     CreateControls();
-    SetTabOrder();
+    SetTabOrder({Edit1, Edit2, Button1, Button2, ComboBox1, SpinEdit1, ComboBox2,
+                 Edit3, Edit4, Edit5, Edit6, ComboBox3, ComboBox4, Edit7, Edit8,
+                 Edit9, Edit10, Edit11, ComboBox5});
     Edit1->setFocus();
 }
 
@@ -159,8 +162,8 @@ void TForm2::CreateControls()
     AddLabel(17, "Размер", 272, 197);
     Edit11 = AddEdit("Edit11", 360, 192, 121, 10);
 
-    Button1 = AddButton("Button1", "OK", 344, 336, 99, 25);
-    Button2 = AddButton("Button2", "Отмена", 456, 336, 97, 25);
+    Button1 = AddButton(this, "Button1", Text("OK"), 344, 336, 99, 25);
+    Button2 = AddButton(this, "Button2", Text("Отмена"), 456, 336, 97, 25);
     connect(Button1, &QPushButton::clicked, this, [this] { RunHandler(this, m_ui, [this] { Button1Click(); }); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
 }
@@ -206,25 +209,6 @@ void TForm2::AddLabel(int number, const char* text, int left, int top)
     label->resize(label->width(), std::max(kLabelHeight, label->height()));
 }
 
-QPushButton* TForm2::AddButton(const char* name, const char* caption, int left, int top, int width, int height)
-{
-    auto* button = new QPushButton(Text(caption), this);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    button->installEventFilter(this);
-    Place(button, left, top, width, height);
-    return button;
-}
-
-void TForm2::SetTabOrder()
-{
-    const QList<QWidget*> order = {Edit1, Edit2, Button1, Button2, ComboBox1, SpinEdit1, ComboBox2,
-                                   Edit3, Edit4, Edit5, Edit6, ComboBox3, ComboBox4, Edit7, Edit8,
-                                   Edit9, Edit10, Edit11, ComboBox5};
-    for (int i = 0; i + 1 < order.size(); ++i)
-        QWidget::setTabOrder(order[i], order[i + 1]);
-}
 
 QLineEdit* TForm2::FieldOfColumn(int column) const
 {
@@ -375,15 +359,6 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     const int key = static_cast<QKeyEvent*>(event)->key();
-
-    if (auto* button = qobject_cast<QPushButton*>(watched)) {
-        // A focused button takes Enter as a click.
-        if (IsEnter(key)) {
-            button->click();
-            return true;
-        }
-        return QDialog::eventFilter(watched, event);
-    }
 
     Edit1KeyDown(key);
     if (!isVisible())

@@ -70,8 +70,6 @@ private:
     QLineEdit* AddEdit(const char* name, int left, int top, int width, int capacity);
     QComboBox* AddChoiceField(const char* name, int left, int top, int width, int capacity);
     void AddLabel(int number, const char* text, int left, int top);
-    QPushButton* AddButton(const char* name, const char* caption, int left, int top, int width, int height);
-    void SetTabOrder();
     // The field shown for a display column (nullptr for the number of media).
     QLineEdit* FieldOfColumn(int column) const;
 

@@ -1,5 +1,6 @@
 #include "windows/Unit3.h"
 
+#include "windows/form_controls.h"
 #include "windows/form_style.h"
 
 #include <QKeyEvent>
@@ -50,12 +51,7 @@ TForm3::TForm3(UiServices& ui, QWidget* parent) : QDialog(parent), m_ui(ui)
         link->installEventFilter(this);
     }
 
-    Button1 = new QPushButton(QString::fromUtf8("Закрыть"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setAutoDefault(false);
-    Button1->setDefault(false);
-    Button1->installEventFilter(this);
-    Place(Button1, 8, 104, 209, 25);
+    Button1 = AddButton(this, "Button1", QString::fromUtf8("Закрыть"), 8, 104, 209, 25);
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     Button1->setFocus();
 }
@@ -96,16 +92,6 @@ void TForm3::keyPressEvent(QKeyEvent* event)
 
 bool TForm3::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == Button1 && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (enter && !(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
-            Button1->click();
-            return true;
-        }
-        return false;
-    }
-
     auto* label = qobject_cast<QLabel*>(watched);
     if (!label || (label != Label3 && label != Label4))
         return QDialog::eventFilter(watched, event);

@@ -6,6 +6,7 @@
 #include "store/cp1251.h"
 #include "windows/Unit1.h"
 #include "windows/catalogue_table_model.h"
+#include "windows/form_controls.h"
 #include "windows/form_style.h"
 #include "windows/handler_guard.h"
 
@@ -56,17 +57,6 @@ QListWidget* MakeList(QWidget* parent, const char* name, int left, int top, int 
     return list;
 }
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, int left, int top, int width,
-                        int height)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    Place(button, left, top, width, height);
-    return button;
-}
-
 QListWidgetItem* SelectedItem(const QListWidget* list)
 {
     const QList<QListWidgetItem*> selected = list->selectedItems();
@@ -113,27 +103,20 @@ void TForm4::CreateControls()
     ListBox1 = MakeList(this, "ListBox1", 8, 24, 121, 153);
     Label2 = MakeLabel(this, "Label2", QStringLiteral("Вывести свойства:"), 192, 8);
     ListBox2 = MakeList(this, "ListBox2", 192, 24, 121, 153);
-    Button1 = MakeButton(this, "Button1", QStringLiteral("<"), 148, 72, 25, 25);
-    Button2 = MakeButton(this, "Button2", QStringLiteral(">"), 148, 104, 25, 25);
+    Button1 = AddButton(this, "Button1", QStringLiteral("<"), 148, 72, 25, 25);
+    Button2 = AddButton(this, "Button2", QStringLiteral(">"), 148, 104, 25, 25);
     CheckBox1 = new QCheckBox(QStringLiteral("Рядом стоящие столбцы раскрашивать в разные цвета"), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     Place(CheckBox1, 8, 184, 305, 17);
-    Button3 = MakeButton(this, "Button3", QStringLiteral("Сохранить"), 120, 208, 81, 25);
-    Button4 = MakeButton(this, "Button4", QStringLiteral("Закрыть"), 216, 208, 83, 25);
+    Button3 = AddButton(this, "Button3", QStringLiteral("Сохранить"), 120, 208, 81, 25);
+    Button4 = AddButton(this, "Button4", QStringLiteral("Закрыть"), 216, 208, 83, 25);
 
-    QWidget::setTabOrder(ListBox1, ListBox2);
-    QWidget::setTabOrder(ListBox2, Button1);
-    QWidget::setTabOrder(Button1, Button2);
-    QWidget::setTabOrder(Button2, Button3);
-    QWidget::setTabOrder(Button3, Button4);
-    QWidget::setTabOrder(Button4, CheckBox1);
+    SetTabOrder({ListBox1, ListBox2, Button1, Button2, Button3, Button4, CheckBox1});
 
     for (QListWidget* list : {ListBox1, ListBox2}) {
         list->installEventFilter(this);
         list->viewport()->installEventFilter(this);
     }
-    for (QPushButton* button : {Button1, Button2, Button3, Button4})
-        button->installEventFilter(this);
 
     connect(Button1, &QPushButton::clicked, this, &TForm4::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm4::Button2Click);
@@ -294,15 +277,6 @@ bool TForm4::eventFilter(QObject* watched, QEvent* event)
         }
     }
 
-    if (event->type() == QEvent::KeyPress) {
-        // A focused button takes Enter as a click, as no button of this dialog is the default.
-        auto* button = qobject_cast<QPushButton*>(watched);
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (button && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
-            button->click();
-            return true;
-        }
-    }
     return QDialog::eventFilter(watched, event);
 }
 

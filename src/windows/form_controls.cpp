@@ -1,0 +1,45 @@
+#include "windows/form_controls.h"
+
+#include "windows/form_style.h"
+
+#include <QKeyEvent>
+
+namespace kadrix {
+
+TButton::TButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent)
+{
+    setAutoDefault(false);
+    setDefault(false);
+}
+
+void TButton::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
+        click();
+        event->accept();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}
+
+QPushButton* AddButton(QWidget* window, const char* name, const QString& caption, int left, int top,
+                       int width, int height)
+{
+    auto* button = new TButton(caption, window);
+    button->setObjectName(QString::fromLatin1(name));
+    Place(button, left, top, width, height);
+    return button;
+}
+
+void SetTabOrder(std::initializer_list<QWidget*> order)
+{
+    const QWidget* previous = nullptr;
+    for (QWidget* control : order) {
+        if (previous)
+            QWidget::setTabOrder(const_cast<QWidget*>(previous), control);
+        previous = control;
+    }
+}
+
+} // namespace kadrix
