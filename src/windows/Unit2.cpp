@@ -68,6 +68,25 @@ void SetFieldText(QLineEdit* edit, const QString& text)
     edit->setCursorPosition(0);
 }
 
+// Qt's inline completion keeps the letters as typed; the field takes the completing entry's own
+// spelling instead, with the completed part still selected so that further typing replaces it.
+void TakeEntrySpelling(QComboBox* combo)
+{
+    QLineEdit* edit = combo->lineEdit();
+    const QString text = edit->text();
+    if (!edit->hasSelectedText() || edit->selectionEnd() != text.size())
+        return;
+    const int index = combo->findText(text, Qt::MatchFixedString);
+    if (index < 0 || combo->itemText(index) == text)
+        return;
+    const QString entry = combo->itemText(index);
+    const int start = edit->selectionStart();
+    if (entry.size() > edit->maxLength())
+        edit->setMaxLength(int(entry.size()));
+    edit->setText(entry);
+    edit->setSelection(start, int(entry.size()) - start);
+}
+
 QByteArray FieldBytes(const QLineEdit* edit)
 {
     return QStringToCp1251(edit->text());
@@ -363,12 +382,24 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event)
     Edit1KeyDown(key);
     if (!isVisible())
         return true;
+    // Keys reach a drop-down either itself (which hands them to its field) or its field directly.
     auto* edit = qobject_cast<QLineEdit*>(watched);
-    if (IsEnter(key) && edit && qobject_cast<QComboBox*>(edit->parentWidget())) {
+    auto* combo = edit ? qobject_cast<QComboBox*>(edit->parentWidget()) : qobject_cast<QComboBox*>(watched);
+    if (!combo)
+        return false;
+    if (IsEnter(key)) {
+        if (!edit)
+            return false;
         // The key goes on to the drop-down's own field and stops there, so that it does not reach
         // the drop-down as well and run OK a second time.
         static_cast<QObject*>(edit)->event(event);
         event->accept();
+        return true;
+    }
+    const QString typed = static_cast<QKeyEvent*>(event)->text();
+    if (!typed.isEmpty() && typed.at(0).isPrint()) {
+        watched->event(event);
+        TakeEntrySpelling(combo);
         return true;
     }
     return false;

@@ -596,7 +596,8 @@ TEST_F(RecordEditorTest, TypingInADropDownCompletesFromTheFirstMatchingEntryAndA
         QLineEdit* field = editor.ComboBox1->lineEdit();
         field->clear();
         Type(editor.ComboBox1, QStringLiteral("dv"));
-        EXPECT_EQ(field->text().toLower(), QStringLiteral("dvd"));
+        // The completed field takes the entry's own spelling, not the letters as typed.
+        EXPECT_EQ(field->text(), QStringLiteral("DVD"));
         EXPECT_EQ(field->selectedText(), QStringLiteral("D"));
         Type(editor.ComboBox1, QStringLiteral("d-"));
         EXPECT_EQ(field->text(), QStringLiteral("dvd-r"));
