@@ -61,12 +61,13 @@ struct FoundRecord {
 FoundRecord FindRecordOfRow(RecordFile& file, const TFilmRow& keyRow)
 {
     const StoredKey key(keyRow);
-    std::vector<char> block(size_t(kBlockRecords) * kFilmRecordSize);
+    const std::int64_t blockRecords = file.BlockRecords(kBlockRecords);
+    std::vector<char> block(size_t(blockRecords) * kFilmRecordSize);
     FoundRecord found;
     std::int64_t firstKeyMatch = -1;
     while (!file.AtEnd()) {
         const std::int64_t first = file.Position();
-        const std::int64_t count = file.Read(block.data(), kBlockRecords);
+        const std::int64_t count = file.Read(block.data(), blockRecords);
         if (count < 0) {
             found.ReadWhole = false;
             return found;
@@ -119,9 +120,10 @@ LoadResult LoadCatalogue(const QString& path)
     result.Rows.Reserve(int(std::min<std::int64_t>(file.RecordCount(), kMostRowsReserved)));
     // Each block's live records are appended a run at a time (reading straight into the rows
     // and compacting measured slower: the pages of the rows then fault inside the read).
-    std::vector<char> block(size_t(kBlockRecords) * kFilmRecordSize);
+    const std::int64_t blockRecords = file.BlockRecords(kBlockRecords);
+    std::vector<char> block(size_t(blockRecords) * kFilmRecordSize);
     while (!file.AtEnd()) {
-        const std::int64_t count = file.Read(block.data(), kBlockRecords);
+        const std::int64_t count = file.Read(block.data(), blockRecords);
         if (count < 0) {
             result.Rows.Clear();
             result.Status = LoadStatus::Unreadable;

@@ -73,8 +73,9 @@ ConvertOutcome ConvertOldCatalogue(const QString& inputPath, const QString& outp
         return ConvertOutcome::InputUnreadable;
     // The first block is read before the output exists, so an input that cannot be read at
     // all leaves no output behind.
-    std::vector<char> block(size_t(kBlockRecords) * kOldFilmRecordSize);
-    std::int64_t count = input.Read(block.data(), kBlockRecords);
+    const std::int64_t blockRecords = input.BlockRecords(kBlockRecords);
+    std::vector<char> block(size_t(blockRecords) * kOldFilmRecordSize);
+    std::int64_t count = input.Read(block.data(), blockRecords);
     if (count < 0)
         return ConvertOutcome::InputUnreadable;
 
@@ -85,7 +86,7 @@ ConvertOutcome ConvertOldCatalogue(const QString& inputPath, const QString& outp
             const char* old = block.data() + size_t(i) * kOldFilmRecordSize;
             written = output.Write(EncodeFilmRecord(ConvertOldRecord(DecodeOldFilmRecord(old))).data());
         }
-        count = input.Read(block.data(), kBlockRecords);
+        count = input.Read(block.data(), blockRecords);
     }
     input.Close();
     written = output.Close() && written;

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -38,6 +39,12 @@ public:
 
     // Number of whole records; trailing bytes of a partial record are not counted.
     std::int64_t RecordCount() const;
+    // How many records to read at a time: at most `most`, and no more than are left, so a small
+    // file needs no large buffer.
+    std::int64_t BlockRecords(std::int64_t most) const
+    {
+        return std::clamp<std::int64_t>(RecordCount() - m_position, 1, most);
+    }
     std::int64_t Position() const { return m_position; }
     bool AtEnd() const;
     bool Seek(std::int64_t record);
