@@ -5,7 +5,7 @@
 
 #include "store/catalogue_rows.h"
 #include "support/film_builders.h"
-#include "support/special_files.h"
+#include "support/unusual_files.h"
 #include "support/test_files.h"
 
 #ifndef _WIN32

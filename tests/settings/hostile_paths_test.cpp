@@ -1,7 +1,7 @@
 // A settings path that names a named pipe, a symbolic-link loop or a 4000-byte path: reads give
 // the defaults, writes are refused with the usual error or make a plain file, nothing waits.
 #include "settings/ini_file.h"
-#include "support/special_files.h"
+#include "support/unusual_files.h"
 #include "support/test_files.h"
 
 #ifndef _WIN32

@@ -1,7 +1,7 @@
 #include "store/catalogue_file.h"
 #include "store/record_file.h"
 #include "support/film_builders.h"
-#include "support/special_files.h"
+#include "support/unusual_files.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "store/old_catalogue.h"
 #include "store/record_layout.h"
 #include "support/film_builders.h"
-#include "support/special_files.h"
+#include "support/unusual_files.h"
 #include "support/test_files.h"
 
 #ifndef _WIN32

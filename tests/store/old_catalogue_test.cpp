@@ -1,6 +1,6 @@
 #include "store/old_catalogue.h"
 #include "support/film_builders.h"
-#include "support/special_files.h"
+#include "support/unusual_files.h"
 #include "support/test_files.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "store/record_file.h"
-#include "support/special_files.h"
+#include "support/unusual_files.h"
 #include "support/test_files.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "store/cp1251.h"
 #include "store/old_catalogue.h"
 #include "support/film_builders.h"
-#include "support/special_files.h"
+#include "support/unusual_files.h"
 #include "windows/catalogue_table_model.h"
 
 #include <QApplication>

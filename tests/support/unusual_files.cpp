@@ -1,4 +1,4 @@
-#include "support/special_files.h"
+#include "support/unusual_files.h"
 
 #include <QCoreApplication>
 #include <QDir>
