@@ -50,7 +50,7 @@ QListWidget* MakeList(QWidget* parent, const char* name, int left, int top, int 
     list->setAcceptDrops(false);
     list->setDragDropMode(QAbstractItemView::NoDragDrop);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // The longest captions are wider than the list; they scroll into view rather than being cut.
+    // The longest captions are wider than the list; they are never abbreviated.
     list->setTextElideMode(Qt::ElideNone);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     Place(list, left, top, width, height);
