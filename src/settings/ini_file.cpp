@@ -108,8 +108,12 @@ std::optional<int> ParseInteger(const QByteArray& text)
 } // namespace
 
 SettingsWriteError::SettingsWriteError(const QString& path)
-    : std::runtime_error(QStringLiteral("Unable to write to %1").arg(path).toStdString()),
-      m_message(QStringLiteral("Unable to write to %1").arg(path))
+    : SettingsWriteError(QStringLiteral("Unable to write to %1").arg(path), 0)
+{
+}
+
+SettingsWriteError::SettingsWriteError(const QString& message, int)
+    : std::runtime_error(message.toStdString()), m_message(message)
 {
 }
 

@@ -18,6 +18,8 @@ public:
     QString Message() const { return m_message; }
 
 private:
+    SettingsWriteError(const QString& message, int);
+
     QString m_message;
 };
 

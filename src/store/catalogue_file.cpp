@@ -178,8 +178,7 @@ bool DeleteFilm(const QString& path, const TFilmRow& keyRow)
 
 bool MatchesRow(const TFilmRecord& record, const TFilmRow& row)
 {
-    return record.Title == row[ColTitle] && record.OrigTitle == row[ColOrigTitle]
-        && record.Format == row[ColFormat] && int(record.Media) == MediaFromText(row[ColMedia]);
+    return StoredKey(row).IsKeyOf(EncodeFilmRecord(record).data());
 }
 
 } // namespace kadrix

@@ -111,10 +111,7 @@ void TForm1::CreateControls()
     Button4 = AddButton(this, "Button4", Text("Сохранить в HTML"), 640, 184, 161, 25);
     Button7 = AddButton(this, "Button7", Text("Конвертировать старую базу"), 640, 216, 161, 25);
 
-    Label1 = new QLabel(Text("Путь к базе"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->move(8, 285);
-    Label1->adjustSize();
+    Label1 = AddLabel(this, QStringLiteral("Label1"), Text("Путь к базе"), 8, 285);
 
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));

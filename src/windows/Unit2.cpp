@@ -31,7 +31,6 @@ constexpr int kClientHeight = 368;
 constexpr int kDesignedLeft = 200;
 constexpr int kDesignedTop = 159;
 constexpr int kFieldHeight = 21;
-constexpr int kLabelHeight = 13;
 
 QString Text(const char* utf8)
 {
@@ -144,41 +143,41 @@ TForm2::~TForm2() = default;
 
 void TForm2::CreateControls()
 {
-    AddLabel(1, "Русское название", 8, 11);
+    AddLabel(this, QStringLiteral("Label1"), Text("Русское название"), 8, 11);
     Edit1 = AddEdit("Edit1", 144, 8, 249, 60);
-    AddLabel(2, "Оригинальное название", 8, 35);
+    AddLabel(this, QStringLiteral("Label2"), Text("Оригинальное название"), 8, 35);
     Edit2 = AddEdit("Edit2", 144, 32, 249, 60);
-    AddLabel(3, "Жанр", 8, 67);
+    AddLabel(this, QStringLiteral("Label3"), Text("Жанр"), 8, 67);
     ComboBox2 = AddChoiceField("ComboBox2", 112, 64, 145, 20);
-    AddLabel(4, "Страна", 8, 91);
+    AddLabel(this, QStringLiteral("Label4"), Text("Страна"), 8, 91);
     Edit3 = AddEdit("Edit3", 112, 88, 145, 20);
-    AddLabel(5, "Год", 8, 115);
+    AddLabel(this, QStringLiteral("Label5"), Text("Год"), 8, 115);
     Edit4 = AddEdit("Edit4", 112, 112, 49, 4);
-    AddLabel(6, "Формат видео", 8, 147);
+    AddLabel(this, QStringLiteral("Label6"), Text("Формат видео"), 8, 147);
     ComboBox1 = AddChoiceField("ComboBox1", 112, 144, 145, 20);
-    AddLabel(7, "Формат звука", 8, 173);
+    AddLabel(this, QStringLiteral("Label7"), Text("Формат звука"), 8, 173);
     Edit6 = AddEdit("Edit6", 112, 168, 145, 20);
-    AddLabel(8, "Качество видео", 8, 197);
+    AddLabel(this, QStringLiteral("Label8"), Text("Качество видео"), 8, 197);
     ComboBox3 = AddChoiceField("ComboBox3", 112, 192, 145, 20);
-    AddLabel(9, "Качество звука", 8, 221);
+    AddLabel(this, QStringLiteral("Label9"), Text("Качество звука"), 8, 221);
     ComboBox4 = AddChoiceField("ComboBox4", 112, 216, 145, 20);
-    AddLabel(10, "Качество перевода", 8, 245);
+    AddLabel(this, QStringLiteral("Label10"), Text("Качество перевода"), 8, 245);
     ComboBox5 = AddChoiceField("ComboBox5", 112, 240, 145, 20);
-    AddLabel(11, "Число носителей", 8, 278);
+    AddLabel(this, QStringLiteral("Label11"), Text("Число носителей"), 8, 278);
     SpinEdit1 = new TSpinEdit([this] { m_ui.Beep(); }, this);
     SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
     Place(SpinEdit1, 112, 272, 41, 22);
-    AddLabel(12, "Комментарий", 8, 307);
+    AddLabel(this, QStringLiteral("Label12"), Text("Комментарий"), 8, 307);
     Edit5 = AddEdit("Edit5", 144, 304, 249, 60);
-    AddLabel(13, "Актеры", 272, 69);
+    AddLabel(this, QStringLiteral("Label13"), Text("Актеры"), 272, 69);
     Edit7 = AddEdit("Edit7", 360, 64, 193, 60);
-    AddLabel(14, "Режиссер", 272, 93);
+    AddLabel(this, QStringLiteral("Label14"), Text("Режиссер"), 272, 93);
     Edit8 = AddEdit("Edit8", 360, 88, 145, 20);
-    AddLabel(15, "Разрешение", 272, 149);
+    AddLabel(this, QStringLiteral("Label15"), Text("Разрешение"), 272, 149);
     Edit9 = AddEdit("Edit9", 360, 144, 121, 10);
-    AddLabel(16, "Длина", 272, 173);
+    AddLabel(this, QStringLiteral("Label16"), Text("Длина"), 272, 173);
     Edit10 = AddEdit("Edit10", 360, 168, 121, 10);
-    AddLabel(17, "Размер", 272, 197);
+    AddLabel(this, QStringLiteral("Label17"), Text("Размер"), 272, 197);
     Edit11 = AddEdit("Edit11", 360, 192, 121, 10);
 
     Button1 = AddButton(this, "Button1", Text("OK"), 344, 336, 99, 25);
@@ -217,15 +216,6 @@ QComboBox* TForm2::AddChoiceField(const char* name, int left, int top, int width
     edit->installEventFilter(this);
     Place(combo, left, top, width, kFieldHeight);
     return combo;
-}
-
-void TForm2::AddLabel(int number, const char* text, int left, int top)
-{
-    auto* label = new QLabel(Text(text), this);
-    label->setObjectName(QStringLiteral("Label%1").arg(number));
-    label->move(left, top);
-    label->adjustSize();
-    label->resize(label->width(), std::max(kLabelHeight, label->height()));
 }
 
 

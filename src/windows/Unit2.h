@@ -69,7 +69,6 @@ private:
     void CreateControls();
     QLineEdit* AddEdit(const char* name, int left, int top, int width, int capacity);
     QComboBox* AddChoiceField(const char* name, int left, int top, int width, int capacity);
-    void AddLabel(int number, const char* text, int left, int top);
     // The field shown for a display column (nullptr for the number of media).
     QLineEdit* FieldOfColumn(int column) const;
 

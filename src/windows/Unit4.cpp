@@ -30,15 +30,6 @@ constexpr Qt::WindowFlags kWindowFlags = Qt::Dialog | Qt::CustomizeWindowHint | 
 // How far the pointer must move with the button held before a press becomes a drag.
 constexpr int kDragThreshold = 5;
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int left, int top)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->move(left, top);
-    label->adjustSize();
-    return label;
-}
-
 QListWidget* MakeList(QWidget* parent, const char* name, int left, int top, int width, int height)
 {
     auto* list = new QListWidget(parent);
@@ -99,9 +90,9 @@ TForm4::~TForm4()
 
 void TForm4::CreateControls()
 {
-    Label1 = MakeLabel(this, "Label1", QStringLiteral("Доступные свойства:"), 8, 8);
+    Label1 = AddLabel(this, QStringLiteral("Label1"), QStringLiteral("Доступные свойства:"), 8, 8);
     ListBox1 = MakeList(this, "ListBox1", 8, 24, 121, 153);
-    Label2 = MakeLabel(this, "Label2", QStringLiteral("Вывести свойства:"), 192, 8);
+    Label2 = AddLabel(this, QStringLiteral("Label2"), QStringLiteral("Вывести свойства:"), 192, 8);
     ListBox2 = MakeList(this, "ListBox2", 192, 24, 121, 153);
     Button1 = AddButton(this, "Button1", QStringLiteral("<"), 148, 72, 25, 25);
     Button2 = AddButton(this, "Button2", QStringLiteral(">"), 148, 104, 25, 25);

@@ -4,6 +4,8 @@
 
 #include <QKeyEvent>
 
+#include <algorithm>
+
 namespace kadrix {
 
 TButton::TButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent)
@@ -30,6 +32,17 @@ QPushButton* AddButton(QWidget* window, const char* name, const QString& caption
     button->setObjectName(QString::fromLatin1(name));
     Place(button, left, top, width, height);
     return button;
+}
+
+QLabel* AddLabel(QWidget* window, const QString& name, const QString& caption, int left, int top)
+{
+    constexpr int kLabelHeight = 13;
+    auto* label = new QLabel(caption, window);
+    label->setObjectName(name);
+    label->move(left, top);
+    label->adjustSize();
+    label->resize(label->width(), std::max(kLabelHeight, label->height()));
+    return label;
 }
 
 void SetTabOrder(std::initializer_list<QWidget*> order)

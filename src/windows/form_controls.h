@@ -1,5 +1,6 @@
 #pragma once
 // Controls shared by the four windows.
+#include <QLabel>
 #include <QPushButton>
 
 #include <initializer_list>
@@ -20,6 +21,9 @@ protected:
 // A TButton named `name` at its designed place in `window`.
 QPushButton* AddButton(QWidget* window, const char* name, const QString& caption, int left, int top,
                        int width, int height);
+
+// A label named `name` at its designed place, sized to its caption and at least 13 pixels high.
+QLabel* AddLabel(QWidget* window, const QString& name, const QString& caption, int left, int top);
 
 // Tab moves through the controls in this order.
 void SetTabOrder(std::initializer_list<QWidget*> order);
