@@ -81,10 +81,10 @@ TExportLists LoadExportSelection(const TIniFile& ini, std::vector<int>& exportCo
 
 void SaveExportSelection(TIniFile& ini, std::vector<int>& exportColumns, bool colouring)
 {
-    for (int column = 0; column < kColumnCount; ++column)
-        WriteExportColumnChosen(ini, column, false);
+    std::array<bool, kColumnCount> chosen{};
     for (const int column : exportColumns)
-        WriteExportColumnChosen(ini, column, true);
+        chosen[size_t(column)] = true;
+    WriteExportColumnsChosen(ini, chosen);
     WriteColourColumns(ini, colouring);
     exportColumns.clear();
 }

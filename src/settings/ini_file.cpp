@@ -165,6 +165,17 @@ void TIniFile::WriteString(const QByteArray& section, const QByteArray& key, con
     Commit(m_path, before, after);
 }
 
+void TIniFile::WriteStrings(const QByteArray& section,
+                            const QList<std::pair<QByteArray, QByteArray>>& keys)
+{
+    const QByteArray name = SingleLine(section);
+    const IniDocument before = Load(m_path);
+    IniDocument after = before;
+    for (const auto& [key, value] : keys)
+        after.SetValue(name, SingleLine(key), SingleLine(value));
+    Commit(m_path, before, after);
+}
+
 void TIniFile::WriteInteger(const QByteArray& section, const QByteArray& key, int value)
 {
     WriteString(section, key, QByteArray::number(value));

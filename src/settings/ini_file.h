@@ -48,6 +48,9 @@ public:
     void EraseSection(const QByteArray& section);
     // EraseSection followed by WriteString of each pair in order, as one replacement of the file.
     void ReplaceSection(const QByteArray& section, const QList<std::pair<QByteArray, QByteArray>>& keys);
+    // Writes several keys of one section as WriteString one after another would, replacing the
+    // file once.
+    void WriteStrings(const QByteArray& section, const QList<std::pair<QByteArray, QByteArray>>& keys);
 
 private:
     QString m_path;

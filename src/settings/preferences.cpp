@@ -95,6 +95,14 @@ void WriteColumnWidth(TIniFile& ini, int column, int width)
     ini.WriteInteger(kColWidth, QByteArray::number(column), width);
 }
 
+void WriteColumnWidths(TIniFile& ini, const std::array<int, kColumnCount>& widths)
+{
+    QList<std::pair<QByteArray, QByteArray>> keys;
+    for (int column = 0; column < kColumnCount; ++column)
+        keys.append({QByteArray::number(column), QByteArray::number(widths[size_t(column)])});
+    ini.WriteStrings(kColWidth, keys);
+}
+
 bool ReadExportColumnChosen(const TIniFile& ini, int column)
 {
     return ini.ReadBool(kHtmlFiles, QByteArray::number(column), false);
@@ -103,6 +111,14 @@ bool ReadExportColumnChosen(const TIniFile& ini, int column)
 void WriteExportColumnChosen(TIniFile& ini, int column, bool chosen)
 {
     ini.WriteBool(kHtmlFiles, QByteArray::number(column), chosen);
+}
+
+void WriteExportColumnsChosen(TIniFile& ini, const std::array<bool, kColumnCount>& chosen)
+{
+    QList<std::pair<QByteArray, QByteArray>> keys;
+    for (int column = 0; column < kColumnCount; ++column)
+        keys.append({QByteArray::number(column), chosen[size_t(column)] ? "1" : "0"});
+    ini.WriteStrings(kHtmlFiles, keys);
 }
 
 } // namespace kadrix

@@ -2,7 +2,10 @@
 // The settings keys, one accessor each, with the defaults used when a key is absent or unreadable.
 #include "settings/ini_file.h"
 
+#include "store/film_record.h"
+
 #include <QString>
+#include <array>
 
 namespace kadrix {
 
@@ -23,9 +26,13 @@ void WriteColourColumns(TIniFile& ini, bool colour);
 // Section "ColWidth", keys "0" to "16", default 50 pixels.
 int ReadColumnWidth(const TIniFile& ini, int column);
 void WriteColumnWidth(TIniFile& ini, int column, int width);
+// All seventeen widths, keys "0" to "16" in order, in one replacement of the file.
+void WriteColumnWidths(TIniFile& ini, const std::array<int, kColumnCount>& widths);
 
 // Section "htmlfiles", keys "0" to "16", default false.
 bool ReadExportColumnChosen(const TIniFile& ini, int column);
 void WriteExportColumnChosen(TIniFile& ini, int column, bool chosen);
+// Every column's choice, keys "0" to "16" in order, in one replacement of the file.
+void WriteExportColumnsChosen(TIniFile& ini, const std::array<bool, kColumnCount>& chosen);
 
 } // namespace kadrix

@@ -168,8 +168,10 @@ void TForm1::FormCloseQuery()
 {
     TIniFile ini(m_state.IniPath);
     WriteConfirm(ini, CheckBox1->isChecked());
+    std::array<int, kColumnCount> widths{};
     for (int column = 0; column < kColumnCount; ++column)
-        WriteColumnWidth(ini, column, ListView1->header()->sectionSize(column));
+        widths[size_t(column)] = ListView1->header()->sectionSize(column);
+    WriteColumnWidths(ini, widths);
 }
 
 void TForm1::SortCatalogue(int column)

@@ -114,6 +114,21 @@ TEST(IniFileWrite, ReplaceSectionGivesTheTextOfAnEraseFollowedByWrites)
     EXPECT_EQ(ReadBytes(replaced.path), ReadBytes(stepwise.path));
 }
 
+TEST(IniFileWrite, WriteStringsGivesTheTextOfWritesOneAfterAnother)
+{
+    const QByteArray start = "[ColWidth]\r\n3=9\r\n[Prefs]\r\ncds=2\r\n";
+    IniFixture batched(start);
+    IniFixture stepwise(start);
+
+    batched.ini.WriteStrings("colwidth", {{"0", "50"}, {"3", "7"}, {"1", "4\n2"}});
+    stepwise.ini.WriteString("colwidth", "0", "50");
+    stepwise.ini.WriteString("colwidth", "3", "7");
+    stepwise.ini.WriteString("colwidth", "1", "4\n2");
+
+    EXPECT_EQ(ReadBytes(batched.path), "[ColWidth]\r\n3=7\r\n0=50\r\n1=4 2\r\n[Prefs]\r\ncds=2\r\n");
+    EXPECT_EQ(ReadBytes(batched.path), ReadBytes(stepwise.path));
+}
+
 TEST(IniFileWrite, LineBreaksInAValueOrKeyAreWrittenAsSpaces)
 {
     IniFixture f;
@@ -286,6 +301,7 @@ TEST(IniFileRefusedWrite, UnusablePathThrowsUnableToWriteAndCreatesNothing)
         }
         EXPECT_THROW(ini.EraseSection("Prefs"), SettingsWriteError) << path.toStdString();
         EXPECT_THROW(ini.ReplaceSection("Prefs", {{"cds", "1"}}), SettingsWriteError);
+        EXPECT_THROW(ini.WriteStrings("Prefs", {{"cds", "1"}}), SettingsWriteError);
         EXPECT_THROW(ini.WriteInteger("ColWidth", "0", 1), SettingsWriteError);
         EXPECT_THROW(ini.WriteBool("Prefs", "confirm", true), SettingsWriteError);
     }
