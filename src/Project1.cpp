@@ -11,6 +11,7 @@ int main(int argc, char** argv)
     // The application title; no display name, which would be added to every window's caption.
     QApplication::setApplicationName(QStringLiteral("Kadrix"));
     QApplication::setQuitOnLastWindowClosed(true);
+    kadrix::LoadQtTranslations();
 
     kadrix::ProgramState state;
     state.ProgramFolder = kadrix::ProgramFolder();

@@ -14,7 +14,9 @@
 #include "windows/form_controls.h"
 #include "windows/form_style.h"
 #include "windows/handler_guard.h"
+#include "windows/list_controls.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -70,7 +72,7 @@ void TForm1::CreateControls()
     setFont(FormFont());
     setFixedSize(804, 309);
 
-    ListView1 = new QTreeView(this);
+    ListView1 = new TListView(this);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setModel(m_model);
     ListView1->setUniformRowHeights(true);
@@ -334,6 +336,32 @@ void TForm1::closeEvent(QCloseEvent* event)
 {
     RunHandler(this, m_ui, [this] { FormCloseQuery(); });
     event->accept();
+}
+
+bool TForm1::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::WindowActivate:
+    case QEvent::WindowStateChange:
+    case QEvent::MouseButtonPress:
+        RestoreMinimisedDialog();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+// A modal dialog minimised on its own would leave this window blocked with nothing to return to;
+// using this window brings the dialog back in front of it.
+void TForm1::RestoreMinimisedDialog()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal == this || !modal->isMinimized())
+        return;
+    modal->showNormal();
+    modal->raise();
+    modal->activateWindow();
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)

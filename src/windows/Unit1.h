@@ -74,12 +74,14 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateControls();
     void SelectShownRow(int displayRow);
     void ListView1KeyDown(int key);
+    void RestoreMinimisedDialog();
 
     ProgramState& m_state;
     UiServices& m_ui;

@@ -11,7 +11,9 @@
 #include "windows/handler_guard.h"
 #include "windows/spin_edit.h"
 
+#include <QAbstractItemView>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QCompleter>
 #include <QKeyEvent>
@@ -214,10 +216,22 @@ QComboBox* TForm2::AddChoiceField(const char* name, int left, int top, int width
     connect(combo, &QComboBox::textActivated, edit, [edit](const QString& entry) { SetFieldText(edit, entry); });
     combo->installEventFilter(this);
     edit->installEventFilter(this);
+    // The open list's own key handling was installed with the list; this filter, installed after
+    // it, sees the keys first.
+    combo->view()->installEventFilter(this);
     Place(combo, left, top, width, kFieldHeight);
     return combo;
 }
 
+
+bool TForm2::IsOpenChoiceList(const QObject* watched) const
+{
+    for (const QComboBox* combo : {ComboBox1, ComboBox2, ComboBox3, ComboBox4, ComboBox5}) {
+        if (combo && watched == combo->view())
+            return true;
+    }
+    return false;
+}
 
 QLineEdit* TForm2::FieldOfColumn(int column) const
 {
@@ -368,6 +382,18 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     const int key = static_cast<QKeyEvent*>(event)->key();
+
+    if (IsOpenChoiceList(watched)) {
+        if (!IsEnter(key) || m_listTakingEnter)
+            return false;
+        // Enter in an open drop-down list: the list takes the highlighted entry into the field
+        // and closes, then OK runs, once.
+        m_listTakingEnter = true;
+        QCoreApplication::sendEvent(watched, event);
+        m_listTakingEnter = false;
+        Edit1KeyDown(key);
+        return true;
+    }
 
     Edit1KeyDown(key);
     if (!isVisible())

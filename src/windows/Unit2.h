@@ -71,10 +71,13 @@ private:
     QComboBox* AddChoiceField(const char* name, int left, int top, int width, int capacity);
     // The field shown for a display column (nullptr for the number of media).
     QLineEdit* FieldOfColumn(int column) const;
+    // Whether `watched` is the list a drop-down shows when opened.
+    bool IsOpenChoiceList(const QObject* watched) const;
 
     ProgramState& m_state;
     UiServices& m_ui;
     TForm1& m_main;
+    bool m_listTakingEnter = false;   // an open list is handling Enter before OK runs
 };
 
 } // namespace kadrix

@@ -9,6 +9,7 @@
 #include "windows/form_controls.h"
 #include "windows/form_style.h"
 #include "windows/handler_guard.h"
+#include "windows/list_controls.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -32,7 +33,7 @@ constexpr int kDragThreshold = 5;
 
 QListWidget* MakeList(QWidget* parent, const char* name, int left, int top, int width, int height)
 {
-    auto* list = new QListWidget(parent);
+    auto* list = new TListBox(parent);
     list->setObjectName(QString::fromLatin1(name));
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setSortingEnabled(false);
@@ -41,9 +42,6 @@ QListWidget* MakeList(QWidget* parent, const char* name, int left, int top, int 
     list->setAcceptDrops(false);
     list->setDragDropMode(QAbstractItemView::NoDragDrop);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // The longest captions are wider than the list; they are never abbreviated.
-    list->setTextElideMode(Qt::ElideNone);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     Place(list, left, top, width, height);
     return list;
 }
@@ -236,6 +234,8 @@ void TForm4::keyPressEvent(QKeyEvent* event)
     // There is no cancel button: Escape (which the lists pass on) ends a drag but never closes
     // the dialog.
     if (event->key() == Qt::Key_Escape) {
+        // The rest of a cancelled gesture, up to the button's release, changes nothing.
+        m_gestureCancelled = m_pressList != nullptr;
         EndDrag();
         event->accept();
         return;
@@ -312,11 +312,16 @@ bool TForm4::ListMouseEvent(QListWidget* list, QMouseEvent* event)
         if (event->button() != Qt::LeftButton)
             return false;
         EndDrag();
+        m_gestureCancelled = false;
         m_pressList = list;
         m_pressPoint = global;
         return false;
 
     case QEvent::MouseMove:
+        if (m_gestureCancelled) {
+            m_gestureCancelled = (event->buttons() & Qt::LeftButton) != 0;
+            return m_gestureCancelled;
+        }
         if (!m_pressList)
             return false;
         if (!(event->buttons() & Qt::LeftButton)) {
@@ -335,6 +340,10 @@ bool TForm4::ListMouseEvent(QListWidget* list, QMouseEvent* event)
         return true;
 
     case QEvent::MouseButtonRelease: {
+        if (event->button() == Qt::LeftButton && m_gestureCancelled) {
+            m_gestureCancelled = false;
+            return true;
+        }
         if (event->button() != Qt::LeftButton || !m_pressList)
             return false;
         if (!m_dragging) {

@@ -80,6 +80,7 @@ private:
     QListWidget* m_pressList = nullptr;   // the list the left button was pressed on
     QPoint m_pressPoint;                  // global position of that press
     bool m_dragging = false;
+    bool m_gestureCancelled = false;      // Escape ended the press; its moves and release are ignored
 };
 
 } // namespace kadrix

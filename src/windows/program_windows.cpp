@@ -15,9 +15,12 @@ std::unique_ptr<ProgramWindows> CreateProgramWindows(ProgramState& state, UiServ
 {
     auto windows = std::make_unique<ProgramWindows>();
     windows->Form1 = std::make_unique<TForm1>(state, ui);
-    windows->Form2 = std::make_unique<TForm2>(state, ui, *windows->Form1);
-    windows->Form3 = std::make_unique<TForm3>(ui);
-    windows->Form4 = std::make_unique<TForm4>(state, ui, *windows->Form1);
+    // The dialogs belong to the main window, so the window manager keeps them with it (in front of
+    // it, minimised and restored together).
+    TForm1* owner = windows->Form1.get();
+    windows->Form2 = std::make_unique<TForm2>(state, ui, *owner, owner);
+    windows->Form3 = std::make_unique<TForm3>(ui, owner);
+    windows->Form4 = std::make_unique<TForm4>(state, ui, *owner, owner);
     windows->Form1->SetDialogs(windows->Form2.get(), windows->Form3.get(), windows->Form4.get());
     return windows;
 }

@@ -3,7 +3,11 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QLibraryInfo>
 #include <QMessageBox>
+#include <QSpacerItem>
+#include <QTranslator>
 #include <QUrl>
 
 namespace kadrix {
@@ -18,6 +22,36 @@ QString QtFilter(const QString& filter)
     for (int i = 0; i + 1 < parts.size(); i += 2)
         filters << parts[i] + QStringLiteral(" (") + QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')) + QLatin1Char(')');
     return filters.join(QStringLiteral(";;"));
+}
+
+// Room in a window manager's title bar besides the caption: the window's icon and up to three
+// buttons.
+constexpr int kTitleBarAllowance = 4 * 24;
+
+// A box is shown over its window; before that window is first shown (the start-up reload's
+// messages), in the middle of the screen.
+QWidget* BoxOwner(QWidget* parent)
+{
+    return parent && parent->window()->isVisible() ? parent : nullptr;
+}
+
+// Widens a box so that its caption shows whole in the title bar, whose font is often bold.
+void FitCaption(QMessageBox& box)
+{
+    QFont titleFont = QApplication::font();
+    titleFont.setBold(true);
+    const int width = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + kTitleBarAllowance;
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+}
+
+int ExecuteBox(QMessageBox::Icon icon, const QString& caption, const QString& text,
+               QMessageBox::StandardButtons buttons, QWidget* parent)
+{
+    QMessageBox box(icon, caption, text, buttons, BoxOwner(parent));
+    FitCaption(box);
+    return box.exec();
 }
 
 bool ExecuteFileDialog(QWidget* parent, FileDialogState& state, QFileDialog::AcceptMode mode)
@@ -40,14 +74,13 @@ class QtUiServices final : public UiServices {
 public:
     void ShowMessage(QWidget* parent, const QString& caption, const QString& text) override
     {
-        QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, parent);
-        box.exec();
+        ExecuteBox(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, parent);
     }
 
     bool AskYesNo(QWidget* parent, const QString& caption, const QString& text) override
     {
-        QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Yes | QMessageBox::No, parent);
-        return box.exec() == QMessageBox::Yes;
+        return ExecuteBox(QMessageBox::NoIcon, caption, text, QMessageBox::Yes | QMessageBox::No, parent)
+            == QMessageBox::Yes;
     }
 
     bool ExecuteOpenDialog(QWidget* parent, FileDialogState& dialog) override
@@ -64,8 +97,7 @@ public:
 
     void ShowError(QWidget* parent, const QString& message) override
     {
-        QMessageBox box(QMessageBox::Critical, QStringLiteral("Kadrix"), ErrorBoxText(message), QMessageBox::Ok, parent);
-        box.exec();
+        ExecuteBox(QMessageBox::Critical, QStringLiteral("Kadrix"), ErrorBoxText(message), QMessageBox::Ok, parent);
     }
 
     void Beep() override { QApplication::beep(); }
@@ -83,6 +115,20 @@ QString ErrorBoxText(const QString& message)
 std::unique_ptr<UiServices> MakeQtUiServices()
 {
     return std::make_unique<QtUiServices>();
+}
+
+bool LoadQtTranslations()
+{
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    // Qt's own folder first, then a "translations" folder beside a program deployed with its Qt.
+    const QStringList folders = {QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+                                 QCoreApplication::applicationDirPath() + QStringLiteral("/translations")};
+    for (const QString& folder : folders) {
+        if (translator->load(QStringLiteral("qtbase_ru"), folder))
+            return QCoreApplication::installTranslator(translator);
+    }
+    delete translator;
+    return false;
 }
 
 } // namespace kadrix

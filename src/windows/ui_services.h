@@ -40,4 +40,8 @@ QString ErrorBoxText(const QString& message);
 // The real services over Qt's dialogs and the desktop services.
 std::unique_ptr<UiServices> MakeQtUiServices();
 
+// Loads Qt's Russian translations for its own texts (message-box buttons, file dialogs), whatever
+// the system language, since the whole interface is Russian. False when they cannot be found.
+bool LoadQtTranslations();
+
 } // namespace kadrix

@@ -18,6 +18,7 @@
 #include <QStyle>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -212,14 +213,43 @@ TEST_F(ExportDialogTest, EveryCaptionFitsItsControl)
         const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
         EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()) + margin, button->width());
     }
-    // Captions wider than a list are not cut short: the list scrolls sideways to show them whole.
+    // Captions wider than a list are not abbreviated: they run on to the list's edge.
     const QListWidget* list = D().ListBox1;
     const QFontMetrics metrics = list->fontMetrics();
     for (int row = 0; row < list->count(); ++row) {
         const QString caption = list->item(row)->text();
         EXPECT_LE(metrics.horizontalAdvance(caption), list->visualItemRect(list->item(row)).width()) << caption.toStdString();
-        EXPECT_LE(metrics.horizontalAdvance(caption), list->viewport()->width() + list->horizontalScrollBar()->maximum())
-            << caption.toStdString();
+    }
+}
+
+// A list box has no horizontal scroll bar: the longest entries are cut at the list's edge, and the
+// whole height shows entries.
+TEST_F(ExportDialogTest, LongEntriesAreCutAtTheListsEdgeAndNothingScrollsSideways)
+{
+    Open();
+    Choose(kAllCaptions.mid(0, 3));
+    for (QListWidget* list : {D().ListBox1, D().ListBox2}) {
+        SCOPED_TRACE(list->objectName().toStdString());
+        // A larger face stands for the wider fonts of some systems, where the longest captions
+        // overflow the list.
+        QFont larger = list->font();
+        larger.setPixelSize(16);
+        list->setFont(larger);
+        QApplication::processEvents();
+        int widest = 0;
+        for (int row = 0; row < list->count(); ++row)
+            widest = std::max(widest, list->fontMetrics().horizontalAdvance(list->item(row)->text()));
+        ASSERT_GT(widest, list->viewport()->width());   // the case that once grew a scroll bar
+        EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+        EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
+        EXPECT_EQ(list->viewport()->height(), list->height() - 2 * list->frameWidth());
+        list->setCurrentRow(list->count() - 1);
+        list->scrollToItem(list->item(0));
+        QTest::keyClick(list, Qt::Key_End);
+        QWheelEvent wheel(QPointF(10, 10), list->viewport()->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(-120, 0),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(list->viewport(), &wheel);
+        EXPECT_EQ(list->horizontalScrollBar()->value(), 0);
     }
 }
 
@@ -338,6 +368,46 @@ TEST_F(ExportDialogTest, TypingLettersSelectsTheFirstEntryBeginningWithThem)
     for (const QChar letter : QString("Фор"))
         QTest::sendKeyEvent(QTest::Click, D().ListBox1, Qt::Key(letter.toUpper().unicode()), QString(letter), Qt::NoModifier);
     EXPECT_EQ(SelectedEntries(D().ListBox1), QStringList({"Формат"}));
+}
+
+struct TypingCase {
+    const char* name;
+    QStringList chosenFirst;   // moved to the output list by ">" before typing
+    const char* typed;
+    QStringList output;        // the output list after typing and ">"
+};
+
+// The search starts at the top of the list, not after Qt's current entry, whether the list is
+// fresh or an entry was just moved away; letters typed in quick succession add up.
+TEST_F(ExportDialogTest, TypingSearchesFromTheTopWhereverTheListStands)
+{
+    const std::vector<TypingCase> cases = {
+        {"Fresh", {}, "Р", {"Русское название"}},
+        {"FreshTwoLetters", {}, "Ре", {"Режиссер"}},
+        {"AfterAMove", {"Страна"}, "Р", {"Страна", "Русское название"}},
+        {"AfterMovingTheFirst", {"Русское название"}, "Р", {"Русское название", "Режиссер"}},
+        {"NoMatch", {}, "Щ", {}},
+    };
+    for (const TypingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramFixture program;
+        program.Start();
+        TForm4& dialog = program.Form4();
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        ASSERT_EQ(QApplication::focusWidget(), dialog.ListBox1);
+        for (const QString& caption : c.chosenFirst) {
+            dialog.ListBox1->setCurrentItem(dialog.ListBox1->findItems(caption, Qt::MatchExactly).constFirst());
+            QTest::keyClick(dialog.ListBox1, Qt::Key_Right);
+        }
+        for (const QChar letter : QString(c.typed))
+            QTest::sendKeyEvent(QTest::Click, dialog.ListBox1, Qt::Key(letter.toUpper().unicode()), QString(letter),
+                                Qt::NoModifier);
+        QTest::keyClick(dialog.ListBox1, Qt::Key_Right);
+
+        EXPECT_EQ(Entries(dialog.ListBox2), c.output);
+        dialog.close();
+    }
 }
 
 TEST_F(ExportDialogTest, CentredWhenFirstShownAndReopenedWhereItWasLast)
@@ -536,6 +606,32 @@ INSTANTIATE_TEST_SUITE_P(
                               kAvailableAfterDragOutput[0]})
                      + kAvailableAfterDragOutput.mid(3)}),
     [](const ::testing::TestParamInfo<DragCase>& info) { return std::string(info.param.name); });
+
+// After Escape cancelled a drag, the rest of the gesture (moving on, releasing) changes nothing,
+// the selection included; the next press works as always.
+TEST_F(ExportDialogTest, AfterEscapeCancelsADragTheRestOfTheGestureChangesNothing)
+{
+    Open();
+    Choose(kDragOutput);
+    const QStringList available = Entries(D().ListBox1);
+    QWindow* window = D().windowHandle();
+
+    QTest::mousePress(window, Qt::LeftButton, {}, Entry(2, 0)(D()));
+    QTest::mouseMove(window, Entry(2, 1)(D()));
+    QTest::keyClick(D().ListBox2, Qt::Key_Escape);
+    QTest::mouseMove(window, Entry(2, 2)(D()));
+    QTest::mouseMove(window, Entry(2, 3)(D()));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, Entry(2, 3)(D()));
+
+    EXPECT_EQ(Entries(D().ListBox2), kDragOutput);
+    EXPECT_EQ(Entries(D().ListBox1), available);
+    EXPECT_EQ(SelectedEntries(D().ListBox2), QStringList({"Русское название"}));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    QTest::mousePress(window, Qt::LeftButton, {}, Entry(2, 2)(D()));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, Entry(2, 2)(D()));
+    EXPECT_EQ(SelectedEntries(D().ListBox2), QStringList({"Жанр"}));
+}
 
 TEST_F(ExportDialogTest, PressWithoutADragSelectsTheEntryUnderThePointer)
 {

@@ -13,12 +13,15 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -444,6 +447,47 @@ TEST_F(MainWindowTest, AHeldDeleteKeyDeletesOneRowAfterAnother)
     EXPECT_EQ(Main().SelectedIndex(), 0);
 }
 
+struct FirstKeyCase {
+    const char* name;
+    Qt::Key key;
+    int selectedAfter;   // of four rows
+};
+
+// After a reload nothing is current, so the first arrow key picks the first row (End the last),
+// as in a list that was just filled: Down then Delete acts on the first film shown.
+TEST_F(MainWindowTest, TheFirstKeyAfterAReloadPicksTheFirstRowOrForEndTheLast)
+{
+    const std::vector<FirstKeyCase> cases = {
+        {"Down", Qt::Key_Down, 0}, {"Up", Qt::Key_Up, 0}, {"Home", Qt::Key_Home, 0},
+        {"PageDown", Qt::Key_PageDown, 0}, {"End", Qt::Key_End, 3},
+    };
+    for (const bool reloadedWhileFocused : {false, true}) {
+        for (const FirstKeyCase& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << (reloadedWhileFocused ? " after a reload" : " at start-up"));
+            ProgramFixture program;
+            WriteCatalogue(program.DefaultCatalogue(), Films({"D", "B", "A", "C"}));
+            program.Start();
+            TForm1& main = program.Form1();
+            main.show();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+            if (reloadedWhileFocused) {
+                QTest::keyClick(main.ListView1, Qt::Key_End);
+                main.FormCreate();
+                main.Edit1->setFocus();
+                main.ListView1->setFocus(Qt::TabFocusReason);
+            }
+            ASSERT_EQ(QApplication::focusWidget(), main.ListView1);
+            EXPECT_FALSE(main.ListView1->currentIndex().isValid());
+            EXPECT_FALSE(main.HasSelection());
+
+            QTest::keyClick(main.ListView1, c.key);
+
+            EXPECT_EQ(main.SelectedIndex(), c.selectedAfter);
+            EXPECT_EQ(main.ListView1->currentIndex().row(), c.selectedAfter);
+        }
+    }
+}
+
 // --- add and edit ---
 
 TEST_F(MainWindowTest, EnterOpensTheEditorForTheSelectedFilmAfterWritingTheMainSettings)
@@ -550,6 +594,37 @@ TEST_F(MainWindowTest, TheExportAndAboutButtonsOpenTheirDialogs)
     Main().Button5->click();
 
     EXPECT_EQ(watch.Opened, (QStringList{"Form4", "Form3"}));
+}
+
+// The dialogs belong to the main window, so the window manager keeps them with it; when one of
+// them was minimised while modal, using the main window brings it back.
+TEST_F(MainWindowTest, TheDialogsBelongToTheMainWindowAndAMinimisedOneComesBackWhenItIsUsed)
+{
+    P.Start();
+    Main().show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Main()));
+    for (QDialog* dialog : std::initializer_list<QDialog*>{&P.Form2(), &P.Form3(), &P.Form4()}) {
+        SCOPED_TRACE(dialog->objectName().toStdString());
+        EXPECT_EQ(dialog->parentWidget(), &Main());
+        EXPECT_TRUE(dialog->isWindow());
+    }
+
+    bool restored = false;
+    QTimer::singleShot(0, [&] {
+        TForm4& dialog = P.Form4();
+        EXPECT_EQ(dialog.windowHandle()->transientParent(), Main().windowHandle());
+        dialog.showMinimized();
+        QTest::qWait(20);
+        ASSERT_TRUE(dialog.isMinimized());
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(&Main(), &activate);
+        restored = !dialog.isMinimized() && dialog.isVisible();
+        dialog.Button4->click();
+    });
+    Main().Button4Click();
+
+    EXPECT_TRUE(restored);
+    EXPECT_FALSE(P.Form4().isVisible());
 }
 
 // --- choosing the catalogue ---
@@ -764,6 +839,49 @@ TEST_F(MainWindowTest, WindowHasItsDesignedCaptionSizeControlsAndTabOrder)
     } while (widget != main.ListView1 && tabOrder.size() < 20);
     EXPECT_EQ(tabOrder, (QStringList{"ListView1", "Button1", "Button2", "Button3", "Button4", "CheckBox1",
                                      "Button5", "Edit1", "Button6", "Button7"}));
+}
+
+// Records the texts the style draws, so a test sees what a header really shows.
+class DrawnTextStyle : public QProxyStyle {
+public:
+    void drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& palette, bool enabled,
+                      const QString& text, QPalette::ColorRole role) const override
+    {
+        Drawn << text;
+        QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, role);
+    }
+    mutable QStringList Drawn;
+};
+
+TEST_F(MainWindowTest, HeaderCaptionsTooWideForTheirColumnEndInAnEllipsisAsTheCellsDo)
+{
+    P.Start();
+    QHeaderView* header = Main().ListView1->header();
+    auto* style = new DrawnTextStyle;
+    header->setStyle(style);
+    Main().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Main()));
+    style->Drawn.clear();
+    header->viewport()->repaint();
+
+    const QChar ellipsis(0x2026);
+    const QFontMetrics metrics = header->fontMetrics();
+    for (const char* caption : {"Русское название", "Носителей", "Год"}) {
+        SCOPED_TRACE(caption);
+        const QString full = U(caption);
+        const int column = Main().HeaderCaptions().indexOf(W(caption));
+        QString drawn;
+        for (const QString& text : style->Drawn)
+            if (!text.isEmpty() && full.startsWith(text.endsWith(ellipsis) ? text.chopped(1) : text))
+                drawn = text;
+        ASSERT_FALSE(drawn.isEmpty());
+        EXPECT_LE(metrics.horizontalAdvance(drawn), header->sectionSize(column));
+        if (metrics.horizontalAdvance(full) > header->sectionSize(column) - 8)
+            EXPECT_TRUE(drawn.endsWith(ellipsis)) << drawn.toStdString();
+        else
+            EXPECT_EQ(drawn, full);
+    }
+    header->setStyle(nullptr);
 }
 
 TEST_F(MainWindowTest, EveryCaptionFitsItsControl)

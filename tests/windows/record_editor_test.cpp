@@ -6,6 +6,7 @@
 #include "windows/catalogue_table_model.h"
 #include "windows/spin_edit.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -248,6 +249,37 @@ TEST_F(RecordEditorTest, EnterInAnyEditOrDropDownSavesWhateverModifiersAreHeld)
             EXPECT_FALSE(editor.isVisible());
         });
         EXPECT_EQ(ReadBytes(p.DefaultCatalogue()).size(), kFilmRecordSize);
+        EXPECT_TRUE(p.Ui.ShownItems.empty());
+    }
+}
+
+// With a drop-down's list open, Enter takes the highlighted entry into the field and then saves,
+// once.
+TEST_F(RecordEditorTest, EnterWhileADropDownsListIsOpenTakesTheEntryAndSavesOnce)
+{
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        SCOPED_TRACE(key);
+        ProgramFixture p;
+        p.WriteIni(QStringLiteral("[Formats]\ndefault=DivX\n0=DVD\n1=VHS\n"));
+        p.Start();
+        WithOpenEditor(p.Form2(), [&] { p.Form1().Button1Click(); }, [&](TForm2& editor) {
+            Type(editor.Edit1, U("Брат"));
+            editor.ComboBox1->setFocus();
+            editor.ComboBox1->showPopup();
+            QAbstractItemView* list = editor.ComboBox1->view();
+            ASSERT_TRUE(list->isVisible());
+            list->setCurrentIndex(list->model()->index(2, 0));
+            QTest::keyClick(list, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+            EXPECT_FALSE(list->isVisible());
+            EXPECT_FALSE(editor.isVisible());
+        });
+        TFilmRecord expected;
+        expected.Title = W("Брат");
+        expected.Format = "VHS";
+        expected.Media = 1;
+        EXPECT_EQ(ReadBytes(p.DefaultCatalogue()), RecordBytes(expected));
+        EXPECT_TRUE(p.IniText().contains(QStringLiteral("[Formats]\r\ndefault=VHS\r\n0=DivX\r\n1=DVD\r\n")))
+            << p.IniText().toStdString();
         EXPECT_TRUE(p.Ui.ShownItems.empty());
     }
 }

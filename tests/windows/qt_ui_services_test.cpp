@@ -1,0 +1,105 @@
+// The real UI services: Qt's own texts in Russian, and where and how wide their boxes appear.
+#include "windows/ui_services.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace kadrix::test {
+namespace {
+
+QString U(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+// Runs `show` (which blocks in a modal box) and acts on the box once it is the active modal window.
+void WithModalBox(const std::function<void()>& show, const std::function<void(QMessageBox&)>& act)
+{
+    bool acted = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        acted = true;
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(box));
+        act(*box);
+        QAbstractButton* answer = box->button(QMessageBox::No) ? box->button(QMessageBox::No) : box->button(QMessageBox::Ok);
+        answer->click();
+    });
+    show();
+    EXPECT_TRUE(acted);
+}
+
+class QtUiServicesTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { TranslationsLoaded = LoadQtTranslations(); }
+    static inline bool TranslationsLoaded = false;
+
+    std::unique_ptr<UiServices> Ui = MakeQtUiServices();
+};
+
+TEST_F(QtUiServicesTest, QtsOwnButtonsAndFileDialogTextsAreRussian)
+{
+    EXPECT_TRUE(TranslationsLoaded);
+    WithModalBox([this] { Ui->AskYesNo(nullptr, U("Подтверждение"), U("Вы уверены?")); }, [](QMessageBox& box) {
+        EXPECT_EQ(box.button(QMessageBox::Yes)->text().remove(QLatin1Char('&')), U("Да"));
+        EXPECT_EQ(box.button(QMessageBox::No)->text().remove(QLatin1Char('&')), U("Нет"));
+    });
+    WithModalBox([this] { Ui->ShowMessage(nullptr, U("Ошибка"), U("Текст")); }, [](QMessageBox& box) {
+        EXPECT_EQ(box.button(QMessageBox::Ok)->text().remove(QLatin1Char('&')), U("OK"));
+    });
+
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    QStringList texts;
+    for (const QLabel* label : dialog.findChildren<QLabel*>())
+        texts << label->text().remove(QLatin1Char('&'));
+    for (const QPushButton* button : dialog.findChildren<QPushButton*>())
+        texts << button->text().remove(QLatin1Char('&'));
+    for (const char* english : {"Look in:", "File name:", "Open", "Cancel", "Files of type:"})
+        EXPECT_FALSE(texts.contains(QString::fromLatin1(english).remove(QLatin1Char('&')))) << english;
+    EXPECT_TRUE(texts.contains(U("Отмена"))) << texts.join(QLatin1Char('|')).toStdString();
+}
+
+// The caption must show whole in a window manager's title bar, beside its icon and three buttons.
+TEST_F(QtUiServicesTest, TheConfirmationIsWideEnoughForItsCaption)
+{
+    WithModalBox([this] { Ui->AskYesNo(nullptr, U("Подтверждение"), U("Вы уверены?")); }, [](QMessageBox& box) {
+        QFont titleFont = QApplication::font();
+        titleFont.setBold(true);
+        const int caption = QFontMetrics(titleFont).horizontalAdvance(U("Подтверждение"));
+        EXPECT_GE(box.width(), caption + 4 * 24) << caption;
+    });
+}
+
+// A message shown before its window is (the start-up reload's) appears in the middle of the
+// screen, not at its top-left corner; once the window is shown, over the window.
+TEST_F(QtUiServicesTest, AMessageAppearsCentredOverItsWindowOrTheScreen)
+{
+    QWidget window;
+    window.setFixedSize(804, 309);
+    const QPoint screenCentre = QApplication::primaryScreen()->availableGeometry().center();
+    const auto centreOf = [](const QWidget& widget) { return widget.frameGeometry().center(); };
+
+    WithModalBox([&] { Ui->ShowMessage(&window, U("Ошибка"), U("Не удалось прочитать файл /x")); },
+                 [&](QMessageBox& box) { EXPECT_LE((centreOf(box) - screenCentre).manhattanLength(), 4); });
+
+    window.move(20, 30);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    WithModalBox([&] { Ui->ShowMessage(&window, U("Ошибка"), U("Не удалось прочитать файл /x")); },
+                 [&](QMessageBox& box) { EXPECT_LE((centreOf(box) - centreOf(window)).manhattanLength(), 4); });
+}
+
+} // namespace
+} // namespace kadrix::test
