@@ -1,0 +1,201 @@
+// The built program under Xvfb and openbox, driven by keystrokes and clicks from outside
+// (xdotool) as a person would; each test checks the catalogue and settings files byte for byte.
+#include "x_session.h"
+
+#include "store/film_record.h"
+#include "support/film_builders.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+namespace kadrix::test {
+namespace {
+
+// Client-area points of the controls the tests use (their designed places).
+constexpr int kMainAddX = 720, kMainAddY = 76;            // "Добавить"
+constexpr int kMainExportX = 720, kMainExportY = 196;     // "Сохранить в HTML"
+constexpr int kExportCloseX = 257, kExportCloseY = 220;   // "Закрыть" in the export dialog
+constexpr int kFormatArrowX = 249, kFormatArrowY = 154;   // the arrow of "Формат видео"
+// Points in the export dialog's output list: over its first and its third entry.
+constexpr int kOutputX = 232, kOutputFirstY = 31, kOutputThirdY = 57;
+
+const QString kExportCaption = QString::fromUtf8("Сохранить в HTML");
+
+QByteArray Crlf(const QStringList& lines)
+{
+    return (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1();
+}
+
+// The settings the export dialog writes on closing, in an otherwise empty file.
+QByteArray ExportChoiceIni(const std::vector<int>& chosen)
+{
+    QStringList lines = {"[htmlfiles]"};
+    for (int column = 0; column < kColumnCount; ++column)
+        lines << QStringLiteral("%1=%2").arg(column).arg(std::count(chosen.begin(), chosen.end(), column) ? 1 : 0);
+    return Crlf(lines << "[Prefs]" << "colorcols=0");
+}
+
+class XSuiteTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (X.Unavailable())
+            GTEST_SKIP() << X.Problem().toStdString();
+        ASSERT_TRUE(X.Ready()) << X.Problem().toStdString();
+        Program.emplace(X);
+    }
+
+    void Start()
+    {
+        QString problem;
+        ASSERT_TRUE(Program->Start(&problem)) << problem.toStdString();
+    }
+
+    QString OpenExportDialog()
+    {
+        Program->Click(Program->MainWindow(), kMainExportX, kMainExportY);
+        return Program->WaitForWindow(kExportCaption);
+    }
+
+    // Closes the export dialog by its button and waits until it wrote its settings.
+    void CloseExportDialog(const QString& dialog)
+    {
+        Program->Click(dialog, kExportCloseX, kExportCloseY);
+        ASSERT_TRUE(Program->WaitForWindowGone(kExportCaption));
+    }
+
+    QByteArray Bytes(const QString& path) const { return ReadBytes(path); }
+
+    XSession X;
+    std::optional<ProgramUnderX> Program;
+};
+
+TEST_F(XSuiteTest, FirstDownThenDeleteWithTheConfirmationAnsweredByReturnDeletesTheFirstFilmShown)
+{
+    WriteCatalogue(Program->CataloguePath(), {Film("Charlie"), Film("Alpha"), Film("Bravo")});
+    Start();
+
+    Program->Key({"Down", "Delete"});
+    ASSERT_FALSE(Program->WaitForWindow(QString::fromUtf8("Подтверждение")).isEmpty());
+    Program->Key({"Return"});
+
+    const QByteArray expected = CatalogueBytes({Film("Charlie"), TFilmRecord{}, Film("Bravo")});
+    WaitUntil([&] { return Bytes(Program->CataloguePath()) == expected; });
+    EXPECT_EQ(Bytes(Program->CataloguePath()), expected);
+}
+
+TEST_F(XSuiteTest, ALetterTypedInAFreshExportListThenRightMovesTheFirstEntryWithThatLetter)
+{
+    Start();
+    const QString dialog = OpenExportDialog();
+    ASSERT_FALSE(dialog.isEmpty());
+
+    Program->Type(QString::fromUtf8("Р"));
+    Program->Key({"Right"});
+    CloseExportDialog(dialog);
+
+    EXPECT_EQ(Bytes(Program->IniPath()), ExportChoiceIni({ColTitle}));
+}
+
+TEST_F(XSuiteTest, EnterWithTheFormatListOpenSavesTheHighlightedFormatOnce)
+{
+    WriteBytes(Program->IniPath(), Crlf({"[Formats]", "default=DivX", "0=DVD"}));
+    Start();
+    Program->Click(Program->MainWindow(), kMainAddX, kMainAddY);
+    const QString editor = Program->WaitForWindow(QString::fromUtf8("Добавить запись"));
+    ASSERT_FALSE(editor.isEmpty());
+
+    Program->Type("Solaris");
+    Program->Click(editor, kFormatArrowX, kFormatArrowY);
+    Program->Key({"Down", "Return"});
+
+    ASSERT_TRUE(Program->WaitForWindowGone(QString::fromUtf8("Добавить запись")));
+    TFilmRecord expected;
+    expected.Title = "Solaris";
+    expected.Format = "DVD";
+    expected.Media = 1;
+    EXPECT_EQ(Bytes(Program->CataloguePath()), CatalogueBytes({expected}));
+}
+
+TEST_F(XSuiteTest, AFirstRunWritesTheConfirmationAndTheSeventeenColumnWidthsOnClose)
+{
+    Start();
+    Program->Key({"alt+F4"});
+
+    ASSERT_TRUE(Program->WaitForExit());
+    QStringList lines = {"[Prefs]", "confirm=1", "[ColWidth]"};
+    for (int column = 0; column < kColumnCount; ++column)
+        lines << QStringLiteral("%1=50").arg(column);
+    EXPECT_EQ(Bytes(Program->IniPath()), Crlf(lines));
+    EXPECT_TRUE(Exists(Program->CataloguePath()));
+    EXPECT_TRUE(Bytes(Program->CataloguePath()).isEmpty());
+}
+
+TEST_F(XSuiteTest, AMinimisedExportDialogComesBackWhenTheMainWindowIsActivated)
+{
+    Start();
+    const QString dialog = OpenExportDialog();
+    ASSERT_FALSE(dialog.isEmpty());
+
+    X.Xdo({"windowminimize", dialog});
+    ASSERT_TRUE(Program->WaitForWindowGone(kExportCaption));
+    X.Xdo({"windowactivate", Program->MainWindow()});
+
+    ASSERT_EQ(Program->WaitForWindow(kExportCaption), dialog);
+    CloseExportDialog(dialog);
+    Program->Activate(Program->MainWindow());
+    Program->Key({"alt+F4"});
+    ASSERT_TRUE(Program->WaitForExit());
+    EXPECT_TRUE(Bytes(Program->IniPath()).startsWith(ExportChoiceIni({}).chopped(2)));
+}
+
+TEST_F(XSuiteTest, AfterEscapeCancelsADragInAnExportListTheReleaseSelectsNothing)
+{
+    WriteBytes(Program->IniPath(), ExportChoiceIni({ColTitle, ColOrigTitle, ColGenre}));
+    Start();
+    const QString dialog = OpenExportDialog();
+    ASSERT_FALSE(dialog.isEmpty());
+
+    Program->MoveTo(dialog, kOutputX, kOutputFirstY);
+    Program->Press();
+    Program->MoveTo(dialog, kOutputX, kOutputFirstY + 12);
+    Program->Key({"Escape"});
+    Program->MoveTo(dialog, kOutputX, kOutputThirdY);
+    Program->Release();
+    // "<" by its key moves the selected entry back: still the one first pressed.
+    Program->Key({"Left"});
+    CloseExportDialog(dialog);
+
+    EXPECT_EQ(Bytes(Program->IniPath()), ExportChoiceIni({ColOrigTitle, ColGenre}));
+}
+
+TEST_F(XSuiteTest, AStartUpMessageAppearsInTheMiddleOfTheScreen)
+{
+    QDir().mkdir(Program->CataloguePath());   // a folder where the catalogue should be
+    ASSERT_TRUE(Program->Launch());
+    const QString box = Program->WaitForWindow(QString::fromUtf8("Ошибка"));
+    ASSERT_FALSE(box.isEmpty());
+
+    const QStringList geometry = X.Xdo({"getwindowgeometry", "--shell", box}).split(QLatin1Char('\n'));
+    const auto value = [&](const char* name) {
+        for (const QString& line : geometry)
+            if (line.startsWith(QLatin1String(name) + QLatin1Char('=')))
+                return line.section(QLatin1Char('='), 1).toInt();
+        return -1;
+    };
+    const int centreX = value("X") + value("WIDTH") / 2;
+    const int centreY = value("Y") + value("HEIGHT") / 2;
+    EXPECT_NEAR(centreX, 1024 / 2, 40) << geometry.join(' ').toStdString();
+    EXPECT_NEAR(centreY, 768 / 2, 40) << geometry.join(' ').toStdString();
+
+    Program->Activate(box);
+    Program->Key({"Return"});
+    EXPECT_FALSE(Program->WaitForWindow("Kadrix").isEmpty());
+}
+
+} // namespace
+} // namespace kadrix::test
