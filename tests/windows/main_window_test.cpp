@@ -858,6 +858,7 @@ TEST_F(MainWindowTest, HeaderCaptionsTooWideForTheirColumnEndInAnEllipsisAsTheCe
     P.Start();
     QHeaderView* header = Main().ListView1->header();
     auto* style = new DrawnTextStyle;
+    style->setParent(qApp);   // a widget does not own its style; the application does
     header->setStyle(style);
     Main().show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Main()));
