@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
 
 namespace kadrix::test {
@@ -114,7 +115,8 @@ TEST(DebPackage, UnpackedProgramRunsAsInstalledWithItsFilesInTheUsersFolders)
     const QString ini = UserConfigFolder(home.Path()) + "/Kadrix/kadrix.ini";
     const QString catalogue = UserDataFolder(home.Path()) + "/Kadrix/Kadrix.dat";
 
-    if (!root.MakeReadOnly()) {
+    const ReadOnlyFor readOnly = root.MakeReadOnly();
+    if (readOnly == ReadOnlyFor::NoOne) {
         // Still proves that the packaged program starts, as a portable one.
         std::printf("read-only unpacked tree refused (%s): running it as a portable program\n",
                     qPrintable(root.RefusedReason()));
@@ -125,7 +127,7 @@ TEST(DebPackage, UnpackedProgramRunsAsInstalledWithItsFilesInTheUsersFolders)
         return;
     }
     const QString failure = RunUntilFilesExist(program, {films}, UserEnvironment(home.Path()), work.Path(),
-                                               {ini, catalogue, films});
+                                               {ini, catalogue, films}, readOnly == ReadOnlyFor::UnprivilegedUser);
     ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
     EXPECT_EQ(ReadBytes(ini), "[Prefs]\r\nDBPath=" + QFile::encodeName(films) + "\r\n");
 }

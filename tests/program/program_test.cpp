@@ -77,10 +77,12 @@ TEST(ProgramFolder, ReadOnlyFolderHoldingSettingsStaysPortable)
     const QString copy = CopyProgramInto(program.Path());
     const QString films = work.File("films.dat");
     WriteBytes(program.File("kadrix.ini"), "[Prefs]\r\nDBPath=" + QFile::encodeName(films) + "\r\n");
-    if (!program.MakeReadOnly())
+    const ReadOnlyFor readOnly = program.MakeReadOnly();
+    if (readOnly == ReadOnlyFor::NoOne)
         GTEST_SKIP() << "no read-only folder: " << program.RefusedReason().toStdString();
+    const bool unprivileged = readOnly == ReadOnlyFor::UnprivilegedUser;
 
-    const QString failure = RunUntilFilesExist(copy, {}, UserEnvironment(home.Path()), work.Path(), {films});
+    const QString failure = RunUntilFilesExist(copy, {}, UserEnvironment(home.Path()), work.Path(), {films}, unprivileged);
     ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
     EXPECT_FALSE(Exists(UserConfigFolder(home.Path()) + "/Kadrix")) << "the settings beside the program are used";
     EXPECT_FALSE(Exists(UserDataFolder(home.Path()) + "/Kadrix"));
@@ -91,14 +93,16 @@ TEST(ProgramFolder, ReadOnlyFolderWithoutSettingsKeepsTheFilesInTheUsersFolders)
     ReadOnlyFolder program;
     TempFolder home, work;
     const QString copy = CopyProgramInto(program.Path());
-    if (!program.MakeReadOnly())
+    const ReadOnlyFor readOnly = program.MakeReadOnly();
+    if (readOnly == ReadOnlyFor::NoOne)
         GTEST_SKIP() << "no read-only folder: " << program.RefusedReason().toStdString();
+    const bool unprivileged = readOnly == ReadOnlyFor::UnprivilegedUser;
     const QString ini = UserConfigFolder(home.Path()) + "/Kadrix/kadrix.ini";
     const QString catalogue = UserDataFolder(home.Path()) + "/Kadrix/Kadrix.dat";
     const QString films = QDir::toNativeSeparators(work.File("films.dat"));
 
     const QString failure = RunUntilFilesExist(copy, {films}, UserEnvironment(home.Path()), work.Path(),
-                                               {ini, catalogue, films});
+                                               {ini, catalogue, films}, unprivileged);
     ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
     EXPECT_EQ(ReadBytes(ini), "[Prefs]\r\nDBPath=" + QFile::encodeName(films) + "\r\n");
 }

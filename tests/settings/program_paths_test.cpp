@@ -71,8 +71,9 @@ TEST_P(ProgramFolderChoice, PortableBesideTheProgramInstalledInTheUsersFolders)
         installFolder = elsewhere.File("linked-bin");
         ASSERT_TRUE(QFile::link(program.Path(), installFolder));
     }
-    if (c.ReadOnly && !program.MakeReadOnly())
-        GTEST_SKIP() << "no read-only folder: " << program.RefusedReason().toStdString();
+    if (c.ReadOnly && program.MakeReadOnly() != test::ReadOnlyFor::ThisProcess)
+        GTEST_SKIP() << "no read-only folder for this process: " << program.RefusedReason().toStdString()
+                     << " (the program tests run the program as an unprivileged user instead)";
 
     const QString settings = elsewhere.File("config/Kadrix");
     const QString data = elsewhere.File("share/Kadrix");

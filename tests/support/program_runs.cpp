@@ -1,9 +1,16 @@
 #include "support/program_runs.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QThread>
+
+#ifndef _WIN32
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace kadrix::test {
 
@@ -54,11 +61,28 @@ FinishedRun RunToEnd(const QString& program, const QStringList& arguments, const
 }
 
 QString RunUntilFilesExist(const QString& program, const QStringList& arguments, QProcessEnvironment env,
-                           const QString& workFolder, const QStringList& files)
+                           const QString& workFolder, const QStringList& files, bool unprivileged)
 {
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     QProcess process;
     process.setProcessEnvironment(env);
+    if (unprivileged) {
+#ifndef _WIN32
+        const passwd* nobody = getpwnam("nobody");
+        if (nobody == nullptr)
+            return QStringLiteral("there is no user \"nobody\" to run the program as");
+        const uid_t uid = nobody->pw_uid;
+        const gid_t gid = nobody->pw_gid;
+        for (const QString& folder : {workFolder, env.value(QStringLiteral("HOME"))})
+            chmod(QFile::encodeName(folder).constData(), 0777);
+        process.setChildProcessModifier([uid, gid] {
+            if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0)
+                _exit(126);
+        });
+#else
+        return QStringLiteral("no unprivileged runs on this system");
+#endif
+    }
     process.setWorkingDirectory(workFolder);
     process.start(program, arguments);
     if (!process.waitForStarted(kPatienceMs))

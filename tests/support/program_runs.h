@@ -23,8 +23,9 @@ FinishedRun RunToEnd(const QString& program, const QStringList& arguments, const
 
 // Starts the program on the offscreen platform in `workFolder`, waits until every one of `files`
 // exists (at most a minute), then ends it. Returns an empty text, or what went wrong with the
-// program's error output.
+// program's error output. `unprivileged` runs it as the user "nobody" (the test runs as root),
+// after letting every user write the work folder and HOME.
 QString RunUntilFilesExist(const QString& program, const QStringList& arguments, QProcessEnvironment env,
-                           const QString& workFolder, const QStringList& files);
+                           const QString& workFolder, const QStringList& files, bool unprivileged = false);
 
 } // namespace kadrix::test

@@ -51,26 +51,28 @@ ReadOnlyFolder::~ReadOnlyFolder()
     SetFolderModes(m_path, 0755);
 }
 
-bool ReadOnlyFolder::MakeReadOnly()
+ReadOnlyFor ReadOnlyFolder::MakeReadOnly()
 {
     const QByteArray path = QFile::encodeName(m_path);
-    if (geteuid() != 0) {
-        SetFolderModes(m_path, 0555);
-    } else if (mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) != 0) {
-        m_refusedReason = QStringLiteral("root cannot bind-mount a folder here: ") + QString::fromLocal8Bit(std::strerror(errno));
-        return false;
-    } else {
+    SetFolderModes(m_path, 0555);
+    if (geteuid() == 0) {
+        if (mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) != 0) {
+            m_refusedReason = QStringLiteral("root cannot bind-mount a folder here: ")
+                + QString::fromLocal8Bit(std::strerror(errno));
+            return ReadOnlyFor::UnprivilegedUser;
+        }
         m_mounted = true;
         if (mount(nullptr, path.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
-            m_refusedReason = QStringLiteral("root cannot make a bind mount read-only here: ") + QString::fromLocal8Bit(std::strerror(errno));
-            return false;
+            m_refusedReason = QStringLiteral("root cannot make a bind mount read-only here: ")
+                + QString::fromLocal8Bit(std::strerror(errno));
+            return ReadOnlyFor::UnprivilegedUser;
         }
     }
     if (CanCreateFileIn(m_path)) {
         m_refusedReason = QStringLiteral("this process can still create files in a read-only folder");
-        return false;
+        return ReadOnlyFor::NoOne;
     }
-    return true;
+    return ReadOnlyFor::ThisProcess;
 }
 
 } // namespace kadrix::test

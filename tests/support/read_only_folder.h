@@ -1,13 +1,17 @@
 #pragma once
-// A folder the test process cannot write, even as root: filled first, then made read-only with
+// A folder a program cannot write, even one run by root: filled first, then made read-only with
 // everything below it, by permission bits (an ordinary user) or by a read-only bind mount onto
-// itself (root, where mounting is allowed).
+// itself (root, where mounting is allowed). Where root may not mount, the permission bits still
+// hold for an unprivileged user, as whom a program can be run.
 #ifndef _WIN32
 #include "support/test_files.h"
 
 #include <QString>
 
 namespace kadrix::test {
+
+// Who cannot write the folder.
+enum class ReadOnlyFor { NoOne, ThisProcess, UnprivilegedUser };
 
 class ReadOnlyFolder {
 public:
@@ -19,8 +23,8 @@ public:
     QString Path() const { return m_path; }
     QString File(const QString& name) const { return m_path + '/' + name; }
 
-    // Makes the folder read-only; false (with RefusedReason) when this process could still write.
-    bool MakeReadOnly();
+    // Makes the folder read-only; RefusedReason says why not for this process.
+    ReadOnlyFor MakeReadOnly();
     QString RefusedReason() const { return m_refusedReason; }
 
 private:
