@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: deps configure build run test clean test-sanitize fuzz bench
+.PHONY: deps configure build run test clean test-sanitize fuzz bench install package
 
 deps:
 	scripts/install-deps
@@ -18,6 +18,22 @@ test: build
 
 run: build
 	scripts/run-kadrix $(BUILD_DIR)
+
+# `make install` puts Kadrix under PREFIX (and DESTDIR, when given); run from there, it keeps its
+# settings and catalogue in the user's folders. `make package` builds a Debian package for /usr:
+# $(BUILD_DIR)/kadrix_<version>-1_<arch>.deb. Each sets the install folder the program is built
+# for, so switching between them rebuilds the program's entry file.
+PREFIX ?= /usr/local
+
+install: deps
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	cmake --build $(BUILD_DIR) --target kadrix --parallel $(JOBS)
+	cmake --install $(BUILD_DIR)
+
+package: deps
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr
+	cmake --build $(BUILD_DIR) --parallel $(JOBS)
+	cd $(BUILD_DIR) && cpack -G DEB
 
 # Benchmarks, not part of `make test`: a Release build in $(BUILD_DIR), the catalogues it lacks
 # generated under $(BUILD_DIR)/bench-data, then every benchmark. BENCH_ARGS go to kadrix_bench

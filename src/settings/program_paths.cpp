@@ -2,8 +2,46 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryFile>
 
 namespace kadrix {
+
+namespace {
+
+QString WithSeparator(const QString& folder)
+{
+    return QDir::toNativeSeparators(folder) + QDir::separator();
+}
+
+bool SameFolder(const QString& a, const QString& b)
+{
+    const QString canonicalA = QFileInfo(QDir::fromNativeSeparators(a)).canonicalFilePath();
+    const QString canonicalB = QFileInfo(QDir::fromNativeSeparators(b)).canonicalFilePath();
+#ifdef _WIN32
+    const Qt::CaseSensitivity cs = Qt::CaseInsensitive;
+#else
+    const Qt::CaseSensitivity cs = Qt::CaseSensitive;
+#endif
+    return !canonicalA.isEmpty() && canonicalA.compare(canonicalB, cs) == 0;
+}
+
+// Whether a file can be created in the folder: tried, since permission bits, access lists and
+// read-only mounts each decide it in their own way.
+bool CanCreateFileIn(const QString& folder)
+{
+    QTemporaryFile probe(QDir::fromNativeSeparators(folder) + QStringLiteral("/.kadrix-XXXXXX"));
+    return probe.open();
+}
+
+QString UserFolder(const QString& folder)
+{
+    QDir().mkpath(folder);
+    return WithSeparator(folder);
+}
+
+} // namespace
 
 QString ProgramFolder()
 {
@@ -18,6 +56,26 @@ QString IniPathFor(const QString& programFolder)
 QString DefaultCataloguePath(const QString& programFolder)
 {
     return programFolder + QDir::separator() + QStringLiteral("Kadrix.dat");
+}
+
+ProgramFolders ChooseProgramFolders(const QString& programFolder, const QString& installFolder,
+                                    const QString& userSettingsFolder, const QString& userDataFolder)
+{
+    const QString own = QDir::fromNativeSeparators(programFolder);
+    const bool installed = SameFolder(own, installFolder)
+        || (!QFileInfo::exists(own + QStringLiteral("/kadrix.ini")) && !CanCreateFileIn(own));
+    if (!installed) {
+        const QString folder = WithSeparator(QDir::cleanPath(own));
+        return {folder, folder, false};
+    }
+    return {UserFolder(userSettingsFolder), UserFolder(userDataFolder), true};
+}
+
+ProgramFolders StartUpFolders(const QString& installFolder)
+{
+    return ChooseProgramFolders(QCoreApplication::applicationDirPath(), installFolder,
+                                QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation),
+                                QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
 }
 
 } // namespace kadrix

@@ -1,6 +1,6 @@
 #pragma once
-// Where the program keeps its files: the settings file and the default catalogue live in the
-// program's folder.
+// Where the program keeps its files. A portable Kadrix keeps the settings file and the default
+// catalogue in the program's folder; an installed one keeps them in the user's folders.
 #include <QString>
 
 namespace kadrix {
@@ -12,5 +12,24 @@ QString ProgramFolder();
 QString IniPathFor(const QString& programFolder);
 // Folder + separator + "Kadrix.dat", built the same way.
 QString DefaultCataloguePath(const QString& programFolder);
+
+// The folders of the settings file and of the default catalogue, each ending in the native
+// separator.
+struct ProgramFolders {
+    QString Settings;
+    QString Data;
+    bool Installed = false;
+};
+
+// Portable (both in `programFolder`) unless the program runs from its install folder
+// `installFolder`, or from a folder it cannot write that holds no "kadrix.ini": then installed,
+// with the settings in `userSettingsFolder` and the default catalogue in `userDataFolder`, both
+// created when missing. Folders are compared as the file system resolves them.
+ProgramFolders ChooseProgramFolders(const QString& programFolder, const QString& installFolder,
+                                    const QString& userSettingsFolder, const QString& userDataFolder);
+
+// The choice for the running program: its own folder against `installFolder`, with the
+// application's configuration and data locations as the user's folders.
+ProgramFolders StartUpFolders(const QString& installFolder);
 
 } // namespace kadrix

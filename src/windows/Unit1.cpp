@@ -140,7 +140,7 @@ void TForm1::FormCreate()
     {
         const TIniFile ini(m_state.IniPath);
         CheckBox1->setChecked(ReadConfirm(ini));
-        Edit1->setText(ReadDBPath(ini, m_state.ProgramFolder));
+        Edit1->setText(ReadDBPath(ini, m_state.DataFolder.isEmpty() ? m_state.ProgramFolder : m_state.DataFolder));
         for (int column = 0; column < kColumnCount; ++column)
             ListView1->header()->resizeSection(column, ReadColumnWidth(ini, column));
     }
@@ -265,7 +265,13 @@ void TForm1::Button6Click()
 {
     if (!m_ui.ExecuteOpenDialog(this, OpenDialog1))
         return;
-    Edit1->setText(OpenDialog1.FileName);
+    OpenCatalogue(OpenDialog1.FileName);
+}
+
+void TForm1::OpenCatalogue(const QString& path)
+{
+    OpenDialog1.FileName = path;
+    Edit1->setText(path);
     const bool stored = RunHandler(this, m_ui, [this] {
         TIniFile ini(m_state.IniPath);
         WriteDBPath(ini, Edit1->text());

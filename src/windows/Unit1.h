@@ -54,6 +54,9 @@ public:
     void Button4Click();
     void Button5Click();
     void Button6Click();
+    // What "Обзор" does with the name chosen: shows it, stores it as the catalogue path and
+    // reloads; the open dialog offers it next time. Also the program's FILE argument.
+    void OpenCatalogue(const QString& path);
     void Button7Click();
     void ListView1ColumnClick(int column);
 

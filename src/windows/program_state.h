@@ -9,7 +9,9 @@ inline const QString kEditModeAdd = QStringLiteral("Button1");
 inline const QString kEditModeEdit = QStringLiteral("Button2");
 
 struct ProgramState {
-    QString ProgramFolder;            // fixed at start-up; ends in a separator
+    QString ProgramFolder;            // the settings file's folder, fixed at start-up; ends in a separator
+    QString DataFolder;               // the default catalogue's folder, fixed at start-up; ends in a
+                                      // separator; empty: the same as ProgramFolder
     QString IniPath;                  // derived from ProgramFolder at every reload
     int SortColumn = 0;               // the display column last sorted by
     QString EditMode;                 // the main-window button that opened the editor

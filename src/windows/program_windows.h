@@ -19,7 +19,7 @@ struct ProgramWindows {
     ~ProgramWindows();
 };
 
-// Creates the windows; `state.ProgramFolder` must already be set.
+// Creates the windows; `state.ProgramFolder` and `state.DataFolder` must already be set.
 std::unique_ptr<ProgramWindows> CreateProgramWindows(ProgramState& state, UiServices& ui);
 
 } // namespace kadrix

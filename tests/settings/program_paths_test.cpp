@@ -1,12 +1,18 @@
 #include "settings/program_paths.h"
 
 #include "settings/ini_file.h"
+#include "support/read_only_folder.h"
 #include "support/test_files.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+
+#include <cctype>
+#include <ostream>
+#include <string>
 
 namespace kadrix {
 namespace {
@@ -35,6 +41,76 @@ TEST(ProgramPaths, SettingsPathWithTheDoubledSeparatorIsWrittenAndReadInTheFolde
     EXPECT_EQ(ini.ReadString("Prefs", "year", {}), "1999");
     EXPECT_EQ(test::ReadBytes(temp.File("kadrix.ini")), "[Prefs]\r\nyear=1999\r\n");
 }
+
+#ifndef _WIN32
+// Where the settings file and the default catalogue go, by the program folder's kind.
+struct FolderCase {
+    const char* Kind;
+    bool ReadOnly;
+    bool HoldsIni;
+    bool IsInstallFolder;  // named as the install folder through a symbolic link
+    bool Installed;
+};
+
+void PrintTo(const FolderCase& c, std::ostream* os)
+{
+    *os << c.Kind;
+}
+
+class ProgramFolderChoice : public ::testing::TestWithParam<FolderCase> {};
+
+TEST_P(ProgramFolderChoice, PortableBesideTheProgramInstalledInTheUsersFolders)
+{
+    const FolderCase& c = GetParam();
+    test::ReadOnlyFolder program;
+    test::TempFolder elsewhere;
+    if (c.HoldsIni)
+        test::WriteBytes(program.File("kadrix.ini"), "[Prefs]\r\nconfirm=0\r\n");
+    QString installFolder = elsewhere.File("bin");
+    if (c.IsInstallFolder) {
+        installFolder = elsewhere.File("linked-bin");
+        ASSERT_TRUE(QFile::link(program.Path(), installFolder));
+    }
+    if (c.ReadOnly && program.MakeReadOnly() != test::ReadOnlyFor::ThisProcess)
+        GTEST_SKIP() << "no read-only folder for this process: " << program.RefusedReason().toStdString()
+                     << " (the program tests run the program as an unprivileged user instead)";
+
+    const QString settings = elsewhere.File("config/Kadrix");
+    const QString data = elsewhere.File("share/Kadrix");
+    const ProgramFolders chosen = ChooseProgramFolders(program.Path(), installFolder, settings, data);
+
+    const QString sep = QDir::separator();
+    EXPECT_EQ(chosen.Installed, c.Installed) << c.Kind;
+    if (c.Installed) {
+        EXPECT_EQ(chosen.Settings, QDir::toNativeSeparators(settings) + sep) << c.Kind;
+        EXPECT_EQ(chosen.Data, QDir::toNativeSeparators(data) + sep) << c.Kind;
+        EXPECT_TRUE(QFileInfo(settings).isDir()) << c.Kind << ": the settings folder is created";
+        EXPECT_TRUE(QFileInfo(data).isDir()) << c.Kind << ": the data folder is created";
+    } else {
+        EXPECT_EQ(chosen.Settings, QDir::toNativeSeparators(program.Path()) + sep) << c.Kind;
+        EXPECT_EQ(chosen.Data, chosen.Settings) << c.Kind;
+        EXPECT_FALSE(test::Exists(settings)) << c.Kind << ": no user folder for a portable program";
+        EXPECT_FALSE(test::Exists(data)) << c.Kind << ": no user folder for a portable program";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ProgramFolderChoice,
+    ::testing::Values(FolderCase{"writable folder", false, false, false, false},
+                      FolderCase{"writable folder holding kadrix.ini", false, true, false, false},
+                      FolderCase{"read-only folder holding kadrix.ini", true, true, false, false},
+                      FolderCase{"read-only folder without kadrix.ini", true, false, false, true},
+                      FolderCase{"the install folder, writable, holding kadrix.ini", false, true, true, true},
+                      FolderCase{"the install folder, read-only", true, false, true, true}),
+    [](const ::testing::TestParamInfo<FolderCase>& info) {
+        std::string name = info.param.Kind;
+        for (char& ch : name) {
+            if (!std::isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        }
+        return name;
+    });
+#endif
 
 } // namespace
 } // namespace kadrix
