@@ -2,16 +2,11 @@
 
 #include "store/cp1251.h"
 
-#include <array>
-#include <string_view>
+#include <QList>
 
 namespace kadrix {
 
 namespace {
-
-// Ends each folded text, so no word matches across two fields. Words never hold it: it is
-// removed from the typed text.
-constexpr char kFieldEnd = '\0';
 
 constexpr unsigned char kSmallYo = 0xB8;   // "ё"
 constexpr unsigned char kSmallYe = 0xE5;   // "е"
@@ -38,63 +33,68 @@ char FoldForFilter(char byte)
 
 TFilmFilter::TFilmFilter(const QString& text)
 {
-    const QByteArray bytes = QStringToCp1251(text);
-    QByteArray word;
-    for (qsizetype i = 0; i <= bytes.size(); ++i) {
-        const char byte = i < bytes.size() ? bytes.at(i) : ' ';
-        if (byte == ' ') {
-            if (!word.isEmpty())
-                m_words.push_back(word);
-            word.clear();
-        } else if (byte != kFieldEnd) {
-            word.append(FoldForFilter(byte));
-        }
+    const std::array<char, 256>& fold = FoldTable();
+    for (const QByteArray& bytes : QStringToCp1251(text).split(' ')) {
+        if (bytes.isEmpty())
+            continue;
+        Word word;
+        for (const char byte : bytes)
+            word.Folded.append(fold[static_cast<unsigned char>(byte)]);
+        for (int byte = 0; byte < 256; ++byte)
+            word.StartsWith[size_t(byte)] = fold[size_t(byte)] == word.Folded.front();
+        m_words.push_back(word);
     }
+}
+
+std::vector<QByteArray> TFilmFilter::Words() const
+{
+    std::vector<QByteArray> words;
+    for (const Word& word : m_words)
+        words.push_back(word.Folded);
+    return words;
 }
 
 bool TFilmFilter::Matches(const TCatalogueRows& rows, int row) const
 {
-    if (IsEmpty())
-        return true;
-    std::string folded;
-    FoldRow(rows, row, folded);
-    return MatchesFolded(folded);
-}
-
-std::vector<int> TFilmFilter::Apply(const TCatalogueRows& rows, const std::vector<int>& order) const
-{
-    if (IsEmpty())
-        return order;
-    std::vector<int> matching;
-    std::string folded;
-    for (const int row : order) {
-        FoldRow(rows, row, folded);
-        if (MatchesFolded(folded))
-            matching.push_back(row);
-    }
-    return matching;
-}
-
-bool TFilmFilter::MatchesFolded(const std::string& foldedTexts) const
-{
-    const std::string_view haystack(foldedTexts);
-    for (const QByteArray& word : m_words) {
-        if (haystack.find(std::string_view(word.constData(), size_t(word.size()))) == std::string_view::npos)
+    for (const Word& word : m_words) {
+        int column = 0;
+        while (column < kColumnCount && !Occurs(word, rows.Text(row, column)))
+            ++column;
+        if (column == kColumnCount)
             return false;
     }
     return true;
 }
 
-void TFilmFilter::FoldRow(const TCatalogueRows& rows, int row, std::string& out)
+std::vector<char> TFilmFilter::MatchEachRow(const TCatalogueRows& rows) const
 {
-    const std::array<char, 256>& table = FoldTable();
-    out.clear();
-    for (int column = 0; column < kColumnCount; ++column) {
-        const std::string_view text = rows.Text(row, column);
-        for (const char byte : text)
-            out.push_back(table[static_cast<unsigned char>(byte)]);
-        out.push_back(kFieldEnd);
+    std::vector<char> matches(size_t(rows.Count()), 1);
+    if (IsEmpty())
+        return matches;
+    for (int row = 0; row < rows.Count(); ++row)
+        matches[size_t(row)] = Matches(rows, row) ? 1 : 0;
+    return matches;
+}
+
+// Looks for the word's first letter byte by byte, and compares the rest only where it is found.
+bool TFilmFilter::Occurs(const Word& word, std::string_view text)
+{
+    const size_t length = size_t(word.Folded.size());
+    if (text.size() < length)
+        return false;
+    const std::array<char, 256>& fold = FoldTable();
+    const char* const rest = word.Folded.constData() + 1;
+    const char* const last = text.data() + (text.size() - length);
+    for (const char* at = text.data(); at <= last; ++at) {
+        if (!word.StartsWith[static_cast<unsigned char>(*at)])
+            continue;
+        size_t i = 1;
+        while (i < length && fold[static_cast<unsigned char>(at[i])] == rest[i - 1])
+            ++i;
+        if (i == length)
+            return true;
     }
+    return false;
 }
 
 } // namespace kadrix

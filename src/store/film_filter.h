@@ -5,7 +5,8 @@
 
 #include <QByteArray>
 #include <QString>
-#include <string>
+#include <array>
+#include <string_view>
 #include <vector>
 
 namespace kadrix {
@@ -19,19 +20,23 @@ public:
 
     bool IsEmpty() const { return m_words.empty(); }
     // The words as they are searched for: Windows-1251, folded (see FoldForFilter).
-    const std::vector<QByteArray>& Words() const { return m_words; }
+    std::vector<QByteArray> Words() const;
 
-    // True when every word occurs in one of the row's seventeen texts.
+    // True when every word occurs within one of the row's seventeen texts.
     bool Matches(const TCatalogueRows& rows, int row) const;
-    // The rows of `order` that match, in the same order.
-    std::vector<int> Apply(const TCatalogueRows& rows, const std::vector<int>& order) const;
+    // For each row, in row order: 1 when it matches, else 0. Reading the rows in the order they
+    // lie in memory keeps this fast for large catalogues whatever order they are shown in.
+    std::vector<char> MatchEachRow(const TCatalogueRows& rows) const;
 
 private:
-    bool MatchesFolded(const std::string& foldedTexts) const;
-    // The row's texts folded into `out`, each followed by a byte no word holds.
-    static void FoldRow(const TCatalogueRows& rows, int row, std::string& out);
+    struct Word {
+        QByteArray Folded;
+        std::array<bool, 256> StartsWith{};   // the bytes whose folded form is the word's first
+    };
+    // True when the word occurs in the text, compared folded.
+    static bool Occurs(const Word& word, std::string_view text);
 
-    std::vector<QByteArray> m_words;
+    std::vector<Word> m_words;
 };
 
 // The byte a Windows-1251 byte is compared as: lower case, with "ё" as "е".

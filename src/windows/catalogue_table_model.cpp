@@ -119,10 +119,8 @@ void CatalogueTableModel::SetFilter(const TFilmFilter& filter)
 
 void CatalogueTableModel::FilterAllRows()
 {
-    m_order = m_filter.Apply(m_rows, m_allOrder);
-    m_matches.assign(size_t(m_rows.Count()), 0);
-    for (const int row : m_order)
-        m_matches[size_t(row)] = 1;
+    m_matches = m_filter.MatchEachRow(m_rows);
+    ShowMatchingRows();
 }
 
 void CatalogueTableModel::ShowMatchingRows()

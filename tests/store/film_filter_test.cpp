@@ -33,11 +33,13 @@ std::vector<int> Matching(const char* typed)
     const TCatalogueRows rows = ThreeFilms();
     const TFilmFilter filter(QString::fromUtf8(typed));
     std::vector<int> matching;
+    std::vector<char> flags;
     for (int row = 0; row < rows.Count(); ++row) {
-        if (filter.Matches(rows, row))
+        flags.push_back(filter.Matches(rows, row) ? 1 : 0);
+        if (flags.back())
             matching.push_back(row);
     }
-    EXPECT_EQ(filter.Apply(rows, {0, 1, 2}), matching) << typed;
+    EXPECT_EQ(filter.MatchEachRow(rows), flags) << typed;
     return matching;
 }
 
@@ -78,16 +80,13 @@ TEST(FilmFilter, EveryWordMustOccurInSomeFieldIgnoringCaseAndYo)
         EXPECT_EQ(Matching(c.Typed), c.Rows) << c.Typed;
 }
 
-TEST(FilmFilter, ApplyKeepsTheGivenOrderAndWordsAreFoldedOnce)
+TEST(FilmFilter, WordsAreFoldedOnceAndAnEmptyFilterMatchesEveryRow)
 {
-    const TCatalogueRows rows = ThreeFilms();
-    const TFilmFilter filter(QStringLiteral("1979"));
-    EXPECT_EQ(filter.Apply(rows, {2, 1, 0}), std::vector<int>({1, 0}));
-    EXPECT_EQ(TFilmFilter(QStringLiteral("")).Apply(rows, {2, 0}), std::vector<int>({2, 0}));
-
     const TFilmFilter folded(QString::fromUtf8("ЁЛКА Tree"));
     EXPECT_EQ(folded.Words(), std::vector<QByteArray>({W("елка"), "tree"}));
     EXPECT_TRUE(TFilmFilter(QStringLiteral(" ")).IsEmpty());
+    EXPECT_EQ(TFilmFilter().MatchEachRow(ThreeFilms()), std::vector<char>({1, 1, 1}));
+    EXPECT_TRUE(TFilmFilter().MatchEachRow(TCatalogueRows()).empty());
 }
 
 } // namespace
