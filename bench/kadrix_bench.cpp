@@ -7,9 +7,11 @@
 #include "process_memory.h"
 #include "ratio_reporter.h"
 
+#include "export/csv_writer.h"
 #include "export/html_writer.h"
 #include "store/catalogue_file.h"
 #include "store/cp1251.h"
+#include "store/film_filter.h"
 #include "windows/catalogue_table_model.h"
 
 #include <QApplication>
@@ -118,6 +120,19 @@ void BM_Sort(benchmark::State& state)
     }
 }
 
+// All seventeen columns in column order, coloured, with the table sorted by title as the reload
+// sorts it.
+THtmlPage AllColumnsByTitle(TForm1& form)
+{
+    form.ListView1ColumnClick(0);
+    THtmlPage page;
+    page.HeaderCaptions = form.HeaderCaptions();
+    page.ExportColumns.resize(kColumnCount);
+    std::iota(page.ExportColumns.begin(), page.ExportColumns.end(), 0);
+    page.Colouring = true;
+    return page;
+}
+
 // The page of all seventeen columns in column order, rows as the reload sorted them.
 void BM_WriteHtml(benchmark::State& state)
 {
@@ -125,12 +140,7 @@ void BM_WriteHtml(benchmark::State& state)
     if (!fixture)
         return;
     TForm1& form = fixture->Form();
-    form.ListView1ColumnClick(0);
-    THtmlPage page;
-    page.HeaderCaptions = form.HeaderCaptions();
-    page.ExportColumns.resize(kColumnCount);
-    std::iota(page.ExportColumns.begin(), page.ExportColumns.end(), 0);
-    page.Colouring = true;
+    const THtmlPage page = AllColumnsByTitle(form);
     const QString output = fixture->OutputPath(QStringLiteral("list.htm"));
     for (auto _ : state) {
         if (!WriteHtmlList(output, page, form.Model().Rows(), form.Model().Order()).Written) {
@@ -139,6 +149,46 @@ void BM_WriteHtml(benchmark::State& state)
         }
     }
     QFile::remove(output);
+}
+
+// The CSV file of all seventeen columns in column order, rows as the reload sorted them.
+void BM_WriteCsv(benchmark::State& state)
+{
+    CatalogueFixture* fixture = ReadyFixture(state);
+    if (!fixture)
+        return;
+    TForm1& form = fixture->Form();
+    const THtmlPage page = AllColumnsByTitle(form);
+    const QString output = fixture->OutputPath(QStringLiteral("list.csv"));
+    for (auto _ : state) {
+        if (!WriteCsvList(output, page, form.Model().Rows(), form.Model().Order()).Written) {
+            state.SkipWithError("cannot write the CSV file");
+            break;
+        }
+    }
+    QFile::remove(output);
+}
+
+// Typing one word into the find window: the table shows the matching films and the view catches
+// up. range(1) 0: a year, which about 1 % of the generated films hold; 1: a word none holds.
+void BM_Filter(benchmark::State& state)
+{
+    CatalogueFixture* fixture = ReadyFixture(state);
+    if (!fixture)
+        return;
+    TForm1& form = fixture->Form();
+    CatalogueTableModel& model = form.Model();
+    const TFilmFilter typed(state.range(1) == 0 ? QStringLiteral("1979") : QStringLiteral("zqxj"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        model.SetFilter(TFilmFilter());
+        CatalogueFixture::UpdateView();
+        state.ResumeTiming();
+        model.SetFilter(typed);
+        CatalogueFixture::UpdateView();
+    }
+    state.counters["shown"] = model.rowCount();
+    model.SetFilter(TFilmFilter());
 }
 
 // Deleting the film in the middle of the file; the film is put back between deletes, untimed.
@@ -200,6 +250,8 @@ void RegisterBenchmarks(const std::vector<std::int64_t>& sizes, bool once)
             benchmark::RegisterBenchmark("BM_Reload", BM_Reload)->Arg(films),
             benchmark::RegisterBenchmark("BM_Sort", BM_Sort)->Args({films, 0})->Args({films, 4})->Args({films, 16}),
             benchmark::RegisterBenchmark("BM_WriteHtml", BM_WriteHtml)->Arg(films),
+            benchmark::RegisterBenchmark("BM_WriteCsv", BM_WriteCsv)->Arg(films),
+            benchmark::RegisterBenchmark("BM_Filter", BM_Filter)->Args({films, 0})->Args({films, 1}),
             benchmark::RegisterBenchmark("BM_DeleteFilm", BM_DeleteFilm)->Arg(films),
             benchmark::RegisterBenchmark("BM_UpdateFilm", BM_UpdateFilm)->Arg(films),
         };

@@ -97,6 +97,7 @@ void RatioReporter::PrintSummary(std::ostream& out) const
         {"BM_Reload/" + n, 5},       {"BM_Sort/" + n + "/0", 3}, {"BM_Sort/" + n + "/4", 3},
         {"BM_Sort/" + n + "/16", 3}, {"BM_WriteHtml/" + n, 4},   {"BM_DeleteFilm/" + n, 1.5},
         {"BM_UpdateFilm/" + n, 1.5},
+        {"BM_Filter/" + n + "/0", 0.5}, {"BM_Filter/" + n + "/1", 0.5}, {"BM_WriteCsv/" + n, 4},
     };
     for (const auto& target : ratios) {
         const Figures* figures = Find(target.name);

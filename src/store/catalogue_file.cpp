@@ -54,6 +54,7 @@ private:
 struct FoundRecord {
     bool ReadWhole = true;    // false when a read failed before the search finished
     std::int64_t Index = -1;  // -1 when no record matches
+    TFilmRecordBytes Bytes{}; // the matching record's bytes
 };
 
 // The record that stands for `keyRow`: the first whose seventeen texts all equal the row,
@@ -80,10 +81,13 @@ FoundRecord FindRecordOfRow(RecordFile& file, const TFilmRow& keyRow)
                 continue;
             if (key.IsWholeRowOf(bytes)) {
                 found.Index = first + i;
+                std::copy(bytes, bytes + kFilmRecordSize, found.Bytes.begin());
                 return found;
             }
-            if (firstKeyMatch < 0)
+            if (firstKeyMatch < 0) {
                 firstKeyMatch = first + i;
+                std::copy(bytes, bytes + kFilmRecordSize, found.Bytes.begin());
+            }
         }
     }
     found.Index = firstKeyMatch;
@@ -154,26 +158,41 @@ bool AppendFilm(const QString& path, const TFilmRecord& record)
     return file.Close() && written;
 }
 
-bool UpdateFilm(const QString& path, const TFilmRow& keyRow, const TFilmRecord& record)
+bool UpdateFilm(const QString& path, const TFilmRow& keyRow, const TFilmRecord& record, TRecordChange* change)
 {
     RecordFile file(kFilmRecordSize);
     if (!file.Open(path, RecordFile::Mode::ReadWrite))
         return false;
     const FoundRecord found = FindRecordOfRow(file, keyRow);
-    const bool written = found.ReadWhole && WriteRecordAt(file, found.Index, EncodeFilmRecord(record));
-    return file.Close() && written;
+    const std::int64_t index = found.Index < 0 ? file.RecordCount() : found.Index;
+    const TFilmRecordBytes bytes = EncodeFilmRecord(record);
+    const bool written = found.ReadWhole && WriteRecordAt(file, found.Index, bytes);
+    const bool closed = file.Close();
+    if (written && closed && change) {
+        change->Index = index;
+        change->Before = found.Index < 0 ? EncodeFilmRecord(TFilmRecord{}) : found.Bytes;
+        change->After = bytes;
+    }
+    return closed && written;
 }
 
-bool DeleteFilm(const QString& path, const TFilmRow& keyRow)
+bool DeleteFilm(const QString& path, const TFilmRow& keyRow, TRecordChange* change)
 {
     RecordFile file(kFilmRecordSize);
     if (!file.Open(path, RecordFile::Mode::ReadWrite))
         return false;
     const FoundRecord found = FindRecordOfRow(file, keyRow);
+    const TFilmRecordBytes deleted = EncodeFilmRecord(TFilmRecord{});
     bool done = found.ReadWhole;
     if (done && found.Index >= 0)
-        done = WriteRecordAt(file, found.Index, EncodeFilmRecord(TFilmRecord{}));
-    return file.Close() && done;
+        done = WriteRecordAt(file, found.Index, deleted);
+    const bool closed = file.Close();
+    if (done && closed && found.Index >= 0 && change) {
+        change->Index = found.Index;
+        change->Before = found.Bytes;
+        change->After = deleted;
+    }
+    return closed && done;
 }
 
 bool MatchesRow(const TFilmRecord& record, const TFilmRow& row)

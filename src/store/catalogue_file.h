@@ -5,6 +5,7 @@
 #include "store/film_record.h"
 
 #include <QString>
+#include <cstdint>
 
 namespace kadrix {
 
@@ -25,16 +26,26 @@ struct LoadResult {
 
 LoadResult LoadCatalogue(const QString& path);
 
+// What UpdateFilm or DeleteFilm wrote, so it can be taken back: the record's position, what it
+// held before and what was written over it. Index is -1 when nothing was written.
+struct TRecordChange {
+    std::int64_t Index = -1;
+    TFilmRecordBytes Before{};   // for a record appended by UpdateFilm: a deleted record
+    TFilmRecordBytes After{};
+};
+
 // The writers return true when the file was opened, the record written whole and the file
 // closed. None of them ever creates the file.
 bool AppendFilm(const QString& path, const TFilmRecord& record);
 // The record of `keyRow` is the first whose seventeen texts all equal the row or, when none
 // does, the first that carries the row's key (MatchesRow).
 // Overwrites the record of `keyRow` or, when none matches, appends.
-bool UpdateFilm(const QString& path, const TFilmRow& keyRow, const TFilmRecord& record);
+// `change`, when given, receives what was written.
+bool UpdateFilm(const QString& path, const TFilmRow& keyRow, const TFilmRecord& record,
+                TRecordChange* change = nullptr);
 // Marks the record of `keyRow` deleted; a file without a matching record is left as it is
-// and counts as success.
-bool DeleteFilm(const QString& path, const TFilmRow& keyRow);
+// and counts as success. `change`, when given, receives what was written.
+bool DeleteFilm(const QString& path, const TFilmRow& keyRow, TRecordChange* change = nullptr);
 
 // True when the record carries the row's key: title, original title and format equal as bytes,
 // and Media equal to the integer value of column 6.

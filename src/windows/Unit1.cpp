@@ -11,6 +11,7 @@
 #include "windows/Unit3.h"
 #include "windows/Unit4.h"
 #include "windows/catalogue_table_model.h"
+#include "windows/find_window.h"
 #include "windows/form_controls.h"
 #include "windows/form_style.h"
 #include "windows/handler_guard.h"
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTreeView>
 
 namespace kadrix {
@@ -130,6 +132,12 @@ void TForm1::CreateControls()
     connect(Button7, &QPushButton::clicked, this, [this] { Button7Click(); });
 
     SetTabOrder({ListView1, Button1, Button2, Button3, Button4, CheckBox1, Button5, Edit1, Button6, Button7});
+
+    // The path field keeps Ctrl+Z for its own typing: a text field claims the key first.
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this), &QShortcut::activated, this,
+            [this] { ShowFindWindow(); });
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this), &QShortcut::activated, this,
+            [this] { UndoLastChange(); });
 
     ListView1->setFocus();
 }
@@ -243,10 +251,12 @@ void TForm1::Button3Click()
         return;
     const QString path = Edit1->text();
     const int index = SelectedIndex();
-    if (!DeleteFilm(path, SelectedRow())) {
+    TRecordChange change;
+    if (!DeleteFilm(path, SelectedRow(), &change)) {
         m_ui.ShowMessage(this, Text("Ошибка"), Text("Не удалось записать файл ") + path);
         return;
     }
+    m_undo.Record(path, change);
     m_model->RemoveShownRow(index);
     SelectShownRow(SelectAfterDelete(index, m_model->rowCount()));
 }
@@ -272,6 +282,7 @@ void TForm1::OpenCatalogue(const QString& path)
 {
     OpenDialog1.FileName = path;
     Edit1->setText(path);
+    m_undo.Clear();
     const bool stored = RunHandler(this, m_ui, [this] {
         TIniFile ini(m_state.IniPath);
         WriteDBPath(ini, Edit1->text());
@@ -316,6 +327,68 @@ void TForm1::ListView1KeyDown(int key)
         Button3Click();
     else if (key == Qt::Key_Return || key == Qt::Key_Enter)
         Button2Click();
+}
+
+void TForm1::ShowFindWindow()
+{
+    if (!m_find)
+        m_find = new TFindWindow(this, *m_model);
+    m_find->Open();
+}
+
+void TForm1::UndoLastChange()
+{
+    if (m_undo.IsEmpty()) {
+        m_ui.Beep();
+        return;
+    }
+    const QString path = Edit1->text();
+    const TUndoResult undone = m_undo.UndoLast(path);
+    switch (undone.Outcome) {
+    case UndoOutcome::NothingToUndo:
+        break;
+    case UndoOutcome::Undone:
+        FormCreate();
+        SelectShownRecord(undone.Restored);
+        break;
+    case UndoOutcome::OtherCatalogue:
+        m_ui.ShowMessage(this, Text("Ошибка"),
+                         Text("Это изменение нельзя отменить: оно сделано в файле ") + undone.Path);
+        break;
+    case UndoOutcome::RecordChanged:
+        m_ui.ShowMessage(this, Text("Ошибка"),
+                         Text("Это изменение нельзя отменить: запись в файле ") + path + Text(" с тех пор изменена"));
+        break;
+    case UndoOutcome::WriteFailed:
+        m_ui.ShowMessage(this, Text("Ошибка"), Text("Не удалось записать файл ") + path);
+        break;
+    }
+}
+
+bool TForm1::UpdateSelectedFilm(const TFilmRecord& record)
+{
+    const QString path = CataloguePath();
+    TRecordChange change;
+    if (!UpdateFilm(path, SelectedRow(), record, &change))
+        return false;
+    m_undo.Record(path, change);
+    return true;
+}
+
+void TForm1::SelectShownRecord(const TFilmRecordBytes& record)
+{
+    const TCatalogueRows& rows = m_model->Rows();
+    const std::vector<int>& order = m_model->Order();
+    for (size_t place = 0; place < order.size(); ++place) {
+        int column = 0;
+        while (column < kColumnCount && rows.Text(order[place], column) == ColumnText(record.data(), column))
+            ++column;
+        if (column == kColumnCount) {
+            SelectShownRow(int(place));
+            ListView1->scrollTo(m_model->index(int(place), 0));
+            return;
+        }
+    }
 }
 
 // Selects a row without scrolling to it and without moving the keyboard focus mark.

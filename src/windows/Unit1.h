@@ -1,6 +1,7 @@
 #pragma once
 // The main window: the catalogue table and every command.
 #include "store/film_record.h"
+#include "store/undo_history.h"
 #include "windows/program_state.h"
 #include "windows/ui_services.h"
 
@@ -19,6 +20,7 @@ class CatalogueTableModel;
 class TForm2;
 class TForm3;
 class TForm4;
+class TFindWindow;
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -60,6 +62,15 @@ public:
     void Button7Click();
     void ListView1ColumnClick(int column);
 
+    // Additions reached by keys. Ctrl+F: the quick filter's window.
+    void ShowFindWindow();
+    // Ctrl+Z (outside the path field): takes back the last delete or edit of this run.
+    void UndoLastChange();
+    // The editor's update of the selected film, remembered so it can be taken back.
+    bool UpdateSelectedFilm(const TFilmRecord& record);
+    // The quick filter's window; null until Ctrl+F first opens it.
+    TFindWindow* FindWindow() const { return m_find; }
+
     QTreeView* ListView1 = nullptr;
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;
@@ -85,6 +96,8 @@ private:
     void SelectShownRow(int displayRow);
     void ListView1KeyDown(int key);
     void RestoreMinimisedDialog();
+    // Selects the first shown row whose texts are those of the stored record, and shows it.
+    void SelectShownRecord(const TFilmRecordBytes& record);
 
     ProgramState& m_state;
     UiServices& m_ui;
@@ -94,6 +107,8 @@ private:
     TForm4* m_exporter = nullptr;
     QCollator m_collator;
     bool m_shownBefore = false;
+    TFindWindow* m_find = nullptr;
+    TUndoHistory m_undo;
 };
 
 } // namespace kadrix

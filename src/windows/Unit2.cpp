@@ -313,7 +313,7 @@ void TForm2::Button1Click()
     const QString path = m_main.CataloguePath();
     const bool written = m_state.EditMode == kEditModeAdd
         ? AppendFilm(path, record)
-        : UpdateFilm(path, m_main.SelectedRow(), record);
+        : m_main.UpdateSelectedFilm(record);
     if (!written) {
         // Nothing typed is lost: the dialog stays open for another try.
         m_ui.ShowMessage(this, Text("Ошибка"), Text("Не удалось записать файл ") + path);

@@ -1,5 +1,6 @@
 #include "windows/Unit4.h"
 
+#include "export/csv_writer.h"
 #include "export/export_selection.h"
 #include "export/html_writer.h"
 #include "settings/ini_file.h"
@@ -27,6 +28,10 @@ namespace {
 constexpr Qt::WindowFlags kWindowFlags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                                          | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                                          | Qt::WindowCloseButtonHint;
+
+// The save dialog's second file type, after the HTML one.
+constexpr char kCsvFileType[] = "CSV (Excel)|*.csv";
+constexpr int kCsvFilterIndex = 2;
 
 // How far the pointer must move with the button held before a press becomes a drag.
 constexpr int kDragThreshold = 5;
@@ -79,6 +84,7 @@ TForm4::TForm4(ProgramState& state, UiServices& ui, TForm1& mainWindow, QWidget*
     setFixedSize(319, 235);
     CreateControls();
     SaveDialog1.Filter = QStringLiteral("HTML files|*.htm;*.html");
+    SaveDialog1.AddedFilter = QString::fromLatin1(kCsvFileType);
 }
 
 TForm4::~TForm4()
@@ -143,8 +149,11 @@ void TForm4::Button3Click()
     if (!m_ui.ExecuteSaveDialog(this, SaveDialog1))
         return;
     const THtmlPage page{EntriesOf(ListBox2), m_state.ExportColumns, CheckBox1->isChecked()};
-    const THtmlWriteResult result =
-        WriteHtmlList(SaveDialog1.FileName, page, m_main.Model().Rows(), m_main.Model().Order());
+    const CatalogueTableModel& shown = m_main.Model();
+    // The second file type of the save dialog writes the same columns and rows as CSV.
+    const bool csv = SaveDialog1.FilterIndex == kCsvFilterIndex;
+    const THtmlWriteResult result = csv ? WriteCsvList(SaveDialog1.FileName, page, shown.Rows(), shown.Order())
+                                        : WriteHtmlList(SaveDialog1.FileName, page, shown.Rows(), shown.Order());
     if (!result.Written)
         m_ui.ShowMessage(this, QStringLiteral("Ошибка"), QStringLiteral("Не удалось записать файл ") + result.FileName);
 }

@@ -3,6 +3,7 @@
 #include "store/catalogue_order.h"
 #include "store/cp1251.h"
 
+#include <algorithm>
 #include <numeric>
 
 namespace kadrix {
@@ -46,8 +47,11 @@ void CatalogueTableModel::ResetRows(TCatalogueRows rows)
 {
     beginResetModel();
     m_rows = std::move(rows);
-    m_order.resize(size_t(m_rows.Count()));
-    std::iota(m_order.begin(), m_order.end(), 0);
+    std::vector<int>& order = IsFiltered() ? m_allOrder : m_order;
+    order.resize(size_t(m_rows.Count()));
+    std::iota(order.begin(), order.end(), 0);
+    if (IsFiltered())
+        FilterAllRows();
     endResetModel();
 }
 
@@ -60,7 +64,12 @@ void CatalogueTableModel::SortByColumn(int column, const QCollator& collator)
 {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const std::vector<int> before = m_order;
-    SortRows(m_rows, m_order, column, collator);
+    if (IsFiltered()) {
+        SortRows(m_rows, m_allOrder, column, collator);
+        ShowMatchingRows();
+    } else {
+        SortRows(m_rows, m_order, column, collator);
+    }
 
     // Persistent indices (the selection, the focus mark) follow their rows to the new places.
     std::vector<int> newPlaceOfRow(size_t(m_rows.Count()), -1);
@@ -82,8 +91,45 @@ void CatalogueTableModel::RemoveShownRow(int displayRow)
     if (displayRow < 0 || displayRow >= rowCount())
         return;
     beginRemoveRows(QModelIndex(), displayRow, displayRow);
+    if (IsFiltered()) {
+        const auto place = std::find(m_allOrder.begin(), m_allOrder.end(), m_order[size_t(displayRow)]);
+        if (place != m_allOrder.end())
+            m_allOrder.erase(place);
+    }
     m_order.erase(m_order.begin() + displayRow);
     endRemoveRows();
+}
+
+void CatalogueTableModel::SetFilter(const TFilmFilter& filter)
+{
+    beginResetModel();
+    if (!IsFiltered() && !filter.IsEmpty())
+        m_allOrder = std::move(m_order);
+    else if (IsFiltered() && filter.IsEmpty())
+        m_order = std::move(m_allOrder);
+    m_filter = filter;
+    if (IsFiltered()) {
+        FilterAllRows();
+    } else {
+        m_allOrder = {};
+        m_matches = {};
+    }
+    endResetModel();
+}
+
+void CatalogueTableModel::FilterAllRows()
+{
+    m_matches = m_filter.MatchEachRow(m_rows);
+    ShowMatchingRows();
+}
+
+void CatalogueTableModel::ShowMatchingRows()
+{
+    m_order.clear();
+    for (const int row : m_allOrder) {
+        if (m_matches[size_t(row)])
+            m_order.push_back(row);
+    }
 }
 
 TFilmRow CatalogueTableModel::ShownRow(int displayRow) const

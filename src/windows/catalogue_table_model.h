@@ -2,6 +2,7 @@
 // The main table's model: the loaded rows, kept compact, and the order in which they are shown.
 // Texts are converted for display only when the view asks for them.
 #include "store/catalogue_rows.h"
+#include "store/film_filter.h"
 
 #include <QAbstractTableModel>
 #include <QCollator>
@@ -29,6 +30,14 @@ public:
     // Removes one shown row (the loaded rows stay; only the order forgets it).
     void RemoveShownRow(int displayRow);
 
+    // Shows only the rows the filter matches, in the current order; an empty filter shows every
+    // row. The filter stays for later loads and sorts until it is replaced.
+    void SetFilter(const TFilmFilter& filter);
+    const TFilmFilter& Filter() const { return m_filter; }
+    bool IsFiltered() const { return !m_filter.IsEmpty(); }
+    // The rows that would be shown without the filter.
+    int UnfilteredCount() const { return int(IsFiltered() ? m_allOrder.size() : m_order.size()); }
+
     // The row shown at a display index, as seventeen texts.
     TFilmRow ShownRow(int displayRow) const;
     const TCatalogueRows& Rows() const { return m_rows; }
@@ -36,8 +45,16 @@ public:
     const std::vector<int>& Order() const { return m_order; }
 
 private:
+    // While filtered: tests every row of m_allOrder and shows those that match.
+    void FilterAllRows();
+    // While filtered: shows the rows of m_allOrder that matched, in its order.
+    void ShowMatchingRows();
+
     TCatalogueRows m_rows;
     std::vector<int> m_order;
+    TFilmFilter m_filter;
+    std::vector<int> m_allOrder;   // while filtered: every row not removed, in the current order
+    std::vector<char> m_matches;   // while filtered: per row of m_rows, whether the filter matches it
 };
 
 } // namespace kadrix

@@ -61,12 +61,19 @@ bool ExecuteFileDialog(QWidget* parent, FileDialogState& state, QFileDialog::Acc
     // Neither dialog insists that the named file exists, asks before overwriting, or adds an extension.
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-    dialog.setNameFilter(QtFilter(state.Filter));
+    const QString filter = state.AddedFilter.isEmpty() ? state.Filter : state.Filter + QLatin1Char('|') + state.AddedFilter;
+    dialog.setNameFilter(QtFilter(filter));
+    const QStringList types = dialog.nameFilters();
+    if (state.FilterIndex > 1 && state.FilterIndex <= types.size())
+        dialog.selectNameFilter(types[state.FilterIndex - 1]);
     if (!state.FileName.isEmpty())
         dialog.selectFile(state.FileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     state.FileName = QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
+    state.FilterIndex = int(types.indexOf(dialog.selectedNameFilter())) + 1;
+    if (state.FilterIndex < 1)
+        state.FilterIndex = 1;
     return true;
 }
 

@@ -13,6 +13,8 @@ namespace kadrix {
 struct FileDialogState {
     QString Filter;     // "Все файлы|*.*" style: description|patterns
     QString FileName;
+    QString AddedFilter;   // further file types offered after Filter's, in the same style
+    int FilterIndex = 1;   // the file type chosen last, counting from 1 across both
 };
 
 class UiServices {

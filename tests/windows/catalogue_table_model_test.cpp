@@ -145,5 +145,42 @@ TEST(CatalogueTableModel, ResetShowsTheNewRowsInTheirOwnOrder)
     EXPECT_TRUE(model.Rows().IsEmpty());
 }
 
+TEST(CatalogueTableModel, AFilterShowsTheMatchingRowsThroughSortRemovalAndReloadUntilItIsCleared)
+{
+    g_modelTesterFailures.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(RecordModelTesterFailure);
+    CatalogueTableModel model;
+    auto tester = std::make_unique<QAbstractItemModelTester>(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    TFilmRecord films[] = {Film("D"), Film("B"), Film("C"), Film("A"), Film("E")};
+    const char* years[] = {"1979", "1975", "1979", "1980", "1979"};
+    for (int i = 0; i < 5; ++i)
+        films[i].Year = years[i];
+    model.ResetRows(Rows({films[0], films[1], films[2], films[3], films[4]}));
+    model.SortByColumn(ColTitle, MakeCatalogueCollator());
+
+    model.SetFilter(TFilmFilter(QStringLiteral("1979")));
+    EXPECT_EQ(ShownTitles(model), (QStringList{"C", "D", "E"}));
+    EXPECT_EQ(model.UnfilteredCount(), 5);
+    model.SortByColumn(ColOrigTitle, MakeCatalogueCollator());   // equal texts: file order
+    EXPECT_EQ(ShownTitles(model), (QStringList{"D", "C", "E"}));
+    model.RemoveShownRow(1);
+    EXPECT_EQ(ShownTitles(model), (QStringList{"D", "E"}));
+    EXPECT_EQ(model.UnfilteredCount(), 4);
+
+    // Clearing shows every row not removed, in the current order.
+    model.SetFilter(TFilmFilter());
+    EXPECT_EQ(ShownTitles(model), (QStringList{"D", "B", "A", "E"}));
+    EXPECT_FALSE(model.IsFiltered());
+
+    // A reload keeps the filter.
+    model.SetFilter(TFilmFilter(QStringLiteral("1975")));
+    model.ResetRows(Rows({films[1], films[3], films[1]}));
+    EXPECT_EQ(ShownTitles(model), (QStringList{"B", "B"}));
+    EXPECT_EQ(model.UnfilteredCount(), 3);
+    tester.reset();
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(g_modelTesterFailures.isEmpty()) << g_modelTesterFailures.join('\n').toStdString();
+}
+
 } // namespace
 } // namespace kadrix::test

@@ -726,5 +726,45 @@ TEST_F(ExportDialogTest, PageThatCannotBeWrittenIsReportedAndTheDialogStaysOpen)
     EXPECT_EQ(Entries(D().ListBox2), QStringList({"Год"}));
 }
 
+// --- Writing a CSV file: the save dialog's second file type ------------------------------------
+
+TEST_F(ExportDialogTest, TheCsvTypeWritesTheSameColumnsAndRowsForSpreadsheets)
+{
+    Open();
+    EXPECT_EQ(D().SaveDialog1.AddedFilter, "CSV (Excel)|*.csv");
+    Choose({"Год", "Русское название"});
+    P.Ui.FileAnswers = {P.File("films"), P.File("films.Csv"), P.File("again")};
+    P.Ui.FilterIndexAnswers = {2, 2, 1};
+
+    const QByteArray csv = QByteArray("\xEF\xBB\xBF") + "Год;Русское название\r\n" + "1987;Асса\r\n"
+                           + "1997;Брат\r\n" + "1979;Сталкер\r\n";
+    QTest::mouseClick(D().Button3, Qt::LeftButton);
+    EXPECT_EQ(ReadBytes(P.File("films.csv")), csv);
+    QTest::mouseClick(D().Button3, Qt::LeftButton);
+    EXPECT_EQ(ReadBytes(P.File("films.Csv")), csv);
+    EXPECT_EQ(D().SaveDialog1.FilterIndex, 2);   // the dialog offers the type chosen last
+
+    // The HTML type again: the page as always, under the ".htm" rule.
+    QTest::mouseClick(D().Button3, Qt::LeftButton);
+    EXPECT_TRUE(ReadBytes(P.File("again.htm")).startsWith(W("<html><head><title>список фильмов</title></head>\r\n")));
+    EXPECT_FALSE(Exists(P.File("again.csv")));
+    EXPECT_TRUE(P.Ui.Texts(ScriptedUi::Kind::Message).isEmpty());
+    EXPECT_TRUE(D().isVisible());
+}
+
+TEST_F(ExportDialogTest, ACsvFileThatCannotBeWrittenIsReportedAndTheDialogStaysOpen)
+{
+    Open();
+    Choose({"Год"});
+    const QString chosen = PathUnderAFile(P.Folder);
+    P.Ui.FileAnswers = {chosen};
+    P.Ui.FilterIndexAnswers = {2};
+    QTest::mouseClick(D().Button3, Qt::LeftButton);
+
+    ASSERT_EQ(P.Ui.Texts(ScriptedUi::Kind::Message), QStringList({"Не удалось записать файл " + chosen + ".csv"}));
+    EXPECT_EQ(P.Ui.ShownItems.back().Caption, "Ошибка");
+    EXPECT_TRUE(D().isVisible());
+}
+
 } // namespace
 } // namespace kadrix::test

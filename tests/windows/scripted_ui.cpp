@@ -57,6 +57,10 @@ bool ScriptedUi::AnswerFileDialog(Kind kind, FileDialogState& dialog)
     if (!answer)
         return false;
     dialog.FileName = *answer;
+    if (!FilterIndexAnswers.empty()) {
+        dialog.FilterIndex = FilterIndexAnswers.front();
+        FilterIndexAnswers.pop_front();
+    }
     return true;
 }
 

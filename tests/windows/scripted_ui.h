@@ -23,6 +23,9 @@ public:
     // Answers, taken front first.
     std::deque<bool> YesNoAnswers;
     std::deque<std::optional<QString>> FileAnswers;   // nullopt cancels
+    // The file types chosen in the file dialogs answered with a name (counting from 1); when
+    // empty, the type stays as the dialog offered it.
+    std::deque<int> FilterIndexAnswers;
 
     // What was shown, in order.
     std::vector<Shown> ShownItems;

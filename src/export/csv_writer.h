@@ -1,0 +1,26 @@
+#pragma once
+// The catalogue as a CSV file a spreadsheet opens: the chosen columns of the rows shown, UTF-8
+// with a byte-order mark, fields separated by ";", lines ended by CR LF, a header row of the
+// captions, and fields quoted (quotes doubled) when they hold ";", a quote or a line break.
+#include "export/html_writer.h"
+#include "store/catalogue_rows.h"
+
+#include <QString>
+#include <vector>
+
+namespace kadrix {
+
+// The name the file is written under: the chosen name, plus ".csv" unless it already ends with
+// ".csv" in any letter case.
+QString CsvFileName(const QString& chosenName);
+
+// As for the page: whether the file was written whole and put in place, and its final name
+// (after CsvFileName).
+using TCsvWriteResult = THtmlWriteResult;
+
+// Writes the page's captions and columns (its colouring does not apply) for the rows `order`
+// lists, in that order. The file is replaced only when written whole.
+TCsvWriteResult WriteCsvList(const QString& chosenName, const THtmlPage& page, const TCatalogueRows& rows,
+                             const std::vector<int>& order);
+
+} // namespace kadrix

@@ -1,0 +1,171 @@
+// Taking back deletes and edits: what DeleteFilm and UpdateFilm report having written, and the
+// guarded write-back that restores it.
+#include "store/undo_history.h"
+#include "support/film_builders.h"
+#include "support/test_files.h"
+#include "support/unusual_files.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace kadrix {
+namespace {
+
+using test::CatalogueBytes;
+using test::Film;
+using test::ReadBytes;
+using test::TempFolder;
+using test::WriteBytes;
+using test::WriteCatalogue;
+
+TFilmRecordBytes Bytes(const TFilmRecord& film)
+{
+    return EncodeFilmRecord(film);
+}
+
+TEST(RecordChange, DeleteAndUpdateReportThePositionAndBothContents)
+{
+    TempFolder folder;
+    const QString path = folder.File("Kadrix.dat");
+    const TFilmRecord a = Film("А"), b = Film("Б"), b2 = Film("Б", "", "DVD"), c = Film("В");
+    WriteCatalogue(path, {a, b, b2});
+
+    // The whole-row match wins over the first key match.
+    TRecordChange deleted;
+    ASSERT_TRUE(DeleteFilm(path, RecordToRow(b2), &deleted));
+    EXPECT_EQ(deleted.Index, 2);
+    EXPECT_EQ(deleted.Before, Bytes(b2));
+    EXPECT_EQ(deleted.After, Bytes(TFilmRecord{}));
+
+    TRecordChange updated;
+    ASSERT_TRUE(UpdateFilm(path, RecordToRow(b), c, &updated));
+    EXPECT_EQ(updated.Index, 1);
+    EXPECT_EQ(updated.Before, Bytes(b));
+    EXPECT_EQ(updated.After, Bytes(c));
+
+    // An update that finds no record appends; taking it back leaves a deleted record there.
+    TRecordChange appended;
+    ASSERT_TRUE(UpdateFilm(path, RecordToRow(Film("нет такого")), b, &appended));
+    EXPECT_EQ(appended.Index, 3);
+    EXPECT_EQ(appended.Before, Bytes(TFilmRecord{}));
+    EXPECT_EQ(appended.After, Bytes(b));
+
+    // A delete that finds no record writes nothing and reports nothing.
+    TRecordChange nothing;
+    ASSERT_TRUE(DeleteFilm(path, RecordToRow(Film("нет такого")), &nothing));
+    EXPECT_EQ(nothing.Index, -1);
+
+    EXPECT_EQ(ReadBytes(path), CatalogueBytes({a, c, TFilmRecord{}, b}));
+}
+
+TEST(UndoHistory, TakesBackDeletesAndEditsMostRecentFirst)
+{
+    TempFolder folder;
+    const QString path = folder.File("Kadrix.dat");
+    const TFilmRecord a = Film("А"), b = Film("Б"), c = Film("В"), a2 = Film("А2");
+    WriteCatalogue(path, {a, b, c});
+    TUndoHistory history;
+
+    TRecordChange change;
+    ASSERT_TRUE(DeleteFilm(path, RecordToRow(b), &change));
+    history.Record(path, change);
+    const QByteArray afterDelete = ReadBytes(path);
+    ASSERT_TRUE(UpdateFilm(path, RecordToRow(a), a2, &change));
+    history.Record(path, change);
+    const QByteArray afterEdit = ReadBytes(path);
+    ASSERT_TRUE(UpdateFilm(path, RecordToRow(a2), Film("А3"), &change));
+    history.Record(path, change);
+    history.Record(path, TRecordChange{});   // wrote nothing: not remembered
+    EXPECT_EQ(history.Count(), 3);
+
+    const QByteArray stages[] = {afterEdit, afterDelete, CatalogueBytes({a, b, c})};
+    const TFilmRecordBytes restored[] = {Bytes(a2), Bytes(a), Bytes(b)};
+    for (int step = 0; step < 3; ++step) {
+        const TUndoResult result = history.UndoLast(path);
+        EXPECT_EQ(result.Outcome, UndoOutcome::Undone) << step;
+        EXPECT_EQ(result.Restored, restored[step]) << step;
+        EXPECT_EQ(ReadBytes(path), stages[step]) << step;
+    }
+    EXPECT_EQ(history.UndoLast(path).Outcome, UndoOutcome::NothingToUndo);
+    EXPECT_EQ(ReadBytes(path), CatalogueBytes({a, b, c}));
+}
+
+TEST(UndoHistory, WritesNothingWhereTheRecordNoLongerHoldsWhatWasWritten)
+{
+    const TFilmRecord a = Film("А"), b = Film("Б");
+    // What another program does to the file after Kadrix deleted "Б" (record 1).
+    const struct {
+        const char* What;
+        QByteArray File;
+    } cases[] = {
+        {"a film added in the freed slot", CatalogueBytes({a, Film("Чужой")})},
+        {"one byte of the record changed", CatalogueBytes({a, TFilmRecord{}}).replace(kFilmRecordSize + 300, 1, "x")},
+        {"the file cut short", CatalogueBytes({a})},
+        {"the file cut inside the record", CatalogueBytes({a}) + QByteArray(100, '\0')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TempFolder folder;
+        const QString path = folder.File("Kadrix.dat");
+        WriteCatalogue(path, {a, b});
+        TUndoHistory history;
+        TRecordChange change;
+        ASSERT_TRUE(DeleteFilm(path, RecordToRow(b), &change));
+        history.Record(path, change);
+        WriteBytes(path, c.File);
+
+        EXPECT_EQ(history.UndoLast(path).Outcome, UndoOutcome::RecordChanged);
+        EXPECT_EQ(ReadBytes(path), c.File);
+        EXPECT_TRUE(history.IsEmpty());   // it can never be taken back now
+    }
+}
+
+TEST(UndoHistory, AnotherCatalogueIsNeverWrittenAndTheChangeWaits)
+{
+    TempFolder folder;
+    const QString path = folder.File("Kadrix.dat");
+    const QString other = folder.File("Other.dat");
+    const TFilmRecord a = Film("А");
+    WriteCatalogue(path, {a});
+    WriteCatalogue(other, {TFilmRecord{}});
+    TUndoHistory history;
+    TRecordChange change;
+    ASSERT_TRUE(DeleteFilm(path, RecordToRow(a), &change));
+    history.Record(path, change);
+
+    const TUndoResult result = history.UndoLast(other);
+    EXPECT_EQ(result.Outcome, UndoOutcome::OtherCatalogue);
+    EXPECT_EQ(result.Path, path);
+    EXPECT_EQ(ReadBytes(other), CatalogueBytes({TFilmRecord{}}));
+    EXPECT_EQ(history.Count(), 1);
+    EXPECT_EQ(history.UndoLast(path).Outcome, UndoOutcome::Undone);
+    EXPECT_EQ(ReadBytes(path), CatalogueBytes({a}));
+}
+
+TEST(UndoHistory, AFailedWriteIsReportedAndTheChangeKeptForAnotherTry)
+{
+    TempFolder folder;
+    const QString path = folder.File("Kadrix.dat");
+    const TFilmRecord a = Film("А");
+    WriteCatalogue(path, {a});
+    TUndoHistory history;
+    TRecordChange change;
+    ASSERT_TRUE(DeleteFilm(path, RecordToRow(a), &change));
+    history.Record(path, change);
+
+    ASSERT_TRUE(QFile::rename(path, path + ".away"));
+    EXPECT_EQ(history.UndoLast(path).Outcome, UndoOutcome::WriteFailed);
+    EXPECT_FALSE(QFile::exists(path));   // never created
+    EXPECT_EQ(history.Count(), 1);
+
+    ASSERT_TRUE(QFile::rename(path + ".away", path));
+    EXPECT_EQ(history.UndoLast(path).Outcome, UndoOutcome::Undone);
+    EXPECT_EQ(ReadBytes(path), CatalogueBytes({a}));
+
+    // Files that cannot be opened for writing, for any user.
+    for (const QString& unwritable : {test::RunningProgramPath(), test::PathUnderAFile(folder)})
+        EXPECT_EQ(WriteBackRecord(unwritable, change), WriteBackOutcome::Failed) << unwritable.toStdString();
+}
+
+} // namespace
+} // namespace kadrix

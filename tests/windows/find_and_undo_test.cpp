@@ -1,0 +1,374 @@
+// The main window's additions: the quick filter (Ctrl+F, the "Поиск" window) and taking back
+// deletes and edits (Ctrl+Z).
+#include "program_fixture.h"
+
+#include "store/cp1251.h"
+#include "support/film_builders.h"
+#include "windows/Unit1.h"
+#include "windows/Unit2.h"
+#include "windows/Unit4.h"
+#include "windows/catalogue_table_model.h"
+#include "windows/find_window.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+namespace kadrix::test {
+namespace {
+
+using Kind = ScriptedUi::Kind;
+
+QString U(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+// Types text key by key, as the keyboard would (Cyrillic included).
+void Type(QWidget* widget, const QString& text)
+{
+    for (const QChar character : text) {
+        const bool ascii = character.unicode() < 0x80 && character.isLetterOrNumber();
+        const Qt::Key key = ascii ? Qt::Key(character.toUpper().unicode()) : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Click, widget, key, QString(character), Qt::NoModifier);
+    }
+}
+
+TFilmRecord Made(const char* title, const char* director, const char* year, const char* format)
+{
+    TFilmRecord film = Film(title, "", format);
+    film.Director = W(director);
+    film.Year = year;
+    return film;
+}
+
+// In file order; shown sorted by title.
+QList<TFilmRecord> FiveFilms()
+{
+    return {Made("Сталкер", "Андрей Тарковский", "1979", "DVD"), Made("Асса", "Сергей Соловьёв", "1987", "DVD"),
+            Made("Солярис", "Андрей Тарковский", "1972", "VHS"), Made("Брат", "Алексей Балабанов", "1997", "VHS"),
+            Made("Зеркало", "Андрей Тарковский", "1975", "DVD")};
+}
+
+class FindAndUndoTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        WriteCatalogue(P.DefaultCatalogue(), FiveFilms());
+        P.WriteIni(QStringLiteral("[Prefs]\nconfirm=0\n"));
+        P.Start();
+    }
+
+    void TearDown() override
+    {
+        if (Main().FindWindow())
+            Main().FindWindow()->close();
+    }
+
+    TForm1& Main() { return P.Form1(); }
+    TFindWindow& Find() { return *Main().FindWindow(); }
+
+    QStringList Shown(int column = ColTitle)
+    {
+        QStringList texts;
+        const CatalogueTableModel& model = Main().Model();
+        for (int row = 0; row < model.rowCount(); ++row)
+            texts << model.data(model.index(row, column)).toString();
+        return texts;
+    }
+
+    void SelectShown(int row)
+    {
+        Main().ListView1->selectionModel()->select(Main().Model().index(row, 0),
+                                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+
+    int ShownIndexOf(const char* title) { return int(Shown().indexOf(U(title))); }
+
+    // Opens the find window and types the text into it.
+    void Filter(const char* text)
+    {
+        Main().ShowFindWindow();
+        Find().Edit1->selectAll();
+        Type(Find().Edit1, U(text));
+    }
+
+    // "Изменить" on a shown film: the editor opens with its texts, the title changes, OK.
+    void EditShown(int row, const char* newTitle)
+    {
+        SelectShown(row);
+        P.State.EditMode = kEditModeEdit;
+        P.Form2().FillFromRow(Main().SelectedRow());
+        P.Form2().show();
+        P.Form2().Edit1->setText(U(newTitle));
+        P.Form2().Button1Click();
+        ASSERT_FALSE(P.Form2().isVisible());
+    }
+
+    // "Добавить": the editor opens to add, and every field is typed.
+    void AddFilm(const char* title)
+    {
+        P.State.EditMode = kEditModeAdd;
+        P.Form2().show();
+        P.Form2().FillFromRow(RecordToRow(Film(title)));
+        P.Form2().Button1Click();
+        ASSERT_FALSE(P.Form2().isVisible());
+    }
+
+    void ShowActive()
+    {
+        Main().show();
+        Main().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Main()));
+    }
+
+    ProgramFixture P;
+};
+
+// --- The quick filter ----------------------------------------------------------------------
+
+TEST_F(FindAndUndoTest, CtrlFOpensTheFindWindowAndTypingFiltersTheTable)
+{
+    ShowActive();
+    EXPECT_EQ(Main().FindWindow(), nullptr);   // nothing exists until it is asked for
+    QTest::keyClick(Main().ListView1, Qt::Key_F, Qt::ControlModifier);
+    ASSERT_NE(Main().FindWindow(), nullptr);
+    // (A window whose owner is active counts as active too, so wait for the activation itself.)
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == &Find(); }));
+
+    EXPECT_EQ(Find().windowTitle(), "Поиск");
+    EXPECT_EQ(Find().parentWidget(), &Main());
+    EXPECT_FALSE(Find().isModal());
+    EXPECT_EQ(Find().minimumSize(), Find().maximumSize());
+    EXPECT_EQ(QApplication::focusWidget(), Find().Edit1);
+    EXPECT_EQ(Find().Label1->text(), "Найдено: 5 из 5");
+    // Over the lower part of the main window: the table's header and first rows stay in view.
+    const QTreeView* view = Main().ListView1;
+    const QRect thirdRow = view->visualRect(Main().Model().index(2, 0));
+    const int thirdRowBottom = view->viewport()->mapToGlobal(thirdRow.bottomLeft()).y();
+    EXPECT_GT(Find().frameGeometry().top(), thirdRowBottom);
+    EXPECT_LT(Find().frameGeometry().top(), Main().geometry().bottom());
+
+    Type(Find().Edit1, U("тарковский"));
+    EXPECT_EQ(Shown(), QStringList({U("Зеркало"), U("Солярис"), U("Сталкер")}));
+    EXPECT_EQ(Find().Label1->text(), "Найдено: 3 из 5");
+    Type(Find().Edit1, U(" dvd"));
+    EXPECT_EQ(Shown(), QStringList({U("Зеркало"), U("Сталкер")}));
+    Find().Edit1->setText(U("СОЛОВЬЕВ"));   // case and "ё" ignored
+    EXPECT_EQ(Shown(), QStringList({U("Асса")}));
+    Find().Edit1->setText(U("нет такого"));
+    EXPECT_TRUE(Shown().isEmpty());
+    EXPECT_EQ(Find().Label1->text(), "Найдено: 0 из 5");
+    Find().Edit1->clear();
+    EXPECT_EQ(Shown().size(), 5);
+
+    // The main window stays usable meanwhile.
+    Find().Edit1->setText(QStringLiteral("VHS"));
+    Main().ListView1ColumnClick(ColYear);
+    EXPECT_EQ(Shown(), QStringList({U("Солярис"), U("Брат")}));
+
+    // Escape clears the filter; Ctrl+F brings the window back with its text selected and applied.
+    QTest::keyClick(Find().Edit1, Qt::Key_Escape);
+    EXPECT_FALSE(Find().isVisible());
+    EXPECT_EQ(Shown().size(), 5);
+    EXPECT_EQ(Shown(ColYear), QStringList({"1972", "1975", "1979", "1987", "1997"}));   // in the current order
+    ShowActive();
+    QTest::keyClick(Main().ListView1, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(Find().isVisible());
+    EXPECT_EQ(Find().Edit1->selectedText(), "VHS");
+    EXPECT_EQ(Shown(), QStringList({U("Солярис"), U("Брат")}));
+
+    // Closing it clears the filter too.
+    Find().close();
+    EXPECT_EQ(Shown().size(), 5);
+    EXPECT_TRUE(P.Ui.ShownItems.empty());
+}
+
+TEST_F(FindAndUndoTest, WithAFilterOnDeleteEditAndAddActOnTheShownFilmsAndKeepTheFilter)
+{
+    Filter("тарковский");
+    ASSERT_EQ(Shown(), QStringList({U("Зеркало"), U("Солярис"), U("Сталкер")}));
+
+    // Delete the selected shown film: its record goes, the next shown film is selected.
+    SelectShown(1);
+    QTest::keyClick(Main().ListView1, Qt::Key_Delete);
+    EXPECT_EQ(Shown(), QStringList({U("Зеркало"), U("Сталкер")}));
+    EXPECT_EQ(Main().SelectedIndex(), 1);
+    EXPECT_EQ(Find().Label1->text(), "Найдено: 2 из 4");
+    QList<TFilmRecord> file = FiveFilms();
+    file[2] = TFilmRecord{};
+    EXPECT_EQ(ReadBytes(P.DefaultCatalogue()), CatalogueBytes(file));
+
+    // Edit: the reload applies the same filter again.
+    EditShown(1, "Сталкер (1979)");
+    file[0].Title = W("Сталкер (1979)");
+    EXPECT_EQ(ReadBytes(P.DefaultCatalogue()), CatalogueBytes(file));
+    EXPECT_EQ(Shown(), QStringList({U("Зеркало"), U("Сталкер (1979)")}));
+    EXPECT_EQ(Find().Label1->text(), "Найдено: 2 из 4");
+
+    // Add: a film the filter does not match is stored but not shown; one it matches shows.
+    AddFilm("Иваново детство");
+    EXPECT_EQ(Shown(), QStringList({U("Зеркало"), U("Сталкер (1979)")}));
+    EXPECT_EQ(Find().Label1->text(), "Найдено: 2 из 5");
+    Find().Edit1->setText(U("детство"));
+    EXPECT_EQ(Shown(), QStringList({U("Иваново детство")}));
+
+    // Sorting acts on the shown films; clearing shows every film in that order.
+    Find().Edit1->setText(U("DVD"));
+    Main().ListView1ColumnClick(ColYear);
+    EXPECT_EQ(Shown(), QStringList({U("Зеркало"), U("Сталкер (1979)"), U("Асса")}));
+    QTest::keyClick(Find().Edit1, Qt::Key_Escape);
+    EXPECT_EQ(Shown(ColYear), QStringList({"1975", "1979", "1987", "1997", "1999"}));
+    EXPECT_TRUE(P.Ui.Texts(Kind::Message).isEmpty());
+}
+
+TEST_F(FindAndUndoTest, TheExportWritesTheShownFilmsInTheirShownOrder)
+{
+    Filter("тарковский");
+    Main().ListView1ColumnClick(ColYear);
+    TForm4& exporter = P.Form4();
+    exporter.show();
+    for (const char* caption : {"Год", "Русское название"}) {
+        exporter.ListBox1->setCurrentItem(exporter.ListBox1->findItems(U(caption), Qt::MatchExactly).constFirst());
+        exporter.Button2Click();
+    }
+    P.Ui.FileAnswers = {P.File("found"), P.File("found")};
+    P.Ui.FilterIndexAnswers = {1, 2};
+    exporter.Button3Click();
+    exporter.Button3Click();
+    exporter.Button4Click();
+
+    const QByteArray page = ReadBytes(P.File("found.htm"));
+    EXPECT_TRUE(page.contains(W("<td>1972</td>\r\n<td>Солярис</td>\r\n</tr>\r\n<tr>\r\n<td>1975</td>\r\n<td>Зеркало</td>\r\n"
+                                "</tr>\r\n<tr>\r\n<td>1979</td>\r\n<td>Сталкер</td>\r\n</tr>\r\n</table>")));
+    EXPECT_TRUE(page.contains(W("Всего: 3\r\n")));
+    EXPECT_EQ(ReadBytes(P.File("found.csv")),
+              QByteArray("\xEF\xBB\xBF") + "Год;Русское название\r\n1972;Солярис\r\n1975;Зеркало\r\n1979;Сталкер\r\n");
+}
+
+// --- Undo ----------------------------------------------------------------------------------
+
+TEST_F(FindAndUndoTest, CtrlZTakesBackDeletesAndEditsMostRecentFirstAndSelectsTheFilm)
+{
+    ShowActive();
+    const QByteArray original = ReadBytes(P.DefaultCatalogue());
+    SelectShown(ShownIndexOf("Брат"));
+    Main().Button3Click();
+    const QByteArray afterDelete = ReadBytes(P.DefaultCatalogue());
+    EditShown(ShownIndexOf("Асса"), "Асса 2");
+    const QByteArray afterEdit = ReadBytes(P.DefaultCatalogue());
+    SelectShown(ShownIndexOf("Зеркало"));
+    Main().Button3Click();
+
+    Main().ListView1->setFocus();
+    const struct {
+        const QByteArray& File;
+        const char* Selected;
+    } steps[] = {{afterEdit, "Зеркало"}, {afterDelete, "Асса"}, {original, "Брат"}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.Selected);
+        QTest::keyClick(Main().ListView1, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(ReadBytes(P.DefaultCatalogue()), step.File);
+        ASSERT_TRUE(Main().HasSelection());
+        EXPECT_EQ(Shown().at(Main().SelectedIndex()), U(step.Selected));
+    }
+    EXPECT_EQ(Shown().size(), 5);
+
+    // Nothing more to take back: a beep, and the file stays.
+    QTest::keyClick(Main().ListView1, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(P.Ui.Beeps, 1);
+    EXPECT_EQ(ReadBytes(P.DefaultCatalogue()), original);
+    EXPECT_TRUE(P.Ui.ShownItems.empty());
+}
+
+TEST_F(FindAndUndoTest, CtrlZInThePathFieldUndoesTypingThere)
+{
+    ShowActive();
+    SelectShown(0);
+    Main().Button3Click();
+    const QByteArray deleted = ReadBytes(P.DefaultCatalogue());
+    const QString path = Main().Edit1->text();
+    Main().Edit1->setFocus();
+    Main().Edit1->end(false);
+    QTest::keyClicks(Main().Edit1, QStringLiteral("x"));
+    QTest::keyClick(Main().Edit1, Qt::Key_Z, Qt::ControlModifier);
+
+    EXPECT_EQ(Main().Edit1->text(), path);
+    EXPECT_EQ(ReadBytes(P.DefaultCatalogue()), deleted);
+    EXPECT_EQ(Shown().size(), 4);
+}
+
+TEST_F(FindAndUndoTest, AChangedRecordAnotherPathOrAFailedWriteTakesNothingBack)
+{
+    SelectShown(ShownIndexOf("Брат"));
+    Main().Button3Click();
+    SelectShown(ShownIndexOf("Асса"));
+    Main().Button3Click();
+    const QString path = Main().Edit1->text();
+
+    // Another program wrote a film into the slot "Асса" left: nothing is written.
+    QList<TFilmRecord> file = FiveFilms();
+    file[1] = Film("Чужой");
+    file[3] = TFilmRecord{};
+    WriteCatalogue(path, file);
+    Main().UndoLastChange();
+    EXPECT_EQ(P.Ui.Texts(Kind::Message),
+              QStringList({U("Это изменение нельзя отменить: запись в файле ") + path + U(" с тех пор изменена")}));
+    EXPECT_EQ(P.Ui.ShownItems.back().Caption, U("Ошибка"));
+    EXPECT_EQ(ReadBytes(path), CatalogueBytes(file));
+
+    // The path field names another file: nothing is written there.
+    const QString other = P.File("other.dat");
+    WriteCatalogue(other, {TFilmRecord{}, TFilmRecord{}, TFilmRecord{}, TFilmRecord{}});
+    Main().Edit1->setText(other);
+    Main().UndoLastChange();
+    EXPECT_EQ(P.Ui.Texts(Kind::Message).last(), U("Это изменение нельзя отменить: оно сделано в файле ") + path);
+    EXPECT_EQ(ReadBytes(other), CatalogueBytes({TFilmRecord{}, TFilmRecord{}, TFilmRecord{}, TFilmRecord{}}));
+    Main().Edit1->setText(path);
+
+    // The catalogue cannot be opened: the failed write is reported and the change kept.
+    ASSERT_TRUE(QFile::rename(path, path + ".away"));
+    Main().UndoLastChange();
+    EXPECT_EQ(P.Ui.Texts(Kind::Message).last(), U("Не удалось записать файл ") + path);
+    EXPECT_FALSE(QFile::exists(path));
+    ASSERT_TRUE(QFile::rename(path + ".away", path));
+    Main().UndoLastChange();
+    file[3] = FiveFilms()[3];
+    EXPECT_EQ(ReadBytes(path), CatalogueBytes(file));
+    EXPECT_EQ(P.Ui.Texts(Kind::Message).size(), 3);
+}
+
+TEST_F(FindAndUndoTest, ChoosingACatalogueForgetsTheChanges)
+{
+    SelectShown(0);
+    Main().Button3Click();
+    const QByteArray deleted = ReadBytes(P.DefaultCatalogue());
+    P.Ui.FileAnswers = {P.DefaultCatalogue()};
+    Main().Button6Click();
+    Main().UndoLastChange();
+
+    EXPECT_EQ(P.Ui.Beeps, 1);
+    EXPECT_EQ(ReadBytes(P.DefaultCatalogue()), deleted);
+}
+
+TEST_F(FindAndUndoTest, AnUndoWithAFilterOnReloadsTheFilteredTable)
+{
+    Filter("1979");
+    SelectShown(0);
+    Main().Button3Click();
+    EXPECT_TRUE(Shown().isEmpty());
+    Main().UndoLastChange();
+    EXPECT_EQ(Shown(), QStringList({U("Сталкер")}));
+    EXPECT_EQ(Main().SelectedIndex(), 0);
+    EXPECT_EQ(Find().Label1->text(), "Найдено: 1 из 5");
+}
+
+} // namespace
+} // namespace kadrix::test
