@@ -53,6 +53,20 @@ TEST(LoadCatalogue, ShowsLiveFilmsInFileOrderAndSkipsDeletedOnes)
     EXPECT_EQ(loaded.Rows.Row(2), RecordToRow(onlyTitle));
 }
 
+TEST(LoadCatalogue, EachRowKnowsThePositionOfItsRecord)
+{
+    TempFolder folder;
+    const QString path = folder.File("Kadrix.dat");
+    WriteBytes(path, CatalogueBytes({Deleted(), Film("А"), Deleted(), Deleted(), Film("Б"), Film("В")})
+                         + QByteArray(100, 'z'));
+
+    const LoadResult loaded = LoadCatalogue(path);
+    ASSERT_EQ(loaded.Rows.Count(), 3);
+    EXPECT_EQ(loaded.Rows.Position(0), 1);
+    EXPECT_EQ(loaded.Rows.Position(1), 4);
+    EXPECT_EQ(loaded.Rows.Position(2), 5);
+}
+
 TEST(LoadCatalogue, IgnoresTrailingBytesOfAPartialRecord)
 {
     TempFolder folder;
