@@ -6,6 +6,7 @@
 
 #if defined(__linux__)
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace kadrix {
@@ -70,6 +71,18 @@ ArenaBlock& ArenaBlock::operator=(ArenaBlock&& other) noexcept
         m_mapped = std::exchange(other.m_mapped, false);
     }
     return *this;
+}
+
+void ArenaBlock::ReleaseFrom(size_t used)
+{
+#if defined(__linux__)
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    const size_t from = (used + page - 1) / page * page;
+    if (m_mapped && from < m_size)
+        madvise(m_data + from, m_size - from, MADV_DONTNEED);
+#else
+    (void)used;
+#endif
 }
 
 void ArenaBlock::release()

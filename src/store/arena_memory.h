@@ -19,6 +19,9 @@ public:
 
     char* Data() const { return m_data; }
     size_t Size() const { return m_size; }
+    // Gives the memory of whole pages from `used` on back to the system, where it can; they read
+    // as zeros when touched again. A huge page half used would otherwise stay resident whole.
+    void ReleaseFrom(size_t used);
 
 private:
     void release();

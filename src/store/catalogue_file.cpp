@@ -103,6 +103,11 @@ bool WriteRecordAt(RecordFile& file, std::int64_t index, const TFilmRecordBytes&
 
 LoadResult LoadCatalogue(const QString& path)
 {
+    return LoadCatalogue(path, TCatalogueRows());
+}
+
+LoadResult LoadCatalogue(const QString& path, TCatalogueRows spare)
+{
     LoadResult result;
     RecordFile file(kFilmRecordSize);
 
@@ -120,6 +125,8 @@ LoadResult LoadCatalogue(const QString& path)
         result.ReadOnly = true;
     }
 
+    result.Rows = std::move(spare);
+    result.Rows.Clear();
     result.Rows.Reserve(int(std::min<std::int64_t>(file.RecordCount(), kMostRowsReserved)));
     // The file is read through one small buffer, reused, and each live record is packed as it
     // arrives, so memory grows with the texts the films hold rather than with the file.
@@ -141,6 +148,7 @@ LoadResult LoadCatalogue(const QString& path)
                 result.Rows.AppendStored(bytes, first + i);
         }
     }
+    result.Rows.ReleaseSpare();
     file.Close();
     return result;
 }

@@ -24,6 +24,9 @@ struct LoadResult {
 };
 
 LoadResult LoadCatalogue(const QString& path);
+// The same, packing the rows into the memory of `spare` (rows loaded before, which it removes),
+// so that a reload touches no fresh memory.
+LoadResult LoadCatalogue(const QString& path, TCatalogueRows spare);
 
 // The writers return true when the file was opened, the record written whole and the file
 // closed. None of them ever creates the file.

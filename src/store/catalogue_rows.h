@@ -1,7 +1,7 @@
 #pragma once
 // The live films of a loaded catalogue, kept compact: each row holds only its texts, packed one
 // after another with their lengths, in large blocks, and the position of its record in the file.
-// A row costs the bytes of its texts and a few more, not its record's 451.
+// A row costs the bytes of its texts and fifteen more, not its record's 451.
 #include "store/arena_memory.h"
 #include "store/film_record.h"
 
@@ -23,18 +23,7 @@ public:
     bool IsEmpty() const { return m_rowStart.empty(); }
 
     // The text of one display column; the media column is its decimal text (as ColumnText).
-    std::string_view Text(int row, int column) const
-    {
-        const char* packed = PackedRow(row);
-        if (column == ColMedia)
-            return MediaText(static_cast<unsigned char>(packed[kMediaAt]));
-        const int slot = column < ColMedia ? column : column - 1;
-        const unsigned char* lengths = reinterpret_cast<const unsigned char*>(packed + kLengthsAt);
-        size_t offset = 0;
-        for (int i = 0; i < slot; ++i)
-            offset += lengths[i];
-        return std::string_view(packed + kTextsAt + offset, lengths[slot]);
-    }
+    std::string_view Text(int row, int column) const;
     // The whole row as seventeen texts.
     TFilmRow Row(int row) const;
     // The index of the row's record in the file it was loaded from; -1 for a row that was not
@@ -45,34 +34,33 @@ public:
     // Packs one stored record (451 bytes) found at record index `position` of its file.
     void AppendStored(const char* recordBytes, std::int64_t position);
     void Append(const TFilmRecord& record, std::int64_t position = -1);
+    // Removes every row. The memory stays for the rows appended next, so that refilling the rows
+    // touches no fresh memory; ReleaseSpare gives back what they did not need.
     void Clear();
+    void ReleaseSpare();
 
 private:
-    // A packed row: the record position, the media byte, the lengths of the sixteen texts in
-    // display-column order (the media column has none), then those texts.
-    static constexpr int kPositionAt = 0;
-    static constexpr int kMediaAt = 8;
-    static constexpr int kLengthsAt = 9;
-    static constexpr int kTextsAt = kLengthsAt + kColumnCount - 1;
-
     struct Block {
         ArenaBlock Memory;
         size_t Used = 0;
         int FirstRow = 0;
+        std::int64_t PositionBase = 0;   // the rows keep their positions as offsets from this
     };
 
     const char* PackedRow(int row) const { return BlockOfRow(row).Memory.Data() + m_rowStart[size_t(row)]; }
     const Block& BlockOfRow(int row) const
     {
-        return m_blocks.size() == 1 ? m_blocks.front() : *(findBlock(row));
+        return m_blocks.size() == 1 ? m_blocks.front() : *findBlock(row);
     }
     std::vector<Block>::const_iterator findBlock(int row) const;
-    // Starts a new row with room for `most` packed bytes, in the last block or a new one.
-    char* StartRow(size_t most);
+    // Starts a new row with room for `most` packed bytes and the record position `position`, in
+    // the last block or a new one, and writes the position.
+    char* StartRow(size_t most, std::int64_t position);
     // Ends the row started last at `end`, the first byte after it.
     void EndRow(const char* end);
 
-    std::vector<Block> m_blocks;
+    std::vector<Block> m_blocks;             // the blocks holding rows, in row order
+    std::vector<Block> m_spare;              // emptied blocks, the next one to fill last
     std::vector<std::uint32_t> m_rowStart;   // each row's offset in its block
 };
 
