@@ -18,6 +18,16 @@ QCollator MakeCatalogueCollator()
     return collator;
 }
 
+std::future<void> LearnCollationAhead(const QCollator& collator)
+{
+    // A collator of its own: copies share their state, which is not for two threads at once.
+    QCollator own(collator.locale());
+    own.setCaseSensitivity(collator.caseSensitivity());
+    own.setNumericMode(collator.numericMode());
+    own.setIgnorePunctuation(collator.ignorePunctuation());
+    return std::async(std::launch::async, [own = std::move(own)] { TCollationKeys::For(own); });
+}
+
 int CompareRows(const TCatalogueRows& rows, int a, int b, int column, const QCollator& collator)
 {
     return collator.compare(Cp1251ToQString(rows.Text(a, column)), Cp1251ToQString(rows.Text(b, column)));

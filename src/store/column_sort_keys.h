@@ -12,6 +12,8 @@
 
 namespace kadrix {
 
+struct SortEntry;
+
 class TColumnSortKeys {
 public:
     TColumnSortKeys() = default;
@@ -32,8 +34,14 @@ private:
     // Keys rows [beginRow, endRow) into part `part`; rows the table cannot key are listed.
     void KeyRows(const TCatalogueRows& rows, const TCollationKeys& table, int part, int beginRow, int endRow,
                  std::vector<int>& collatorKeyed);
-    bool RowLess(std::uint64_t prefixA, int a, std::uint64_t prefixB, int b) const;
+    // The number of the row's key bytes past the prefix.
+    std::uint32_t TailLength(int row) const;
     const QCollatorSortKey& CollatorKey(int row) const;
+    // The eight key bytes of the row from `depth` on (a multiple of eight), big-endian, zero-padded.
+    std::uint64_t KeyChunk(int row, std::uint32_t depth) const;
+    // Orders [first, last), whose keys agree before `depth`, by key and then row index (they come
+    // in row-index order); `scratch` has room for as many entries.
+    void SortByKey(SortEntry* first, SortEntry* last, std::uint32_t depth, SortEntry* scratch) const;
 
     int m_column = 0;
     std::vector<std::uint64_t> m_prefix;       // the key's first eight bytes, big-endian, zero-padded

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -152,10 +153,15 @@ void TForm1::FormCreate()
         for (int column = 0; column < kColumnCount; ++column)
             ListView1->header()->resizeSection(column, ReadColumnWidth(ini, column));
     }
-    m_model->Clear();
+    // The rows go, and their memory takes the rows loaded next.
+    TCatalogueRows spare = m_model->TakeRows();
 
     const QString path = Edit1->text();
-    LoadResult loaded = LoadCatalogue(path);
+    // With films to sort, the sort's collation table is learnt on another core while they load.
+    std::future<void> learning;
+    if (QFileInfo(path).size() >= 2 * kFilmRecordSize)
+        learning = LearnCollationAhead(m_collator);
+    LoadResult loaded = LoadCatalogue(path, std::move(spare));
     switch (loaded.Status) {
     case LoadStatus::Created:
         break;
