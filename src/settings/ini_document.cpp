@@ -2,16 +2,17 @@
 
 #include "store/cp1251.h"
 
+#include <QByteArrayView>
+
 namespace kadrix {
 
 namespace {
 
-enum class LineKind { Other, Section, Key };
+constexpr QByteArrayView kByteOrderMark("\xEF\xBB\xBF");
 
 struct ParsedLine {
-    LineKind kind = LineKind::Other;
-    QByteArray name;   // section or key name
-    QByteArray value;  // a key's value
+    QByteArrayView name;   // section or key name
+    QByteArrayView value;  // a key's value
 };
 
 bool IsBlank(char c)
@@ -19,7 +20,7 @@ bool IsBlank(char c)
     return c == ' ' || c == '\t';
 }
 
-QByteArray Trimmed(const QByteArray& text)
+QByteArrayView Trimmed(QByteArrayView text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -27,69 +28,133 @@ QByteArray Trimmed(const QByteArray& text)
         ++begin;
     while (end > begin && IsBlank(text[end - 1]))
         --end;
-    return text.mid(begin, end - begin);
+    return text.sliced(begin, end - begin);
 }
 
 // "[name]" opens a section, "key=value" holds a value; comments (";") and anything else are kept
 // in the file but never read.
-ParsedLine ParseLine(const QByteArray& line)
+template <typename Kind>
+Kind KindOf(QByteArrayView line)
 {
-    const QByteArray text = Trimmed(line);
-    if (text.startsWith('[')) {
-        const qsizetype close = text.lastIndexOf(']');
-        if (close < 0)
-            return {};
-        return {LineKind::Section, Trimmed(text.mid(1, close - 1)), {}};
-    }
-    if (text.startsWith(';'))
-        return {};
-    const qsizetype equals = text.indexOf('=');
-    if (equals < 0)
-        return {};
-    return {LineKind::Key, Trimmed(text.left(equals)), Trimmed(text.mid(equals + 1))};
+    const QByteArrayView text = Trimmed(line);
+    if (text.startsWith('['))
+        return text.lastIndexOf(']') < 0 ? Kind::Other : Kind::Section;
+    if (text.startsWith(';') || !text.contains('='))
+        return Kind::Other;
+    return Kind::Key;
 }
 
-bool SameName(const QByteArray& a, const QByteArray& b)
+// The name of a section line, or the name and value of a key line.
+ParsedLine SectionName(QByteArrayView line)
 {
-    return a.size() == b.size() && Cp1251ToLower(a) == Cp1251ToLower(b);
+    const QByteArrayView text = Trimmed(line);
+    return {Trimmed(text.sliced(1, text.lastIndexOf(']') - 1)), {}};
+}
+
+ParsedLine KeyAndValue(QByteArrayView line)
+{
+    const QByteArrayView text = Trimmed(line);
+    const qsizetype equals = text.indexOf('=');
+    return {Trimmed(text.first(equals)), Trimmed(text.sliced(equals + 1))};
+}
+
+// Names are compared ignoring letter case: the lower-case form is the index key.
+QByteArray Folded(QByteArrayView name)
+{
+    return Cp1251ToLower(name.toByteArray());
 }
 
 } // namespace
 
+struct IniDocument::Index {
+    QHash<QByteArray, Range> Sections;            // folded name -> its first occurrence
+    QHash<int, QHash<QByteArray, int>> Keys;      // section header line -> KeysOf
+};
+
+IniDocument::IniDocument() = default;
+IniDocument::~IniDocument() = default;
+
+IniDocument::IniDocument(const IniDocument& other)
+    : m_text(other.m_text)
+    , m_lines(other.m_lines)
+    , m_byteOrderMark(other.m_byteOrderMark)
+    , m_index(other.m_index ? std::make_unique<Index>(*other.m_index) : nullptr)
+{
+}
+
+IniDocument& IniDocument::operator=(const IniDocument& other)
+{
+    if (this != &other) {
+        m_text = other.m_text;
+        m_lines = other.m_lines;
+        m_byteOrderMark = other.m_byteOrderMark;
+        m_index = other.m_index ? std::make_unique<Index>(*other.m_index) : nullptr;
+    }
+    return *this;
+}
+
 IniDocument IniDocument::Parse(const QByteArray& bytes)
 {
     IniDocument document;
-    if (bytes.isEmpty())
-        return document;
-    document.m_lines = bytes.split('\n');
-    if (bytes.endsWith('\n'))
-        document.m_lines.removeLast();
-    for (QByteArray& line : document.m_lines) {
-        if (line.endsWith('\r'))
-            line.chop(1);
+    document.m_text = bytes;
+    qsizetype at = 0;
+    if (QByteArrayView(bytes).startsWith(kByteOrderMark)) {
+        document.m_byteOrderMark = true;
+        at = kByteOrderMark.size();
+    }
+    const qsizetype size = bytes.size();
+    while (at < size) {
+        qsizetype end = bytes.indexOf('\n', at);
+        const qsizetype next = end < 0 ? size : end + 1;
+        if (end < 0)
+            end = size;
+        if (end > at && bytes[end - 1] == '\r')
+            --end;
+        const QByteArrayView text(bytes.constData() + at, end - at);
+        document.m_lines.push_back({at, end - at, KindOf<LineKind>(text)});
+        at = next;
     }
     return document;
 }
 
 QByteArray IniDocument::ToBytes() const
 {
+    qsizetype size = m_byteOrderMark ? kByteOrderMark.size() : 0;
+    for (const Line& line : m_lines)
+        size += line.Length + 2;
     QByteArray bytes;
-    for (const QByteArray& line : m_lines) {
-        bytes += line;
+    bytes.reserve(size);
+    if (m_byteOrderMark)
+        bytes += kByteOrderMark;
+    for (const Line& line : m_lines) {
+        bytes += LineText(line);
         bytes += "\r\n";
     }
     return bytes;
 }
 
+QByteArrayView IniDocument::LineText(const Line& line) const
+{
+    return QByteArrayView(m_text.constData() + line.Offset, line.Length);
+}
+
+IniDocument::Line IniDocument::AddLine(const QByteArray& text)
+{
+    const Line line{m_text.size(), text.size(), KindOf<LineKind>(text)};
+    m_text += text;
+    return line;
+}
+
 std::optional<QByteArray> IniDocument::Value(const QByteArray& section, const QByteArray& key) const
 {
     const Range range = FindSection(section);
-    for (int i = range.header + 1; range.header >= 0 && i < range.end; ++i) {
-        const ParsedLine line = ParseLine(m_lines[i]);
-        if (line.kind == LineKind::Key && SameName(line.name, key))
-            return line.value;
-    }
-    return std::nullopt;
+    if (range.header < 0)
+        return std::nullopt;
+    const QHash<QByteArray, int>& keys = KeysOf(range);
+    const auto found = keys.constFind(Folded(key));
+    if (found == keys.constEnd())
+        return std::nullopt;
+    return KeyAndValue(LineText(m_lines[size_t(*found)])).value.toByteArray();
 }
 
 QList<QByteArray> IniDocument::KeyNames(const QByteArray& section) const
@@ -97,58 +162,118 @@ QList<QByteArray> IniDocument::KeyNames(const QByteArray& section) const
     QList<QByteArray> names;
     const Range range = FindSection(section);
     for (int i = range.header + 1; range.header >= 0 && i < range.end; ++i) {
-        const ParsedLine line = ParseLine(m_lines[i]);
-        if (line.kind == LineKind::Key)
-            names.append(line.name);
+        if (m_lines[size_t(i)].Kind == LineKind::Key)
+            names.append(KeyAndValue(LineText(m_lines[size_t(i)])).name.toByteArray());
     }
     return names;
 }
 
 void IniDocument::SetValue(const QByteArray& section, const QByteArray& key, const QByteArray& value)
 {
-    const Range range = FindSection(section);
-    if (range.header < 0) {
-        m_lines.append('[' + section + ']');
-        m_lines.append(key + '=' + value);
+    SetValues(section, {{key, value}});
+}
+
+void IniDocument::SetValues(const QByteArray& section, const QList<std::pair<QByteArray, QByteArray>>& keys)
+{
+    if (keys.isEmpty())
         return;
+    Range range = FindSection(section);
+    if (range.header < 0) {
+        m_lines.push_back(AddLine('[' + section + ']'));
+        Changed();
+        range = {int(m_lines.size()) - 1, int(m_lines.size())};
     }
+    const QHash<QByteArray, int> existing = KeysOf(range);
     int lastKey = range.header;
-    for (int i = range.header + 1; i < range.end; ++i) {
-        const ParsedLine line = ParseLine(m_lines[i]);
-        if (line.kind != LineKind::Key)
-            continue;
-        if (SameName(line.name, key)) {
-            m_lines[i] = line.name + '=' + value;
-            return;
+    for (int i = range.end - 1; i > range.header; --i) {
+        if (m_lines[size_t(i)].Kind == LineKind::Key) {
+            lastKey = i;
+            break;
         }
-        lastKey = i;
     }
-    m_lines.insert(lastKey + 1, key + '=' + value);
+
+    // New keys go together after the section's last key, in the order first written; a key
+    // written again keeps its place and the spelling it was first written with.
+    std::vector<Line> added;
+    QHash<QByteArray, std::pair<size_t, QByteArray>> addedNames;   // folded -> place, spelling
+    for (const auto& [key, value] : keys) {
+        const QByteArray folded = Folded(key);
+        if (const auto found = existing.constFind(folded); found != existing.constEnd()) {
+            Line& line = m_lines[size_t(*found)];
+            line = AddLine(KeyAndValue(LineText(line)).name.toByteArray() + '=' + value);
+        } else if (const auto again = addedNames.constFind(folded); again != addedNames.constEnd()) {
+            added[again->first] = AddLine(again->second + '=' + value);
+        } else {
+            addedNames.insert(folded, {added.size(), key});
+            added.push_back(AddLine(key + '=' + value));
+        }
+    }
+    m_lines.insert(m_lines.begin() + lastKey + 1, added.begin(), added.end());
+    Changed();
 }
 
 void IniDocument::EraseSection(const QByteArray& section)
 {
     const Range range = FindSection(section);
-    if (range.header >= 0)
-        m_lines.remove(range.header, range.end - range.header);
+    if (range.header < 0)
+        return;
+    m_lines.erase(m_lines.begin() + range.header, m_lines.begin() + range.end);
+    Changed();
+}
+
+bool IniDocument::operator==(const IniDocument& other) const
+{
+    if (m_byteOrderMark != other.m_byteOrderMark || m_lines.size() != other.m_lines.size())
+        return false;
+    for (size_t i = 0; i < m_lines.size(); ++i) {
+        const Line& a = m_lines[i];
+        const Line& b = other.m_lines[i];
+        if (LineText(a) != other.LineText(b))
+            return false;
+    }
+    return true;
 }
 
 IniDocument::Range IniDocument::FindSection(const QByteArray& section) const
 {
-    Range range;
-    for (int i = 0; i < m_lines.size(); ++i) {
-        const ParsedLine line = ParseLine(m_lines[i]);
-        if (line.kind != LineKind::Section)
-            continue;
-        if (range.header >= 0) {
-            range.end = i;
-            return range;
+    if (!m_index) {
+        m_index = std::make_unique<Index>();
+        int open = -1;   // the header whose section is still open, when it is a first occurrence
+        QByteArray openName;
+        for (size_t i = 0; i < m_lines.size(); ++i) {
+            if (m_lines[i].Kind != LineKind::Section)
+                continue;
+            if (open >= 0)
+                m_index->Sections.insert(openName, {open, int(i)});
+            openName = Folded(SectionName(LineText(m_lines[i])).name);
+            open = m_index->Sections.contains(openName) ? -1 : int(i);
         }
-        if (SameName(line.name, section))
-            range.header = i;
+        if (open >= 0)
+            m_index->Sections.insert(openName, {open, int(m_lines.size())});
     }
-    range.end = int(m_lines.size());
-    return range;
+    return m_index->Sections.value(Folded(section));
+}
+
+const QHash<QByteArray, int>& IniDocument::KeysOf(const Range& range) const
+{
+    if (!m_index)
+        FindSection({});
+    if (const auto built = m_index->Keys.constFind(range.header); built != m_index->Keys.constEnd())
+        return *built;
+    QHash<QByteArray, int>& keys = m_index->Keys[range.header];
+    for (int i = range.header + 1; i < range.end; ++i) {
+        if (m_lines[size_t(i)].Kind != LineKind::Key)
+            continue;
+        const QByteArray name = Folded(KeyAndValue(LineText(m_lines[size_t(i)])).name);
+        if (!keys.contains(name))
+            keys.insert(name, i);
+    }
+    return keys;
+}
+
+void IniDocument::Changed()
+{
+    m_index.reset();
 }
 
 } // namespace kadrix

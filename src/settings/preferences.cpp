@@ -45,6 +45,12 @@ void WriteDBPath(TIniFile& ini, const QString& path)
     ini.WriteString(kPrefs, kDBPath, QStringToCp1251(path));
 }
 
+bool CanStoreDBPath(const QString& path)
+{
+    const QByteArray bytes = QStringToCp1251(path);
+    return Cp1251ToQString(bytes) == path && ReadsBackUnchanged(bytes);
+}
+
 int ReadMediaPreset(const TIniFile& ini)
 {
     return ini.ReadInteger(kPrefs, kMedia, 1);

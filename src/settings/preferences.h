@@ -14,6 +14,9 @@ bool ReadConfirm(const TIniFile& ini);                       // "confirm", defau
 void WriteConfirm(TIniFile& ini, bool confirm);
 QString ReadDBPath(const TIniFile& ini, const QString& programFolder);  // "DBPath"
 void WriteDBPath(TIniFile& ini, const QString& path);
+// True when WriteDBPath would store the path so that ReadDBPath gives it back unchanged: every
+// character has a Windows-1251 byte and the text obeys the value rules of the file.
+bool CanStoreDBPath(const QString& path);
 int ReadMediaPreset(const TIniFile& ini);                    // "cds", default 1
 void WriteMediaPreset(TIniFile& ini, int media);
 QByteArray ReadCountryPreset(const TIniFile& ini);           // "country", default empty

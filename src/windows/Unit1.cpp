@@ -263,7 +263,19 @@ void TForm1::Button6Click()
 {
     if (!m_ui.ExecuteOpenDialog(this, OpenDialog1))
         return;
-    Edit1->setText(OpenDialog1.FileName);
+    // A name the settings file would change, or the settings file itself, would leave the next
+    // reload on another file than the one chosen: such a choice keeps the current catalogue.
+    const QString chosen = OpenDialog1.FileName;
+    if (IsSameFile(chosen, m_state.IniPath)) {
+        m_ui.ShowMessage(this, Text("Ошибка"), Text("Файл настроек нельзя выбрать базой: ") + chosen);
+        return;
+    }
+    if (!CanStoreDBPath(chosen)) {
+        m_ui.ShowMessage(this, Text("Ошибка"),
+                         Text("Имя файла \"") + chosen + Text("\" нельзя сохранить в файле настроек"));
+        return;
+    }
+    Edit1->setText(chosen);
     const bool stored = RunHandler(this, m_ui, [this] {
         TIniFile ini(m_state.IniPath);
         WriteDBPath(ini, Edit1->text());

@@ -316,7 +316,9 @@ void TForm2::Button2Click()
 
 void TForm2::FormCloseQuery()
 {
+    // One replacement of the settings file for all of them.
     TIniFile ini(m_state.IniPath);
+    ini.BeginUpdate();
     WriteMediaPreset(ini, SpinEdit1->Value());
     WriteCountryPreset(ini, FieldBytes(Edit3));
     WriteYearPreset(ini, FieldBytes(Edit4));
@@ -325,6 +327,7 @@ void TForm2::FormCloseQuery()
     WriteChoiceList(ini, kSQualitySection, FieldBytes(ComboBox4->lineEdit()), ChoiceEntries(ComboBox4));
     WriteChoiceList(ini, kVQualitySection, FieldBytes(ComboBox3->lineEdit()), ChoiceEntries(ComboBox3));
     WriteChoiceList(ini, kTransQualitySection, FieldBytes(ComboBox5->lineEdit()), ChoiceEntries(ComboBox5));
+    ini.EndUpdate();
 }
 
 void TForm2::Edit1KeyDown(int key)

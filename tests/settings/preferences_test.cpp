@@ -109,6 +109,36 @@ TEST(PreferencesKeys, HandEditedValuesReadByTheirRules)
     EXPECT_EQ(ReadDBPath(f.ini, f.programFolder), "");  // a stored empty path is a path, not absent
 }
 
+// A catalogue path is stored only when it reads back as the same name: Windows-1251 text, no line
+// break, no blank at either end, and no longer than a value is read back.
+TEST(PreferencesKeys, OnlyPathsThatReadBackUnchangedCanBeStored)
+{
+    const struct {
+        const char* path;
+        bool storable;
+    } cases[] = {
+        {"D:\\Фильмы\\Kadrix.dat", true},
+        {"/home/ёж/a;b=c [d].dat", true},
+        {"/films/Médiathèque.dat", false},
+        {"/films/Ελληνικά.dat", false},
+        {"/films/Kadrix.dat ", false},
+        {"\tKadrix.dat", false},
+        {"/films/a\r\nb.dat", false},
+        {"", true},
+    };
+    for (const auto& c : cases) {
+        const QString path = QString::fromUtf8(c.path);
+        EXPECT_EQ(CanStoreDBPath(path), c.storable) << c.path;
+        if (!c.storable)
+            continue;
+        ProgramFixture f;
+        WriteDBPath(f.ini, path);
+        EXPECT_EQ(ReadDBPath(f.ini, f.programFolder), path) << c.path;
+    }
+    EXPECT_TRUE(CanStoreDBPath(QString(kMaxValueBytes, 'a')));
+    EXPECT_FALSE(CanStoreDBPath(QString(kMaxValueBytes + 1, 'a')));
+}
+
 TEST(PreferencesKeys, RefusedWriteThrowsWithTheSettingsPath)
 {
     TempFolder folder;
