@@ -4,6 +4,8 @@
 
 #include <QByteArrayView>
 
+#include <array>
+
 namespace kadrix {
 
 namespace {
@@ -58,10 +60,59 @@ ParsedLine KeyAndValue(QByteArrayView line)
     return {Trimmed(text.first(equals)), Trimmed(text.sliced(equals + 1))};
 }
 
+// The Windows-1251 lower-case table, kept here so that comparing names costs no call per byte.
+const std::array<char, 256>& LowerTable()
+{
+    static const std::array<char, 256> table = [] {
+        std::array<char, 256> lower{};
+        for (int byte = 0; byte < 256; ++byte)
+            lower[size_t(byte)] = Cp1251ToLower(char(byte));
+        return lower;
+    }();
+    return table;
+}
+
+inline char Lower(char byte)
+{
+    return LowerTable()[static_cast<unsigned char>(byte)];
+}
+
+// A name hashed and compared ignoring letter case, so a lookup needs no lower-case copy.
+struct NameView {
+    QByteArrayView Text;
+
+    bool operator==(const NameView& other) const
+    {
+        if (Text.size() != other.Text.size())
+            return false;
+        for (qsizetype i = 0; i < Text.size(); ++i) {
+            if (Lower(Text[i]) != Lower(other.Text[i]))
+                return false;
+        }
+        return true;
+    }
+};
+
+size_t qHash(const NameView& name, size_t seed = 0)
+{
+    std::uint64_t hash = seed ^ std::uint64_t(name.Text.size());
+    for (const char c : name.Text)
+        hash = (hash ^ static_cast<unsigned char>(Lower(c))) * 0x100000001b3ULL;
+    // Names such as "1" to "8000" differ in their last bytes only: mix every bit into the low
+    // ones, which choose the bucket.
+    hash ^= hash >> 33;
+    hash *= 0xff51afd7ed558ccdULL;
+    hash ^= hash >> 33;
+    return size_t(hash);
+}
+
 // Names are compared ignoring letter case: the lower-case form is the index key.
 QByteArray Folded(QByteArrayView name)
 {
-    return Cp1251ToLower(name.toByteArray());
+    QByteArray folded(name.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < name.size(); ++i)
+        folded[i] = Lower(name[i]);
+    return folded;
 }
 
 } // namespace
@@ -69,6 +120,7 @@ QByteArray Folded(QByteArrayView name)
 struct IniDocument::Index {
     QHash<QByteArray, Range> Sections;            // folded name -> its first occurrence
     QHash<int, QHash<QByteArray, int>> Keys;      // section header line -> KeysOf
+    QHash<int, int> Lookups;                      // section header line -> values looked up
 };
 
 IniDocument::IniDocument() = default;
@@ -145,16 +197,62 @@ IniDocument::Line IniDocument::AddLine(const QByteArray& text)
     return line;
 }
 
+IniDocument::Line IniDocument::AddKeyLine(QByteArrayView key, QByteArrayView value)
+{
+    const qsizetype offset = m_text.size();
+    m_text += key;
+    m_text += '=';
+    m_text += value;
+    const qsizetype length = m_text.size() - offset;
+    return {offset, length, KindOf<LineKind>(QByteArrayView(m_text.constData() + offset, length))};
+}
+
 std::optional<QByteArray> IniDocument::Value(const QByteArray& section, const QByteArray& key) const
 {
     const Range range = FindSection(section);
     if (range.header < 0)
         return std::nullopt;
-    const QHash<QByteArray, int>& keys = KeysOf(range);
-    const auto found = keys.constFind(Folded(key));
-    if (found == keys.constEnd())
-        return std::nullopt;
-    return KeyAndValue(LineText(m_lines[size_t(*found)])).value.toByteArray();
+    // The first look into a section scans it (the key sought is often near its start); from the
+    // second on, the section's keys are indexed, so reading every key of a section stays linear.
+    if (++m_index->Lookups[range.header] > 1) {
+        const QHash<QByteArray, int>& keys = KeysOf(range);
+        const auto found = keys.constFind(Folded(key));
+        if (found == keys.constEnd())
+            return std::nullopt;
+        return KeyAndValue(LineText(m_lines[size_t(*found)])).value.toByteArray();
+    }
+    for (int i = range.header + 1; i < range.end; ++i) {
+        if (m_lines[size_t(i)].Kind != LineKind::Key)
+            continue;
+        const ParsedLine line = KeyAndValue(LineText(m_lines[size_t(i)]));
+        if (NameView{line.name} == NameView{key})
+            return line.value.toByteArray();
+    }
+    return std::nullopt;
+}
+
+QList<QByteArray> IniDocument::SectionValues(const QByteArray& section, qsizetype maxNameBytes) const
+{
+    QList<QByteArray> values;
+    const Range range = FindSection(section);
+    QHash<NameView, qsizetype> firstOfName;   // the place of each name's first value
+    qsizetype used = 0;
+    for (int i = range.header + 1; range.header >= 0 && i < range.end; ++i) {
+        if (m_lines[size_t(i)].Kind != LineKind::Key)
+            continue;
+        const ParsedLine line = KeyAndValue(LineText(m_lines[size_t(i)]));
+        used += line.name.size() + 1;
+        if (used > maxNameBytes)
+            break;
+        const auto first = firstOfName.constFind(NameView{line.name});
+        if (first == firstOfName.constEnd()) {
+            firstOfName.insert(NameView{line.name}, values.size());
+            values.append(line.value.toByteArray());
+        } else {
+            values.append(values[*first]);
+        }
+    }
+    return values;
 }
 
 QList<QByteArray> IniDocument::KeyNames(const QByteArray& section) const
@@ -195,17 +293,19 @@ void IniDocument::SetValues(const QByteArray& section, const QList<std::pair<QBy
     // New keys go together after the section's last key, in the order first written; a key
     // written again keeps its place and the spelling it was first written with.
     std::vector<Line> added;
-    QHash<QByteArray, std::pair<size_t, QByteArray>> addedNames;   // folded -> place, spelling
+    added.reserve(size_t(keys.size()));
+    QHash<NameView, std::pair<size_t, QByteArrayView>> addedNames;   // place, spelling
+    addedNames.reserve(keys.size());
     for (const auto& [key, value] : keys) {
-        const QByteArray folded = Folded(key);
-        if (const auto found = existing.constFind(folded); found != existing.constEnd()) {
+        const auto found = existing.isEmpty() ? existing.constEnd() : existing.constFind(Folded(key));
+        if (found != existing.constEnd()) {
             Line& line = m_lines[size_t(*found)];
-            line = AddLine(KeyAndValue(LineText(line)).name.toByteArray() + '=' + value);
-        } else if (const auto again = addedNames.constFind(folded); again != addedNames.constEnd()) {
-            added[again->first] = AddLine(again->second + '=' + value);
+            line = AddKeyLine(KeyAndValue(LineText(line)).name.toByteArray(), value);
+        } else if (const auto again = addedNames.constFind(NameView{key}); again != addedNames.constEnd()) {
+            added[again->first] = AddKeyLine(again->second, value);
         } else {
-            addedNames.insert(folded, {added.size(), key});
-            added.push_back(AddLine(key + '=' + value));
+            addedNames.insert(NameView{key}, {added.size(), key});
+            added.push_back(AddKeyLine(key, value));
         }
     }
     m_lines.insert(m_lines.begin() + lastKey + 1, added.begin(), added.end());

@@ -35,6 +35,9 @@ public:
     std::optional<QByteArray> Value(const QByteArray& section, const QByteArray& key) const;
     // The key names of the first matching section, in file order.
     QList<QByteArray> KeyNames(const QByteArray& section) const;
+    // The value Value gives for each of those names, in one pass over the section, stopping
+    // before the name that takes the names' bytes (one more for each) past maxNameBytes.
+    QList<QByteArray> SectionValues(const QByteArray& section, qsizetype maxNameBytes) const;
 
     // Replaces an existing key's value in place (its name keeps its spelling); a new key goes after
     // its section's last key, a new section at the end. Names and value must be single lines.
@@ -62,6 +65,7 @@ private:
 
     QByteArrayView LineText(const Line& line) const;   // valid until the next edit
     Line AddLine(const QByteArray& text);
+    Line AddKeyLine(QByteArrayView key, QByteArrayView value);
     Range FindSection(const QByteArray& section) const;
     // Folded key name -> line of its first occurrence, for the section at `range`.
     const QHash<QByteArray, int>& KeysOf(const Range& range) const;

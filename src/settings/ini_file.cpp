@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <filesystem>
 #include <limits>
 #include <optional>
@@ -52,6 +53,12 @@ QByteArray SingleLine(QByteArray text)
 // other non-file, an existing file is read-only, or the folder the file would go in is missing.
 QList<std::pair<QByteArray, QByteArray>> SingleLines(const QList<std::pair<QByteArray, QByteArray>>& keys)
 {
+    const auto hasLineBreak = [](const QByteArray& text) { return text.contains('\r') || text.contains('\n'); };
+    const bool allSingle = std::none_of(keys.begin(), keys.end(), [&](const auto& pair) {
+        return hasLineBreak(pair.first) || hasLineBreak(pair.second);
+    });
+    if (allSingle)
+        return keys;
     QList<std::pair<QByteArray, QByteArray>> lines;
     lines.reserve(keys.size());
     for (const auto& [key, value] : keys)
@@ -226,16 +233,9 @@ QList<QByteArray> TIniFile::ReadSection(const QByteArray& section) const
 
 QList<QByteArray> TIniFile::ReadSectionValues(const QByteArray& section) const
 {
-    // The document read for the names answers every value too: the file is read once.
-    const std::shared_ptr<const IniDocument> document = ReadDocument();
-    QList<QByteArray> values;
-    qsizetype used = 0;
-    for (const QByteArray& name : document->KeyNames(section)) {
-        used += name.size() + 1;
-        if (used > kMaxKeyListBytes)
-            break;
-        values.append(document->Value(section, name).value_or(QByteArray()).left(kMaxValueBytes));
-    }
+    QList<QByteArray> values = ReadDocument()->SectionValues(section, kMaxKeyListBytes);
+    for (QByteArray& value : values)
+        value.truncate(kMaxValueBytes);
     return values;
 }
 

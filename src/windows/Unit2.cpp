@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QStringListModel>
 
 #include <algorithm>
 
@@ -91,12 +92,19 @@ QByteArray FieldBytes(const QLineEdit* edit)
     return QStringToCp1251(edit->text());
 }
 
+// The drop-down list of a choice field: a plain list of texts, filled in one step however long.
+QStringListModel* ChoiceModel(const QComboBox* combo)
+{
+    return static_cast<QStringListModel*>(combo->model());
+}
+
 QList<QByteArray> ChoiceEntries(const QComboBox* combo)
 {
+    const QStringList items = ChoiceModel(combo)->stringList();
     QList<QByteArray> entries;
-    entries.reserve(combo->count());
-    for (int i = 0; i < combo->count(); ++i)
-        entries.append(QStringToCp1251(combo->itemText(i)));
+    entries.reserve(items.size());
+    for (const QString& item : items)
+        entries.append(QStringToCp1251(item));
     return entries;
 }
 
@@ -116,7 +124,7 @@ void FillChoiceList(QComboBox* combo, const QList<QByteArray>& entries)
     items.reserve(entries.size());
     for (const QByteArray& entry : entries)
         items.append(Cp1251ToQString(entry));
-    combo->addItems(items);
+    ChoiceModel(combo)->setStringList(items);
     combo->setCurrentIndex(combo->findText(text));
     SetFieldText(combo->lineEdit(), text);
 }
@@ -202,6 +210,7 @@ QComboBox* TForm2::AddChoiceField(const char* name, int left, int top, int width
     combo->setObjectName(QString::fromLatin1(name));
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setModel(new QStringListModel(combo));
     auto* completer = new QCompleter(combo->model(), combo);
     completer->setCompletionMode(QCompleter::InlineCompletion);
     completer->setCaseSensitivity(Qt::CaseInsensitive);
