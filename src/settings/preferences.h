@@ -26,7 +26,8 @@ void WriteYearPreset(TIniFile& ini, const QByteArray& year);
 bool ReadColourColumns(const TIniFile& ini);                 // "colorcols", default false
 void WriteColourColumns(TIniFile& ini, bool colour);
 
-// Section "ColWidth", keys "0" to "16", default 50 pixels.
+// Section "ColWidth", keys "0" to "16", default 50 pixels (also for a width below 0 or above
+// 32,767, which the table cannot take).
 int ReadColumnWidth(const TIniFile& ini, int column);
 void WriteColumnWidth(TIniFile& ini, int column, int width);
 // All seventeen widths, keys "0" to "16" in order, in one replacement of the file.

@@ -179,6 +179,19 @@ TEST_F(MainWindowTest, ReloadReadsBackTheStoredSettingsAndShowsTheFirstRowsWitho
     EXPECT_FALSE(Exists(P.File("typed.dat")));
 }
 
+TEST_F(MainWindowTest, StoredWidthsTheTableCannotTakeShowAndAreSavedAsTheDefault)
+{
+    StartWithFilms({"A"}, QStringLiteral("[ColWidth]\n0=2147483647\n1=-2147483648\n2=100000000\n3=70\n"));
+    const QHeaderView* header = Main().ListView1->header();
+    EXPECT_EQ(header->sectionSize(0), 50);
+    EXPECT_EQ(header->sectionSize(1), 50);
+    EXPECT_EQ(header->sectionSize(2), 50);
+    EXPECT_EQ(header->sectionSize(3), 70);
+
+    Main().FormCloseQuery();
+    EXPECT_TRUE(P.IniText().contains(QStringLiteral("[ColWidth]\r\n0=50\r\n1=50\r\n2=50\r\n3=70\r\n")));
+}
+
 struct CatalogueProblem {
     const char* name;
     QString (*path)(ProgramFixture&);
