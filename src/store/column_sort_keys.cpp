@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <thread>
 
 namespace kadrix {
@@ -43,6 +44,7 @@ TColumnSortKeys::TColumnSortKeys(const TCatalogueRows& rows, int column, const Q
     m_prefix.resize(size_t(count));
     m_tailEnd.resize(size_t(count));
     m_collatorKeyed.assign(size_t(count), 0);
+    m_emptyText.resize(size_t(count));
     m_splitRow = size_t(count) >= kParallelRows ? count / 2 : count;
 
     std::vector<int> collatorKeyed[2];
@@ -69,7 +71,9 @@ void TColumnSortKeys::KeyRows(const TCatalogueRows& rows, const TCollationKeys& 
     // A stored text is at most 255 bytes long.
     unsigned char key[TCollationKeys::KeyCapacity(255)];
     for (int row = beginRow; row < endRow; ++row) {
-        const int length = table.MakeKey(rows.Text(row, m_column), key);
+        const std::string_view text = rows.Text(row, m_column);
+        m_emptyText[size_t(row)] = text.empty() ? 1 : 0;
+        const int length = table.MakeKey(text, key);
         if (length < 0) {
             m_collatorKeyed[size_t(row)] = 1;
             collatorKeyed.push_back(row);
@@ -87,6 +91,10 @@ bool TColumnSortKeys::RowLess(std::uint64_t prefixA, int a, std::uint64_t prefix
 {
     if (prefixA != prefixB)
         return prefixA < prefixB;
+    // Only an empty key has the prefix 0: that of an empty text, and of a text whose bytes the
+    // collator all ignores, which still comes after the empty text.
+    if (prefixA == 0 && m_emptyText[size_t(a)] != m_emptyText[size_t(b)])
+        return m_emptyText[size_t(a)] != 0;
     const auto tail = [this](int row, size_t& length) {
         const int part = row >= m_splitRow ? 1 : 0;
         const std::uint32_t begin = (row == 0 || row == m_splitRow) ? 0 : m_tailEnd[size_t(row - 1)];
@@ -146,9 +154,10 @@ void TColumnSortKeys::Sort(const TCatalogueRows& rows, std::vector<int>& order, 
     size_t place = 0;
     for (const int row : byCollator) {
         const QCollatorSortKey& key = CollatorKey(row);
+        // A collator-keyed text is never empty, so an empty text equal to it comes first.
         const auto before = [&](const Entry& entry) {
             const int order = TextKey(collator, rows, entry.Row, m_column).compare(key);
-            return order < 0 || (order == 0 && entry.Row < row);
+            return order < 0 || (order == 0 && (m_emptyText[size_t(entry.Row)] != 0 || entry.Row < row));
         };
         const auto firstAfter = std::partition_point(keyed.begin() + std::ptrdiff_t(next), keyed.end(), before);
         const size_t until = size_t(firstAfter - keyed.begin());
