@@ -4,6 +4,7 @@
 
 #include <QByteArrayView>
 
+#include <algorithm>
 #include <array>
 
 namespace kadrix {
@@ -121,6 +122,20 @@ struct IniDocument::Index {
     QHash<QByteArray, Range> Sections;            // folded name -> its first occurrence
     QHash<int, QHash<QByteArray, int>> Keys;      // section header line -> KeysOf
     QHash<int, int> Lookups;                      // section header line -> values looked up
+    bool NamesRepeat = false;                     // some section name stands in two headers
+
+    // Lines from `line` on moved by `delta`; the key indexes are made again when next needed.
+    void Shift(int line, int delta)
+    {
+        for (Range& range : Sections) {
+            if (range.header >= line)
+                range.header += delta;
+            if (range.end >= line)
+                range.end += delta;
+        }
+        Keys.clear();
+        Lookups.clear();
+    }
 };
 
 IniDocument::IniDocument() = default;
@@ -236,6 +251,12 @@ QList<QByteArray> IniDocument::SectionValues(const QByteArray& section, qsizetyp
     QList<QByteArray> values;
     const Range range = FindSection(section);
     QHash<NameView, qsizetype> firstOfName;   // the place of each name's first value
+    if (range.header >= 0) {
+        // Each listed name takes at least one byte of the list.
+        const qsizetype most = std::min<qsizetype>(range.end - range.header, maxNameBytes);
+        firstOfName.reserve(most);
+        values.reserve(most);
+    }
     qsizetype used = 0;
     for (int i = range.header + 1; range.header >= 0 && i < range.end; ++i) {
         if (m_lines[size_t(i)].Kind != LineKind::Key)
@@ -278,8 +299,11 @@ void IniDocument::SetValues(const QByteArray& section, const QList<std::pair<QBy
     Range range = FindSection(section);
     if (range.header < 0) {
         m_lines.push_back(AddLine('[' + section + ']'));
-        Changed();
         range = {int(m_lines.size()) - 1, int(m_lines.size())};
+        if (m_lines.back().Kind == LineKind::Section)
+            m_index->Sections.insert(Folded(section), range);
+        else
+            Changed();
     }
     const QHash<QByteArray, int> existing = KeysOf(range);
     int lastKey = range.header;
@@ -309,7 +333,9 @@ void IniDocument::SetValues(const QByteArray& section, const QList<std::pair<QBy
         }
     }
     m_lines.insert(m_lines.begin() + lastKey + 1, added.begin(), added.end());
-    Changed();
+    // The section grows by the added lines; every later line moves down by as many.
+    if (m_index)
+        m_index->Shift(lastKey + 1, int(added.size()));
 }
 
 void IniDocument::EraseSection(const QByteArray& section)
@@ -318,7 +344,13 @@ void IniDocument::EraseSection(const QByteArray& section)
     if (range.header < 0)
         return;
     m_lines.erase(m_lines.begin() + range.header, m_lines.begin() + range.end);
-    Changed();
+    // Another section of the same name would now be the first: only then is the index made anew.
+    if (m_index->NamesRepeat) {
+        Changed();
+        return;
+    }
+    m_index->Sections.remove(Folded(section));
+    m_index->Shift(range.end, range.header - range.end);
 }
 
 bool IniDocument::operator==(const IniDocument& other) const
@@ -347,6 +379,7 @@ IniDocument::Range IniDocument::FindSection(const QByteArray& section) const
                 m_index->Sections.insert(openName, {open, int(i)});
             openName = Folded(SectionName(LineText(m_lines[i])).name);
             open = m_index->Sections.contains(openName) ? -1 : int(i);
+            m_index->NamesRepeat = m_index->NamesRepeat || open < 0;
         }
         if (open >= 0)
             m_index->Sections.insert(openName, {open, int(m_lines.size())});
