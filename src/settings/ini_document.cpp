@@ -107,6 +107,47 @@ size_t qHash(const NameView& name, size_t seed = 0)
     return size_t(hash);
 }
 
+// Names met so far, each with the place it was first met at: a table with room for `most` names
+// that never grows, so finding or adding a name is a hash and a short probe.
+class NameTable {
+public:
+    explicit NameTable(qsizetype most)
+    {
+        size_t size = 16;
+        while (size < 2 * size_t(std::max<qsizetype>(most, 1)))
+            size <<= 1;
+        m_slots.resize(size);
+    }
+
+    struct Found {
+        qsizetype Place;
+        QByteArrayView Name;   // as first met
+    };
+
+    // The first place of a name equal to `name` ignoring case; `place` when the name is new,
+    // which is then recorded.
+    Found FirstPlace(QByteArrayView name, qsizetype place)
+    {
+        const size_t mask = m_slots.size() - 1;
+        for (size_t at = qHash(NameView{name}) & mask;; at = (at + 1) & mask) {
+            Slot& slot = m_slots[at];
+            if (slot.Place < 0) {
+                slot = {name, place};
+                return {place, name};
+            }
+            if (NameView{slot.Name} == NameView{name})
+                return {slot.Place, slot.Name};
+        }
+    }
+
+private:
+    struct Slot {
+        QByteArrayView Name;
+        qsizetype Place = -1;
+    };
+    std::vector<Slot> m_slots;
+};
+
 // Names are compared ignoring letter case: the lower-case form is the index key.
 QByteArray Folded(QByteArrayView name)
 {
@@ -250,13 +291,10 @@ QList<QByteArray> IniDocument::SectionValues(const QByteArray& section, qsizetyp
 {
     QList<QByteArray> values;
     const Range range = FindSection(section);
-    QHash<NameView, qsizetype> firstOfName;   // the place of each name's first value
-    if (range.header >= 0) {
-        // Each listed name takes at least one byte of the list.
-        const qsizetype most = std::min<qsizetype>(range.end - range.header, maxNameBytes);
-        firstOfName.reserve(most);
-        values.reserve(most);
-    }
+    // Each listed name takes at least one byte of the list.
+    const qsizetype most = range.header < 0 ? 0 : std::min<qsizetype>(range.end - range.header, maxNameBytes);
+    NameTable firstOfName(most);   // the place of each name's first value
+    values.reserve(most);
     qsizetype used = 0;
     for (int i = range.header + 1; range.header >= 0 && i < range.end; ++i) {
         if (m_lines[size_t(i)].Kind != LineKind::Key)
@@ -265,13 +303,8 @@ QList<QByteArray> IniDocument::SectionValues(const QByteArray& section, qsizetyp
         used += line.name.size() + 1;
         if (used > maxNameBytes)
             break;
-        const auto first = firstOfName.constFind(NameView{line.name});
-        if (first == firstOfName.constEnd()) {
-            firstOfName.insert(NameView{line.name}, values.size());
-            values.append(line.value.toByteArray());
-        } else {
-            values.append(values[*first]);
-        }
+        const qsizetype first = firstOfName.FirstPlace(line.name, values.size()).Place;
+        values.append(first == values.size() ? line.value.toByteArray() : values[first]);
     }
     return values;
 }
@@ -318,19 +351,23 @@ void IniDocument::SetValues(const QByteArray& section, const QList<std::pair<QBy
     // written again keeps its place and the spelling it was first written with.
     std::vector<Line> added;
     added.reserve(size_t(keys.size()));
-    QHash<NameView, std::pair<size_t, QByteArrayView>> addedNames;   // place, spelling
-    addedNames.reserve(keys.size());
+    qsizetype bytes = 0;
+    for (const auto& [key, value] : keys)
+        bytes += key.size() + value.size() + 1;
+    m_text.reserve(m_text.size() + bytes);   // the text of the new lines goes in one growth
+    NameTable addedNames(keys.size());
     for (const auto& [key, value] : keys) {
         const auto found = existing.isEmpty() ? existing.constEnd() : existing.constFind(Folded(key));
         if (found != existing.constEnd()) {
             Line& line = m_lines[size_t(*found)];
             line = AddKeyLine(KeyAndValue(LineText(line)).name.toByteArray(), value);
-        } else if (const auto again = addedNames.constFind(NameView{key}); again != addedNames.constEnd()) {
-            added[again->first] = AddKeyLine(again->second, value);
-        } else {
-            addedNames.insert(NameView{key}, {added.size(), key});
-            added.push_back(AddKeyLine(key, value));
+            continue;
         }
+        const NameTable::Found first = addedNames.FirstPlace(key, qsizetype(added.size()));
+        if (first.Place < qsizetype(added.size()))
+            added[size_t(first.Place)] = AddKeyLine(first.Name, value);
+        else
+            added.push_back(AddKeyLine(key, value));
     }
     m_lines.insert(m_lines.begin() + lastKey + 1, added.begin(), added.end());
     // The section grows by the added lines; every later line moves down by as many.
