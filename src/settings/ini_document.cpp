@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace kadrix {
 
@@ -36,13 +37,18 @@ QByteArrayView Trimmed(QByteArrayView text)
 
 // "[name]" opens a section, "key=value" holds a value; comments (";") and anything else are kept
 // in the file but never read.
+bool Holds(QByteArrayView text, char c)
+{
+    return !text.isEmpty() && std::memchr(text.data(), c, size_t(text.size())) != nullptr;
+}
+
 template <typename Kind>
 Kind KindOf(QByteArrayView line)
 {
     const QByteArrayView text = Trimmed(line);
     if (text.startsWith('['))
-        return text.lastIndexOf(']') < 0 ? Kind::Other : Kind::Section;
-    if (text.startsWith(';') || !text.contains('='))
+        return Holds(text, ']') ? Kind::Section : Kind::Other;
+    if (text.startsWith(';') || !Holds(text, '='))
         return Kind::Other;
     return Kind::Key;
 }
@@ -211,14 +217,14 @@ IniDocument IniDocument::Parse(const QByteArray& bytes)
         at = kByteOrderMark.size();
     }
     const qsizetype size = bytes.size();
+    const char* const data = bytes.constData();
     while (at < size) {
-        qsizetype end = bytes.indexOf('\n', at);
-        const qsizetype next = end < 0 ? size : end + 1;
-        if (end < 0)
-            end = size;
-        if (end > at && bytes[end - 1] == '\r')
+        const void* lineEnd = std::memchr(data + at, '\n', size_t(size - at));
+        qsizetype end = lineEnd ? static_cast<const char*>(lineEnd) - data : size;
+        const qsizetype next = lineEnd ? end + 1 : size;
+        if (end > at && data[end - 1] == '\r')
             --end;
-        const QByteArrayView text(bytes.constData() + at, end - at);
+        const QByteArrayView text(data + at, end - at);
         document.m_lines.push_back({at, end - at, KindOf<LineKind>(text)});
         at = next;
     }
