@@ -218,6 +218,9 @@ IniDocument IniDocument::Parse(const QByteArray& bytes)
     }
     const qsizetype size = bytes.size();
     const char* const data = bytes.constData();
+    // Counting the lines first makes room for them at once: a large file's lines are then not
+    // copied again and again as the list grows.
+    document.m_lines.reserve(size_t(std::count(data + at, data + size, '\n')) + 1);
     while (at < size) {
         const void* lineEnd = std::memchr(data + at, '\n', size_t(size - at));
         qsizetype end = lineEnd ? static_cast<const char*>(lineEnd) - data : size;
