@@ -128,10 +128,11 @@ int RepeatCount(std::uint8_t choice)
     return 1 << (choice % 17);
 }
 
-// The file: the input's first line, then the rest repeated (up to kMostFileBytes in all).
+// The file: the input's first line, then the rest repeated (up to 1 MB in all, which a linear
+// engine reads and writes well within the time limit even under the sanitizers).
 QByteArray LongFile(const QByteArray& rest, int repeats)
 {
-    constexpr qsizetype kMostFileBytes = 4 << 20;
+    constexpr qsizetype kMostFileBytes = 1 << 20;
     const qsizetype split = rest.indexOf('\n') + 1;
     const QByteArray body = rest.mid(split);
     const qsizetype most = body.isEmpty() ? 1 : std::max<qsizetype>(1, kMostFileBytes / body.size());
