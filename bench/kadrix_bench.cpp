@@ -7,6 +7,7 @@
 #include "catalogue_generator.h"
 #include "process_memory.h"
 #include "ratio_reporter.h"
+#include "settings_bench.h"
 
 #include "export/csv_writer.h"
 #include "export/html_writer.h"
@@ -340,10 +341,14 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(benchmarkArgc, rest.data()))
         return 2;
     RatioReporter reporter(benchmark::CreateDefaultDisplayReporter());
+    RegisterSettingsBenchmarks(reporter, smoke);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (console && !smoke)
+    if (console && !smoke) {
         reporter.PrintSummary(std::cout);
+        PrintSettingsTargets(reporter, std::cout);
+    }
     CatalogueFixture::Release();
+    ReleaseSettingsBenchmarks();
     benchmark::Shutdown();
     return reporter.AnyError() ? 1 : 0;
 }

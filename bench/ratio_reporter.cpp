@@ -68,8 +68,23 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs)
             if (const Figures* base = Find(floor.Benchmark + "/" + SizeOf(name)); base && base->RealMs > 0)
                 run.counters[floor.Counter] = benchmark::Counter(Milliseconds(run) / base->RealMs);
         }
+        if (const auto floor = m_floors.find(run.run_name.function_name); floor != m_floors.end()) {
+            if (const Figures* figures = Find(floor->second.Name); figures && figures->RealMs > 0)
+                run.counters[floor->second.Counter] = benchmark::Counter(Milliseconds(run) / figures->RealMs);
+        }
     }
     m_inner->ReportRuns(withRatios);
+}
+
+void RatioReporter::AddFloor(const std::string& name, const std::string& floor, const std::string& counter)
+{
+    m_floors[name] = {floor, counter};
+}
+
+double RatioReporter::RealMs(const std::string& name) const
+{
+    const Figures* figures = Find(name);
+    return figures ? figures->RealMs : -1;
 }
 
 void RatioReporter::Finalize()

@@ -21,6 +21,10 @@ public:
     void Finalize() override;
 
     bool AnyError() const { return m_anyError; }
+    // Also gives every run of `name` its ratio to the last run of `floor` as the counter `counter`.
+    void AddFloor(const std::string& name, const std::string& floor, const std::string& counter);
+    // The real time per iteration of a benchmark that ran, or -1.
+    double RealMs(const std::string& name) const;
     // Every benchmark's time beside its two ratios, then the targets, each with its measured figure
     // and whether it is met.
     void PrintSummary(std::ostream& out) const;
@@ -39,6 +43,11 @@ private:
     benchmark::BenchmarkReporter* m_inner;
     std::map<std::string, Figures> m_figures;   // by benchmark name
     std::vector<std::string> m_names;           // in run order
+    struct Floor {
+        std::string Name;
+        std::string Counter;
+    };
+    std::map<std::string, Floor> m_floors;      // by the name of the benchmark measured against it
     bool m_anyError = false;
 };
 

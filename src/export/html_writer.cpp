@@ -124,7 +124,7 @@ THtmlWriteResult WriteHtmlList(const QString& chosenName, const THtmlPage& page,
 {
     THtmlWriteResult result;
     result.FileName = HtmlFileName(chosenName);
-    if (!IsOpenablePath(result.FileName) || IsPipeOrSocket(result.FileName))
+    if (!IsOpenablePath(result.FileName) || IsSpecialFile(result.FileName))
         return result;
 
     QFile file(result.FileName);

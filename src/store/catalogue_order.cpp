@@ -30,7 +30,12 @@ std::future<void> LearnCollationAhead(const QCollator& collator)
 
 int CompareRows(const TCatalogueRows& rows, int a, int b, int column, const QCollator& collator)
 {
-    return collator.compare(Cp1251ToQString(rows.Text(a, column)), Cp1251ToQString(rows.Text(b, column)));
+    const std::string_view textA = rows.Text(a, column);
+    const std::string_view textB = rows.Text(b, column);
+    // An empty text sorts before any non-empty one, even one the collator finds equal to it.
+    if (textA.empty() != textB.empty())
+        return textA.empty() ? -1 : 1;
+    return collator.compare(Cp1251ToQString(textA), Cp1251ToQString(textB));
 }
 
 void SortRows(const TCatalogueRows& rows, std::vector<int>& order, int column, const QCollator& collator)

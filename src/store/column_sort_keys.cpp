@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -97,6 +98,7 @@ TColumnSortKeys::TColumnSortKeys(const TCatalogueRows& rows, int column, const Q
     m_prefix.resize(size_t(count));
     m_tailEnd.resize(size_t(count));
     m_collatorKeyed.assign(size_t(count), 0);
+    m_emptyText.resize(size_t(count));
     m_splitRow = size_t(count) >= kParallelRows ? count / 2 : count;
     // One row or none has no order to find, so the collator's table is not learnt for it.
     if (count < 2)
@@ -127,7 +129,9 @@ void TColumnSortKeys::KeyRows(const TCatalogueRows& rows, const TCollationKeys& 
     // A stored text is at most 255 bytes long.
     unsigned char key[TCollationKeys::KeyCapacity(255)];
     for (int row = beginRow; row < endRow; ++row) {
-        const int length = table.MakeKey(rows.Text(row, m_column), key);
+        const std::string_view text = rows.Text(row, m_column);
+        m_emptyText[size_t(row)] = text.empty() ? 1 : 0;
+        const int length = table.MakeKey(text, key);
         if (length < 0) {
             m_collatorKeyed[size_t(row)] = 1;
             collatorKeyed.push_back(row);
@@ -214,6 +218,13 @@ void TColumnSortKeys::Sort(const TCatalogueRows& rows, std::vector<int>& order, 
         std::vector<SortEntry> scratch(keyed.size());
         SortByKey(keyed.data(), keyed.data() + keyed.size(), 0, scratch.data());
     }
+    // The empty key leads; it is that of an empty text and of a text whose bytes the collator all
+    // ignores, and the empty text comes first among them.
+    const auto emptyKeyEnd = std::find_if(keyed.begin(), keyed.end(), [this](const SortEntry& entry) {
+        return m_prefix[size_t(entry.Row)] != 0 || TailLength(entry.Row) != 0;
+    });
+    std::stable_partition(keyed.begin(), emptyKeyEnd,
+                          [this](const SortEntry& entry) { return m_emptyText[size_t(entry.Row)] != 0; });
 
     std::sort(byCollator.begin(), byCollator.end(), [this](int a, int b) {
         const int order = CollatorKey(a).compare(CollatorKey(b));
@@ -225,9 +236,10 @@ void TColumnSortKeys::Sort(const TCatalogueRows& rows, std::vector<int>& order, 
     size_t place = 0;
     for (const int row : byCollator) {
         const QCollatorSortKey& key = CollatorKey(row);
+        // A collator-keyed text is never empty, so an empty text equal to it comes first.
         const auto before = [&](const SortEntry& entry) {
             const int order = TextKey(collator, rows, entry.Row, m_column).compare(key);
-            return order < 0 || (order == 0 && entry.Row < row);
+            return order < 0 || (order == 0 && (m_emptyText[size_t(entry.Row)] != 0 || entry.Row < row));
         };
         const auto firstAfter = std::partition_point(keyed.begin() + std::ptrdiff_t(next), keyed.end(), before);
         const size_t until = size_t(firstAfter - keyed.begin());

@@ -26,8 +26,9 @@ public:
     int CollatorKeyedRows() const { return int(m_collatorKeyedRows.size()); }
 
     // Orders `order` (indices into the rows the keys were made from) ascending by the column as
-    // the collator compares it; rows the collator finds equal keep row-index order, so the result
-    // depends on nothing but the texts.
+    // the collator compares it; of rows the collator finds equal, an empty text comes before a
+    // non-empty one (such as a text of ignorable bytes only), and otherwise they keep row-index
+    // order, so the result depends on nothing but the texts.
     void Sort(const TCatalogueRows& rows, std::vector<int>& order, const QCollator& collator) const;
 
 private:
@@ -47,6 +48,7 @@ private:
     std::vector<std::uint64_t> m_prefix;       // the key's first eight bytes, big-endian, zero-padded
     std::vector<std::uint32_t> m_tailEnd;      // where the row's key bytes past the eighth end in its part
     std::vector<std::uint8_t> m_collatorKeyed; // 1 for a row keyed by the collator
+    std::vector<std::uint8_t> m_emptyText;     // 1 for a row whose text is empty
     int m_splitRow = 0;                        // rows from here on keep their tails in part 1
     std::vector<unsigned char> m_tails[2];
     std::vector<int> m_collatorKeyedRows;      // ascending

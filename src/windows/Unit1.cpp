@@ -287,6 +287,17 @@ void TForm1::Button6Click()
 void TForm1::OpenCatalogue(const QString& path)
 {
     OpenDialog1.FileName = path;
+    // A name the settings file would change, or the settings file itself, would leave the next
+    // reload on another file than the one chosen: such a choice keeps the current catalogue.
+    if (IsSameFile(path, m_state.IniPath)) {
+        m_ui.ShowMessage(this, Text("Ошибка"), Text("Файл настроек нельзя выбрать базой: ") + path);
+        return;
+    }
+    if (!CanStoreDBPath(path)) {
+        m_ui.ShowMessage(this, Text("Ошибка"),
+                         Text("Имя файла \"") + path + Text("\" нельзя сохранить в файле настроек"));
+        return;
+    }
     Edit1->setText(path);
     m_undo.Clear();
     const bool stored = RunHandler(this, m_ui, [this] {

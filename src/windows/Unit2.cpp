@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QStringListModel>
 
 #include <algorithm>
 
@@ -93,12 +94,19 @@ QByteArray FieldBytes(const QLineEdit* edit)
     return QStringToCp1251(edit->text());
 }
 
+// The drop-down list of a choice field: a plain list of texts, filled in one step however long.
+QStringListModel* ChoiceModel(const QComboBox* combo)
+{
+    return static_cast<QStringListModel*>(combo->model());
+}
+
 QList<QByteArray> ChoiceEntries(const QComboBox* combo)
 {
+    const QStringList items = ChoiceModel(combo)->stringList();
     QList<QByteArray> entries;
-    entries.reserve(combo->count());
-    for (int i = 0; i < combo->count(); ++i)
-        entries.append(QStringToCp1251(combo->itemText(i)));
+    entries.reserve(items.size());
+    for (const QString& item : items)
+        entries.append(QStringToCp1251(item));
     return entries;
 }
 
@@ -118,7 +126,7 @@ void FillChoiceList(QComboBox* combo, const QList<QByteArray>& entries)
     items.reserve(entries.size());
     for (const QByteArray& entry : entries)
         items.append(Cp1251ToQString(entry));
-    combo->addItems(items);
+    ChoiceModel(combo)->setStringList(items);
     combo->setCurrentIndex(combo->findText(text));
     SetFieldText(combo->lineEdit(), text);
 }
@@ -204,6 +212,7 @@ QComboBox* TForm2::AddChoiceField(const char* name, int left, int top, int width
     combo->setObjectName(QString::fromLatin1(name));
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setModel(new QStringListModel(combo));
     auto* completer = new QCompleter(combo->model(), combo);
     completer->setCompletionMode(QCompleter::InlineCompletion);
     completer->setCaseSensitivity(Qt::CaseInsensitive);
@@ -330,7 +339,9 @@ void TForm2::Button2Click()
 
 void TForm2::FormCloseQuery()
 {
+    // One replacement of the settings file for all of them.
     TIniFile ini(m_state.IniPath);
+    ini.BeginUpdate();
     WriteMediaPreset(ini, SpinEdit1->Value());
     WriteCountryPreset(ini, FieldBytes(Edit3));
     WriteYearPreset(ini, FieldBytes(Edit4));
@@ -339,6 +350,7 @@ void TForm2::FormCloseQuery()
     WriteChoiceList(ini, kSQualitySection, FieldBytes(ComboBox4->lineEdit()), ChoiceEntries(ComboBox4));
     WriteChoiceList(ini, kVQualitySection, FieldBytes(ComboBox3->lineEdit()), ChoiceEntries(ComboBox3));
     WriteChoiceList(ini, kTransQualitySection, FieldBytes(ComboBox5->lineEdit()), ChoiceEntries(ComboBox5));
+    ini.EndUpdate();
 }
 
 void TForm2::Edit1KeyDown(int key)
