@@ -30,11 +30,11 @@ std::string Line(const char* format, double a, double b, double c = 0)
 }
 
 // The two floors every benchmark is compared with, and the counter that carries each ratio.
-struct Floor {
+struct SizeFloor {
     std::string Benchmark;
     std::string Counter;
 };
-const Floor kFloors[] = {{"BM_RawRead", "xRaw"}, {"BM_StreamRead", "xStream"}};
+const SizeFloor kFloors[] = {{"BM_RawRead", "xRaw"}, {"BM_StreamRead", "xStream"}};
 
 } // namespace
 
@@ -64,7 +64,7 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs)
             for (const auto& counter : run.counters)
                 figures.Counters[counter.first] = counter.second.value;
         }
-        for (const Floor& floor : kFloors) {
+        for (const SizeFloor& floor : kFloors) {
             if (const Figures* base = Find(floor.Benchmark + "/" + SizeOf(name)); base && base->RealMs > 0)
                 run.counters[floor.Counter] = benchmark::Counter(Milliseconds(run) / base->RealMs);
         }
