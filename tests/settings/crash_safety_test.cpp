@@ -70,7 +70,9 @@ TEST(SettingsCrashSafety, AWriterKilledAtAnyMomentLeavesTheOldFileOrTheNewOneWho
     std::uniform_int_distribution<int> delayMicroseconds(0, 20000);
     QByteArray file = setA;
     int changes = 0;
-    for (int kill = 0; kill < 200; ++kill) {
+    // 200 kills at random moments; on a machine so loaded that none of them let a write finish,
+    // a few more after longer waits, so that finished writes are among the moments tried.
+    for (int kill = 0; kill < 200 || (changes == 0 && kill < 220); ++kill) {
         // Each writer starts with the other set, so every write it finishes changes the file.
         const int first = file == setA ? 200 : 100;
         const pid_t writer = test::StartChild([&] {
@@ -78,7 +80,8 @@ TEST(SettingsCrashSafety, AWriterKilledAtAnyMomentLeavesTheOldFileOrTheNewOneWho
                 ini.ReplaceSection("ColWidth", Widths(base));
         });
         ASSERT_GT(writer, 0);
-        std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(random)));
+        const int delay = kill < 200 ? delayMicroseconds(random) : 250000;
+        std::this_thread::sleep_for(std::chrono::microseconds(delay));
         ASSERT_TRUE(test::KillChild(writer)) << "the writer stopped by itself at kill " << kill;
 
         const QByteArray before = file;
