@@ -33,13 +33,7 @@ namespace kadrix {
 
 namespace {
 
-QString Text(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
-const char* const kFileFilter = "Все файлы|*.*";
-
+const QString kFileFilter = QStringLiteral("Все файлы|*.*");
 
 } // namespace
 
@@ -50,8 +44,8 @@ TForm1::TForm1(ProgramState& state, UiServices& ui, QWidget* parent)
     , m_model(new CatalogueTableModel(this))
     , m_collator(MakeCatalogueCollator())
 {
-    OpenDialog1.Filter = Text(kFileFilter);
-    SaveDialog1.Filter = Text(kFileFilter);
+    OpenDialog1.Filter = kFileFilter;
+    SaveDialog1.Filter = kFileFilter;
     CreateControls();
     FormCreate();
 }
@@ -102,26 +96,26 @@ void TForm1::CreateControls()
     connect(header, &QHeaderView::sectionClicked, this, [this](int column) { ListView1ColumnClick(column); });
     connect(ListView1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex&) { Button2Click(); });
 
-    Button5 = AddButton(this, "Button5", Text("О программе"), 640, 8, 161, 25);
-    Button1 = AddButton(this, "Button1", Text("Добавить"), 640, 64, 161, 25);
-    Button2 = AddButton(this, "Button2", Text("Изменить"), 640, 96, 161, 25);
-    Button3 = AddButton(this, "Button3", Text("Удалить"), 640, 128, 161, 25);
+    Button5 = AddButton(this, "Button5", QStringLiteral("О программе"), 640, 8, 161, 25);
+    Button1 = AddButton(this, "Button1", QStringLiteral("Добавить"), 640, 64, 161, 25);
+    Button2 = AddButton(this, "Button2", QStringLiteral("Изменить"), 640, 96, 161, 25);
+    Button3 = AddButton(this, "Button3", QStringLiteral("Удалить"), 640, 128, 161, 25);
 
-    CheckBox1 = new QCheckBox(Text("Подтверждать удаление"), this);
+    CheckBox1 = new QCheckBox(QStringLiteral("Подтверждать удаление"), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     CheckBox1->setChecked(true);
     Place(CheckBox1, 640, 160, 153, 17);
 
-    Button4 = AddButton(this, "Button4", Text("Сохранить в HTML"), 640, 184, 161, 25);
-    Button7 = AddButton(this, "Button7", Text("Конвертировать старую базу"), 640, 216, 161, 25);
+    Button4 = AddButton(this, "Button4", QStringLiteral("Сохранить в HTML"), 640, 184, 161, 25);
+    Button7 = AddButton(this, "Button7", QStringLiteral("Конвертировать старую базу"), 640, 216, 161, 25);
 
-    Label1 = AddLabel(this, QStringLiteral("Label1"), Text("Путь к базе"), 8, 285);
+    Label1 = AddLabel(this, QStringLiteral("Label1"), QStringLiteral("Путь к базе"), 8, 285);
 
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Place(Edit1, 80, 280, 553, 21);
 
-    Button6 = AddButton(this, "Button6", Text("Обзор"), 640, 280, 161, 25);
+    Button6 = AddButton(this, "Button6", QStringLiteral("Обзор"), 640, 280, 161, 25);
 
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
@@ -160,11 +154,11 @@ void TForm1::FormCreate()
     case LoadStatus::Created:
         break;
     case LoadStatus::CannotCreate:
-        m_ui.ShowMessage(this, Text("Ошибка"), Text("Не удалось создать файл ") + path);
+        m_ui.ShowMessage(this, QStringLiteral("Ошибка"), QStringLiteral("Не удалось создать файл ") + path);
         break;
     case LoadStatus::Unreadable:
         SortCatalogue(0);
-        m_ui.ShowMessage(this, Text("Ошибка"), Text("Не удалось прочитать файл ") + path);
+        m_ui.ShowMessage(this, QStringLiteral("Ошибка"), QStringLiteral("Не удалось прочитать файл ") + path);
         break;
     case LoadStatus::Loaded:
         m_model->ResetRows(std::move(loaded.Rows));
@@ -221,11 +215,7 @@ QString TForm1::CataloguePath() const
 
 void TForm1::Button1Click()
 {
-    m_state.EditMode = kEditModeAdd;
-    m_editor->setWindowTitle(Text("Добавить запись"));
-    m_editor->Edit1->clear();
-    m_editor->Edit2->clear();
-    m_editor->Edit5->clear();
+    m_editor->PrepareAdd();
     m_editor->exec();
 }
 
@@ -234,9 +224,7 @@ void TForm1::Button2Click()
     if (!HasSelection())
         return;
     const bool settingsWritten = RunHandler(this, m_ui, [this] {
-        m_state.EditMode = kEditModeEdit;
-        m_editor->setWindowTitle(Text("Изменить запись"));
-        m_editor->FillFromRow(SelectedRow());
+        m_editor->PrepareEdit(SelectedRow());
         FormCloseQuery();
     });
     if (settingsWritten)
@@ -247,13 +235,13 @@ void TForm1::Button3Click()
 {
     if (!HasSelection())
         return;
-    if (CheckBox1->isChecked() && !m_ui.AskYesNo(this, Text("Подтверждение"), Text("Вы уверены?")))
+    if (CheckBox1->isChecked() && !m_ui.AskYesNo(this, QStringLiteral("Подтверждение"), QStringLiteral("Вы уверены?")))
         return;
     const QString path = Edit1->text();
     const int index = SelectedIndex();
     TRecordChange change;
     if (!DeleteFilm(path, SelectedRow(), &change)) {
-        m_ui.ShowMessage(this, Text("Ошибка"), Text("Не удалось записать файл ") + path);
+        m_ui.ShowMessage(this, QStringLiteral("Ошибка"), QStringLiteral("Не удалось записать файл ") + path);
         return;
     }
     m_undo.Record(path, change);
@@ -303,13 +291,13 @@ void TForm1::Button7Click()
     case ConvertOutcome::Done:
         break;
     case ConvertOutcome::SameFile:
-        m_ui.ShowMessage(this, Text("Ошибка"), Text("Входной и выходной файл должны быть различны"));
+        m_ui.ShowMessage(this, QStringLiteral("Ошибка"), QStringLiteral("Входной и выходной файл должны быть различны"));
         break;
     case ConvertOutcome::InputUnreadable:
-        m_ui.ShowMessage(this, Text("Ошибка"), Text("Не удалось прочитать файл ") + oldPath);
+        m_ui.ShowMessage(this, QStringLiteral("Ошибка"), QStringLiteral("Не удалось прочитать файл ") + oldPath);
         break;
     case ConvertOutcome::OutputNotWritten:
-        m_ui.ShowMessage(this, Text("Ошибка"), Text("Не удалось записать файл ") + newPath);
+        m_ui.ShowMessage(this, QStringLiteral("Ошибка"), QStringLiteral("Не удалось записать файл ") + newPath);
         break;
     }
 }
@@ -352,27 +340,22 @@ void TForm1::UndoLastChange()
         SelectShownRecord(undone.Restored);
         break;
     case UndoOutcome::OtherCatalogue:
-        m_ui.ShowMessage(this, Text("Ошибка"),
-                         Text("Это изменение нельзя отменить: оно сделано в файле ") + undone.Path);
+        m_ui.ShowMessage(this, QStringLiteral("Ошибка"),
+                         QStringLiteral("Это изменение нельзя отменить: оно сделано в файле ") + undone.Path);
         break;
     case UndoOutcome::RecordChanged:
-        m_ui.ShowMessage(this, Text("Ошибка"),
-                         Text("Это изменение нельзя отменить: запись в файле ") + path + Text(" с тех пор изменена"));
+        m_ui.ShowMessage(this, QStringLiteral("Ошибка"),
+                         QStringLiteral("Это изменение нельзя отменить: запись в файле ") + path + QStringLiteral(" с тех пор изменена"));
         break;
     case UndoOutcome::WriteFailed:
-        m_ui.ShowMessage(this, Text("Ошибка"), Text("Не удалось записать файл ") + path);
+        m_ui.ShowMessage(this, QStringLiteral("Ошибка"), QStringLiteral("Не удалось записать файл ") + path);
         break;
     }
 }
 
-bool TForm1::UpdateSelectedFilm(const TFilmRecord& record)
+void TForm1::RecordChange(const QString& path, const TRecordChange& change)
 {
-    const QString path = CataloguePath();
-    TRecordChange change;
-    if (!UpdateFilm(path, SelectedRow(), record, &change))
-        return false;
     m_undo.Record(path, change);
-    return true;
 }
 
 void TForm1::SelectShownRecord(const TFilmRecordBytes& record)

@@ -3,7 +3,6 @@
 #include "windows/form_controls.h"
 #include "windows/form_style.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -24,7 +23,7 @@ void SetTextColour(QLabel* label, const QColor& colour)
 
 } // namespace
 
-TForm3::TForm3(UiServices& ui, QWidget* parent) : QDialog(parent), m_ui(ui)
+TForm3::TForm3(UiServices& ui, QWidget* parent) : FormDialog(parent), m_ui(ui)
 {
     setObjectName(QStringLiteral("Form3"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -80,21 +79,11 @@ void TForm3::Button1Click()
     close();
 }
 
-void TForm3::keyPressEvent(QKeyEvent* event)
-{
-    // The dialog has no cancel button: Escape closes nothing.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
 bool TForm3::eventFilter(QObject* watched, QEvent* event)
 {
     auto* label = qobject_cast<QLabel*>(watched);
     if (!label || (label != Label3 && label != Label4))
-        return QDialog::eventFilter(watched, event);
+        return FormDialog::eventFilter(watched, event);
     // A link's click counts when the left button goes down and comes up over the same label.
     // The second press of a double-click opens nothing again.
     if (event->type() == QEvent::MouseButtonDblClick)
@@ -119,7 +108,7 @@ bool TForm3::eventFilter(QObject* watched, QEvent* event)
         }
         return true;
     }
-    return QDialog::eventFilter(watched, event);
+    return FormDialog::eventFilter(watched, event);
 }
 
 } // namespace kadrix
