@@ -16,6 +16,7 @@
 #include "windows/form_style.h"
 #include "windows/handler_guard.h"
 #include "windows/list_controls.h"
+#include "windows/texts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -92,9 +93,9 @@ void TForm1::CreateControls()
     palette.setColor(QPalette::Inactive, QPalette::HighlightedText, palette.color(QPalette::Inactive, QPalette::Text));
     ListView1->setPalette(palette);
     Place(ListView1, 8, 8, 625, 265);
-    ListView1->installEventFilter(this);
-    connect(header, &QHeaderView::sectionClicked, this, [this](int column) { ListView1ColumnClick(column); });
-    connect(ListView1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex&) { Button2Click(); });
+    ConnectKeyDown(ListView1, this, m_ui, [this](int key) { ListView1KeyDown(key); });
+    ConnectHandler(header, &QHeaderView::sectionClicked, this, m_ui, [this](int column) { ListView1ColumnClick(column); });
+    ConnectHandler(ListView1, &QAbstractItemView::doubleClicked, this, m_ui, [this] { Button2Click(); });
 
     Button5 = AddButton(this, "Button5", QStringLiteral("О программе"), 640, 8, 161, 25);
     Button1 = AddButton(this, "Button1", QStringLiteral("Добавить"), 640, 64, 161, 25);
@@ -117,21 +118,21 @@ void TForm1::CreateControls()
 
     Button6 = AddButton(this, "Button6", QStringLiteral("Обзор"), 640, 280, 161, 25);
 
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
-    connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
-    connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
-    connect(Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
-    connect(Button6, &QPushButton::clicked, this, [this] { Button6Click(); });
-    connect(Button7, &QPushButton::clicked, this, [this] { Button7Click(); });
+    ConnectHandler(Button1, &QPushButton::clicked, this, m_ui, [this] { Button1Click(); });
+    ConnectHandler(Button2, &QPushButton::clicked, this, m_ui, [this] { Button2Click(); });
+    ConnectHandler(Button3, &QPushButton::clicked, this, m_ui, [this] { Button3Click(); });
+    ConnectHandler(Button4, &QPushButton::clicked, this, m_ui, [this] { Button4Click(); });
+    ConnectHandler(Button5, &QPushButton::clicked, this, m_ui, [this] { Button5Click(); });
+    ConnectHandler(Button6, &QPushButton::clicked, this, m_ui, [this] { Button6Click(); });
+    ConnectHandler(Button7, &QPushButton::clicked, this, m_ui, [this] { Button7Click(); });
 
     SetTabOrder({ListView1, Button1, Button2, Button3, Button4, CheckBox1, Button5, Edit1, Button6, Button7});
 
     // The path field keeps Ctrl+Z for its own typing: a text field claims the key first.
-    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this), &QShortcut::activated, this,
-            [this] { ShowFindWindow(); });
-    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this), &QShortcut::activated, this,
-            [this] { UndoLastChange(); });
+    ConnectHandler(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this), &QShortcut::activated, this, m_ui,
+                   [this] { ShowFindWindow(); });
+    ConnectHandler(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this), &QShortcut::activated, this, m_ui,
+                   [this] { UndoLastChange(); });
 
     ListView1->setFocus();
 }
@@ -154,11 +155,11 @@ void TForm1::FormCreate()
     case LoadStatus::Created:
         break;
     case LoadStatus::CannotCreate:
-        m_ui.ShowMessage(this, QStringLiteral("Ошибка"), QStringLiteral("Не удалось создать файл ") + path);
+        ShowFailure(m_ui, this, FileNotCreated(path));
         break;
     case LoadStatus::Unreadable:
         SortCatalogue(0);
-        m_ui.ShowMessage(this, QStringLiteral("Ошибка"), QStringLiteral("Не удалось прочитать файл ") + path);
+        ShowFailure(m_ui, this, FileNotRead(path));
         break;
     case LoadStatus::Loaded:
         m_model->ResetRows(std::move(loaded.Rows));
@@ -235,13 +236,13 @@ void TForm1::Button3Click()
 {
     if (!HasSelection())
         return;
-    if (CheckBox1->isChecked() && !m_ui.AskYesNo(this, QStringLiteral("Подтверждение"), QStringLiteral("Вы уверены?")))
+    if (CheckBox1->isChecked() && !m_ui.AskYesNo(this, ConfirmCaption(), AreYouSure()))
         return;
     const QString path = Edit1->text();
     const int index = SelectedIndex();
     TRecordChange change;
     if (!DeleteFilm(path, SelectedRow(), &change)) {
-        m_ui.ShowMessage(this, QStringLiteral("Ошибка"), QStringLiteral("Не удалось записать файл ") + path);
+        ShowFailure(m_ui, this, FileNotWritten(path));
         return;
     }
     m_undo.Record(path, change);
@@ -291,13 +292,13 @@ void TForm1::Button7Click()
     case ConvertOutcome::Done:
         break;
     case ConvertOutcome::SameFile:
-        m_ui.ShowMessage(this, QStringLiteral("Ошибка"), QStringLiteral("Входной и выходной файл должны быть различны"));
+        ShowFailure(m_ui, this, SameInputAndOutput());
         break;
     case ConvertOutcome::InputUnreadable:
-        m_ui.ShowMessage(this, QStringLiteral("Ошибка"), QStringLiteral("Не удалось прочитать файл ") + oldPath);
+        ShowFailure(m_ui, this, FileNotRead(oldPath));
         break;
     case ConvertOutcome::OutputNotWritten:
-        m_ui.ShowMessage(this, QStringLiteral("Ошибка"), QStringLiteral("Не удалось записать файл ") + newPath);
+        ShowFailure(m_ui, this, FileNotWritten(newPath));
         break;
     }
 }
@@ -340,15 +341,13 @@ void TForm1::UndoLastChange()
         SelectShownRecord(undone.Restored);
         break;
     case UndoOutcome::OtherCatalogue:
-        m_ui.ShowMessage(this, QStringLiteral("Ошибка"),
-                         QStringLiteral("Это изменение нельзя отменить: оно сделано в файле ") + undone.Path);
+        ShowFailure(m_ui, this, UndoInOtherFile(undone.Path));
         break;
     case UndoOutcome::RecordChanged:
-        m_ui.ShowMessage(this, QStringLiteral("Ошибка"),
-                         QStringLiteral("Это изменение нельзя отменить: запись в файле ") + path + QStringLiteral(" с тех пор изменена"));
+        ShowFailure(m_ui, this, UndoRecordChanged(path));
         break;
     case UndoOutcome::WriteFailed:
-        m_ui.ShowMessage(this, QStringLiteral("Ошибка"), QStringLiteral("Не удалось записать файл ") + path);
+        ShowFailure(m_ui, this, FileNotWritten(path));
         break;
     }
 }
@@ -424,16 +423,6 @@ void TForm1::RestoreMinimisedDialog()
     modal->showNormal();
     modal->raise();
     modal->activateWindow();
-}
-
-bool TForm1::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == ListView1 && event->type() == QEvent::KeyPress) {
-        // The command runs first; the key then goes on to the table's own handling.
-        ListView1KeyDown(static_cast<QKeyEvent*>(event)->key());
-        return false;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace kadrix

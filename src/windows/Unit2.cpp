@@ -11,6 +11,7 @@
 #include "windows/form_style.h"
 #include "windows/handler_guard.h"
 #include "windows/spin_edit.h"
+#include "windows/texts.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -100,8 +101,8 @@ void TForm2::CreateControls()
 
     Button1 = AddButton(this, "Button1", QStringLiteral("OK"), 344, 336, 99, 25);
     Button2 = AddButton(this, "Button2", QStringLiteral("Отмена"), 456, 336, 97, 25);
-    connect(Button1, &QPushButton::clicked, this, [this] { RunHandler(this, m_ui, [this] { Button1Click(); }); });
-    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    ConnectHandler(Button1, &QPushButton::clicked, this, m_ui, [this] { Button1Click(); });
+    ConnectHandler(Button2, &QPushButton::clicked, this, m_ui, [this] { Button2Click(); });
 }
 
 QLineEdit* TForm2::AddEdit(const char* name, int left, int top, int width, int capacity)
@@ -109,7 +110,7 @@ QLineEdit* TForm2::AddEdit(const char* name, int left, int top, int width, int c
     auto* edit = new QLineEdit(this);
     edit->setObjectName(QString::fromLatin1(name));
     LimitTyping(edit, capacity);
-    edit->installEventFilter(this);
+    ConnectKeyDown(edit, this, m_ui, [this](int key) { Edit1KeyDown(key); });
     Place(edit, left, top, width, kFieldHeight);
     return edit;
 }
@@ -118,7 +119,7 @@ TComboBox* TForm2::AddChoiceField(const char* name, int left, int top, int width
 {
     auto* combo = new TComboBox(capacity, this);
     combo->setObjectName(QString::fromLatin1(name));
-    connect(combo, &TComboBox::KeyDown, this, [this](int key) { Edit1KeyDown(key); });
+    ConnectHandler(combo, &TComboBox::KeyDown, this, m_ui, [this](int key) { Edit1KeyDown(key); });
     Place(combo, left, top, width, kFieldHeight);
     return combo;
 }
@@ -211,7 +212,7 @@ void TForm2::FormShow()
 void TForm2::Button1Click()
 {
     if (Edit1->text().isEmpty() && Edit2->text().isEmpty()) {
-        m_ui.ShowMessage(this, QStringLiteral("Ошибка"), QStringLiteral("Отсутствует название фильма"));
+        ShowFailure(m_ui, this, NoFilmTitle());
         return;
     }
     const TFilmRecord record = FieldsToRecord();
@@ -227,7 +228,7 @@ void TForm2::Button1Click()
     }
     if (!written) {
         // Nothing typed is lost: the dialog stays open for another try.
-        m_ui.ShowMessage(this, QStringLiteral("Ошибка"), QStringLiteral("Не удалось записать файл ") + path);
+        ShowFailure(m_ui, this, FileNotWritten(path));
         return;
     }
     m_catalogue.Reload();
@@ -255,7 +256,7 @@ void TForm2::FormCloseQuery()
 void TForm2::Edit1KeyDown(int key)
 {
     if (IsEnter(key))
-        RunHandler(this, m_ui, [this] { Button1Click(); });
+        Button1Click();
 }
 
 void TForm2::reject()
@@ -276,16 +277,6 @@ void TForm2::closeEvent(QCloseEvent* event)
     if (isVisible())
         RunHandler(this, m_ui, [this] { FormCloseQuery(); });
     event->accept();
-}
-
-// The key handler runs before the field's own handling; a key that closed the dialog goes no
-// further.
-bool TForm2::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() != QEvent::KeyPress || !qobject_cast<QLineEdit*>(watched))
-        return FormDialog::eventFilter(watched, event);
-    Edit1KeyDown(static_cast<QKeyEvent*>(event)->key());
-    return !isVisible();
 }
 
 } // namespace kadrix

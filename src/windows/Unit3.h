@@ -31,7 +31,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QLabel* AddLabel(const char* name, const char* text, int left, int top, int width, int height);
+    QLabel* AddLabel(const char* name, const QString& text, int left, int top, int width, int height);
 
     UiServices& m_ui;
     QLabel* m_pressedLabel = nullptr;   // the link label the left button went down on

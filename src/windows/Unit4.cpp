@@ -10,6 +10,7 @@
 #include "windows/form_style.h"
 #include "windows/handler_guard.h"
 #include "windows/reorder_list.h"
+#include "windows/texts.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -92,16 +93,18 @@ void TForm4::CreateControls()
 
     SetTabOrder({ListBox1, ListBox2, Button1, Button2, Button3, Button4, CheckBox1});
 
+    ConnectKeyDown(ListBox1, this, m_ui, [this](int key) { ListBox1KeyDown(key); });
+    ConnectKeyDown(ListBox2, this, m_ui, [this](int key) { ListBox2KeyDown(key); });
     for (TListBox* list : {ListBox1, ListBox2}) {
-        list->installEventFilter(this);
         list->SetDragOver([this](QListWidget* target, QListWidget* source) { return ListBox2DragOver(target, source); });
-        connect(list, &TListBox::DragDrop, this, &TForm4::ListBox1DragDrop);
+        ConnectHandler(list, &TListBox::DragDrop, this, m_ui,
+                       [this](QListWidget* target, const QPoint& point) { ListBox1DragDrop(target, point); });
     }
 
-    connect(Button1, &QPushButton::clicked, this, &TForm4::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TForm4::Button2Click);
-    connect(Button3, &QPushButton::clicked, this, &TForm4::Button3Click);
-    connect(Button4, &QPushButton::clicked, this, &TForm4::Button4Click);
+    ConnectHandler(Button1, &QPushButton::clicked, this, m_ui, [this] { Button1Click(); });
+    ConnectHandler(Button2, &QPushButton::clicked, this, m_ui, [this] { Button2Click(); });
+    ConnectHandler(Button3, &QPushButton::clicked, this, m_ui, [this] { Button3Click(); });
+    ConnectHandler(Button4, &QPushButton::clicked, this, m_ui, [this] { Button4Click(); });
 }
 
 void TForm4::FormShow()
@@ -140,7 +143,7 @@ void TForm4::Button3Click()
     const THtmlWriteResult result = csv ? WriteCsvList(SaveDialog1.FileName, page, shown.Rows(), shown.Order())
                                         : WriteHtmlList(SaveDialog1.FileName, page, shown.Rows(), shown.Order());
     if (!result.Written)
-        m_ui.ShowMessage(this, QStringLiteral("Ошибка"), QStringLiteral("Не удалось записать файл ") + result.FileName);
+        ShowFailure(m_ui, this, FileNotWritten(result.FileName));
 }
 
 void TForm4::Button4Click()
@@ -220,21 +223,6 @@ void TForm4::closeEvent(QCloseEvent* event)
     RunHandler(this, m_ui, [this] { FormCloseQuery(); });
     // The choice is held only while the dialog is open, also when it could not be saved.
     m_state.ExportColumns.clear();
-}
-
-bool TForm4::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == ListBox1 || watched == ListBox2) {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (watched == ListBox1)
-                ListBox1KeyDown(key);
-            else
-                ListBox2KeyDown(key);
-        }
-        return false;   // the list handles the key afterwards
-    }
-    return FormDialog::eventFilter(watched, event);
 }
 
 void TForm4::MoveSelectedEntry(QListWidget* from, QListWidget* to)

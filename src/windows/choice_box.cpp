@@ -107,8 +107,9 @@ bool TComboBox::OpenListKeyPress(QKeyEvent* event)
 // True when the key was handled here.
 bool TComboBox::KeyPress(QObject* watched, QKeyEvent* event)
 {
+    const bool shown = isVisible();
     emit KeyDown(event->key());
-    if (!isVisible())
+    if (shown && !isVisible())
         return true;
     if (IsEnter(event->key())) {
         if (watched != lineEdit())
