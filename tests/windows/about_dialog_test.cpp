@@ -1,4 +1,5 @@
 #include "scripted_ui.h"
+#include "window_helpers.h"
 
 #include "windows/Unit3.h"
 
@@ -11,11 +12,6 @@
 
 namespace kadrix::test {
 namespace {
-
-QString U(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 class AboutDialogTest : public ::testing::Test {
 protected:

@@ -1,5 +1,6 @@
 // The real UI services: Qt's own texts in Russian, and where and how wide their boxes appear.
 #include "windows/ui_services.h"
+#include "window_helpers.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -16,11 +17,6 @@
 
 namespace kadrix::test {
 namespace {
-
-QString U(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 // Runs `show` (which blocks in a modal box) and acts on the box once it is the active modal window.
 void WithModalBox(const std::function<void()>& show, const std::function<void(QMessageBox&)>& act)

@@ -1,0 +1,31 @@
+#include "window_helpers.h"
+
+#include "windows/Unit1.h"
+#include "windows/catalogue_table_model.h"
+
+#include <QItemSelectionModel>
+#include <QTreeView>
+
+namespace kadrix::test {
+
+QString U(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+void SelectShownRow(TForm1& form, int displayRow)
+{
+    form.ListView1->selectionModel()->select(form.Model().index(displayRow, 0),
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+QStringList ShownColumn(const TForm1& form, int column)
+{
+    QStringList texts;
+    const CatalogueTableModel& model = form.Model();
+    for (int row = 0; row < model.rowCount(); ++row)
+        texts << model.data(model.index(row, column)).toString();
+    return texts;
+}
+
+} // namespace kadrix::test
