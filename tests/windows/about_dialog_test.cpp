@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace kadrix::test {
@@ -107,8 +106,7 @@ TEST_F(AboutDialogTest, OpensModallyAtItsPlaceIgnoresEscapeAndCloseButtonClosesI
 {
     QPoint shownAt;
     bool visibleAfterEscape = false;
-    QTimer::singleShot(0, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
+    WhileModal([&] { Form.exec(); }, [&](QWidget* modal) {
         ASSERT_EQ(modal, &Form);
         shownAt = Form.pos();
         QTest::keyClick(&Form, Qt::Key_Escape);
@@ -119,8 +117,6 @@ TEST_F(AboutDialogTest, OpensModallyAtItsPlaceIgnoresEscapeAndCloseButtonClosesI
             Form.close();
         }
     });
-
-    Form.exec();
 
     EXPECT_EQ(shownAt, QPoint(248, 156));
     EXPECT_TRUE(visibleAfterEscape);
@@ -134,7 +130,7 @@ TEST_F(AboutDialogTest, ReopensWhereItWasLast)
     Form.Button1Click();
     ASSERT_FALSE(Form.isVisible());
 
-    QTimer::singleShot(0, [&] {
+    WhileModal([&] { Form.exec(); }, [&](QWidget*) {
         EXPECT_EQ(Form.pos(), QPoint(300, 200));
         Form.Button1->setFocus();
         QTest::keyClick(Form.Button1, Qt::Key_Return);
@@ -143,7 +139,6 @@ TEST_F(AboutDialogTest, ReopensWhereItWasLast)
             Form.close();
         }
     });
-    Form.exec();
 
     EXPECT_FALSE(Form.isVisible());
 }

@@ -481,8 +481,7 @@ TEST_F(MainWindowTest, EnterOpensTheEditorForTheSelectedFilmAfterWritingTheMainS
     QString modalTitle;
     QString editorTitleField;
     QString iniWhileOpen;
-    QTimer::singleShot(0, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
+    WhileModal([&] { QTest::keyClick(Main().ListView1, Qt::Key_Return); }, [&](QWidget* modal) {
         ASSERT_NE(modal, nullptr);
         modalName = modal->objectName();
         modalTitle = modal->windowTitle();
@@ -490,8 +489,6 @@ TEST_F(MainWindowTest, EnterOpensTheEditorForTheSelectedFilmAfterWritingTheMainS
         iniWhileOpen = P.IniText();
         modal->close();
     });
-
-    QTest::keyClick(Main().ListView1, Qt::Key_Return);
 
     EXPECT_EQ(modalName, QStringLiteral("Form2"));
     EXPECT_EQ(modalTitle, U("Изменить запись"));
@@ -552,13 +549,11 @@ TEST_F(MainWindowTest, AddOpensTheEditorWithEmptyTitlesAndCommentWithoutWritingT
     P.Form2().Edit5->setText("old comment");
     P.Form2().Edit7->setText("actors stay");
     QStringList fields;
-    QTimer::singleShot(0, [&] {
+    WhileModal([&] { Main().Button1Click(); }, [&](QWidget*) {
         fields = QStringList{P.Form2().Edit1->text(), P.Form2().Edit2->text(), P.Form2().Edit5->text(),
                              P.Form2().Edit7->text()};
         P.Form2().close();
     });
-
-    Main().Button1Click();
 
     EXPECT_EQ(fields, (QStringList{"", "", "", "actors stay"}));
     EXPECT_EQ(P.State.EditMode, kEditModeAdd);
@@ -591,7 +586,7 @@ TEST_F(MainWindowTest, TheDialogsBelongToTheMainWindowAndAMinimisedOneComesBackW
     }
 
     bool restored = false;
-    QTimer::singleShot(0, [&] {
+    WhileModal([&] { Main().Button4Click(); }, [&](QWidget*) {
         TForm4& dialog = P.Form4();
         EXPECT_EQ(dialog.windowHandle()->transientParent(), Main().windowHandle());
         dialog.showMinimized();
@@ -602,7 +597,6 @@ TEST_F(MainWindowTest, TheDialogsBelongToTheMainWindowAndAMinimisedOneComesBackW
         restored = !dialog.isMinimized() && dialog.isVisible();
         dialog.Button4->click();
     });
-    Main().Button4Click();
 
     EXPECT_TRUE(restored);
     EXPECT_FALSE(P.Form4().isVisible());

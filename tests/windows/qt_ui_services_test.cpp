@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -21,18 +20,14 @@ namespace {
 // Runs `show` (which blocks in a modal box) and acts on the box once it is the active modal window.
 void WithModalBox(const std::function<void()>& show, const std::function<void(QMessageBox&)>& act)
 {
-    bool acted = false;
-    QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    WhileModal(show, [&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
         ASSERT_NE(box, nullptr);
-        acted = true;
         EXPECT_TRUE(QTest::qWaitForWindowExposed(box));
         act(*box);
         QAbstractButton* answer = box->button(QMessageBox::No) ? box->button(QMessageBox::No) : box->button(QMessageBox::Ok);
         answer->click();
     });
-    show();
-    EXPECT_TRUE(acted);
 }
 
 class QtUiServicesTest : public ::testing::Test {

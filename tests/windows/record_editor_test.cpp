@@ -17,7 +17,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -66,17 +65,13 @@ QStringList Entries(QComboBox* combo)
 // is the active modal window; the editor is cancelled afterwards if `act` left it open.
 void WithOpenEditor(TForm2& editor, const std::function<void()>& open, const std::function<void(TForm2&)>& act)
 {
-    bool acted = false;
-    QTimer::singleShot(0, [&] {
-        acted = true;
-        EXPECT_EQ(QApplication::activeModalWidget(), &editor);
+    WhileModal(open, [&](QWidget* modal) {
+        EXPECT_EQ(modal, &editor);
         EXPECT_TRUE(QTest::qWaitForWindowActive(&editor));
         act(editor);
         if (editor.isVisible())
             editor.Button2->click();
     });
-    open();
-    EXPECT_TRUE(acted);
     EXPECT_FALSE(editor.isVisible());
 }
 

@@ -3,8 +3,12 @@
 #include "windows/Unit1.h"
 #include "windows/catalogue_table_model.h"
 
+#include <QApplication>
 #include <QItemSelectionModel>
+#include <QPointer>
+#include <QTimer>
 #include <QTreeView>
+#include <gtest/gtest.h>
 
 namespace kadrix::test {
 
@@ -26,6 +30,20 @@ QStringList ShownColumn(const TForm1& form, int column)
     for (int row = 0; row < model.rowCount(); ++row)
         texts << model.data(model.index(row, column)).toString();
     return texts;
+}
+
+void WhileModal(const std::function<void()>& open, const std::function<void(QWidget* modal)>& act)
+{
+    bool acted = false;
+    QTimer::singleShot(0, [&] {
+        acted = true;
+        QPointer<QWidget> modal = QApplication::activeModalWidget();
+        act(modal);
+        if (modal && modal->isVisible())
+            modal->close();
+    });
+    open();
+    EXPECT_TRUE(acted) << "no modal loop ran";
 }
 
 } // namespace kadrix::test
