@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: deps configure build run test clean test-sanitize fuzz bench install package
+.PHONY: deps configure build run test clean test-sanitize fuzz bench bench-start install package
 
 deps:
 	scripts/install-deps
@@ -50,6 +50,17 @@ bench:
 	  test -f $(BENCH_DATA)/films-$$n.dat || $(BUILD_DIR)/bench/kadrix-gen $$n $(BENCH_DATA)/films-$$n.dat || exit 1; \
 	done
 	@QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/kadrix_bench --data=$(BENCH_DATA) $(BENCH_ARGS)
+
+# Start to main window under Xvfb for catalogues of START_SIZES films, START_RUNS timed starts
+# each (median, spread, peak memory): bench/start-to-window, with the Release program.
+START_SIZES ?= 0 1000 100000 1000000
+START_RUNS ?= 5
+
+bench-start:
+	@scripts/install-deps --bench 1>&2
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DKADRIX_TESTS=ON -DKADRIX_BENCH=ON 1>&2
+	@cmake --build $(BUILD_DIR) --target kadrix kadrix-gen kadrix-window-timer --parallel $(JOBS) 1>&2
+	@bench/start-to-window $(BUILD_DIR) $(START_RUNS) $(START_SIZES)
 
 # Checked builds, each in its own folder: the whole suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and the fuzz targets run for FUZZ_SECONDS each.

@@ -1,11 +1,13 @@
-// Every command a user gives, timed over catalogues of 1,000 to 1,000,000 films, beside the floor
-// of reading the catalogue's bytes. Sizes run in ascending order, each size's benchmarks together.
+// Every command a user gives, timed over catalogues of 1,000 to 1,000,000 films, beside the two
+// floors of reading the catalogue's bytes (into fresh memory, and through one reused buffer).
+// Sizes run in ascending order, each size's benchmarks together.
 //   kadrix_bench --data=DIR [benchmark flags]   catalogues films-N.dat made by kadrix-gen in DIR
 //   kadrix_bench --smoke [benchmark flags]      1,000 films made in a temporary folder, each once
 #include "catalogue_fixture.h"
 #include "catalogue_generator.h"
 #include "process_memory.h"
 #include "ratio_reporter.h"
+#include "settings_bench.h"
 
 #include "export/csv_writer.h"
 #include "export/html_writer.h"
@@ -47,7 +49,7 @@ CatalogueFixture* ReadyFixture(benchmark::State& state)
     return &fixture;
 }
 
-// The floor: the catalogue's bytes read into fresh memory in one request.
+// The first floor: the catalogue's bytes read into fresh memory in one request.
 void BM_RawRead(benchmark::State& state)
 {
     CatalogueFixture* fixture = ReadyFixture(state);
@@ -62,6 +64,33 @@ void BM_RawRead(benchmark::State& state)
             break;
         }
         benchmark::DoNotOptimize(bytes.get());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * fixture->FileBytes());
+}
+
+// The floor that is the real limit: the catalogue's bytes read through one reused 1 MiB buffer,
+// as `cat` does, so no fresh memory is touched.
+void BM_StreamRead(benchmark::State& state)
+{
+    CatalogueFixture* fixture = ReadyFixture(state);
+    if (!fixture)
+        return;
+    constexpr qint64 kBufferBytes = qint64(1) << 20;
+    std::vector<char> buffer(static_cast<size_t>(kBufferBytes));
+    for (auto _ : state) {
+        QFile file(fixture->CataloguePath());
+        qint64 total = 0;
+        if (file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+            qint64 got = 0;
+            while ((got = file.read(buffer.data(), kBufferBytes)) > 0)
+                total += got;
+        }
+        if (total != fixture->FileBytes()) {
+            state.SkipWithError("cannot read the catalogue");
+            break;
+        }
+        benchmark::DoNotOptimize(buffer.data());
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * fixture->FileBytes());
@@ -246,6 +275,7 @@ void RegisterBenchmarks(const std::vector<std::int64_t>& sizes, bool once)
     for (const std::int64_t films : sizes) {
         std::vector<benchmark::internal::Benchmark*> registered{
             benchmark::RegisterBenchmark("BM_RawRead", BM_RawRead)->Arg(films),
+            benchmark::RegisterBenchmark("BM_StreamRead", BM_StreamRead)->Arg(films),
             benchmark::RegisterBenchmark("BM_LoadCatalogue", BM_LoadCatalogue)->Arg(films),
             benchmark::RegisterBenchmark("BM_Reload", BM_Reload)->Arg(films),
             benchmark::RegisterBenchmark("BM_Sort", BM_Sort)->Args({films, 0})->Args({films, 4})->Args({films, 16}),
@@ -311,10 +341,14 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(benchmarkArgc, rest.data()))
         return 2;
     RatioReporter reporter(benchmark::CreateDefaultDisplayReporter());
+    RegisterSettingsBenchmarks(reporter, smoke);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (console && !smoke)
+    if (console && !smoke) {
         reporter.PrintSummary(std::cout);
+        PrintSettingsTargets(reporter, std::cout);
+    }
     CatalogueFixture::Release();
+    ReleaseSettingsBenchmarks();
     benchmark::Shutdown();
     return reporter.AnyError() ? 1 : 0;
 }

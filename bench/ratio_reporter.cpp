@@ -29,6 +29,13 @@ std::string Line(const char* format, double a, double b, double c = 0)
     return line;
 }
 
+// The two floors every benchmark is compared with, and the counter that carries each ratio.
+struct SizeFloor {
+    std::string Benchmark;
+    std::string Counter;
+};
+const SizeFloor kFloors[] = {{"BM_RawRead", "xRaw"}, {"BM_StreamRead", "xStream"}};
+
 } // namespace
 
 RatioReporter::RatioReporter(benchmark::BenchmarkReporter* inner) : m_inner(inner) {}
@@ -57,10 +64,27 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs)
             for (const auto& counter : run.counters)
                 figures.Counters[counter.first] = counter.second.value;
         }
-        if (const Figures* raw = Find("BM_RawRead/" + SizeOf(name)); raw && raw->RealMs > 0)
-            run.counters["xRaw"] = benchmark::Counter(Milliseconds(run) / raw->RealMs);
+        for (const SizeFloor& floor : kFloors) {
+            if (const Figures* base = Find(floor.Benchmark + "/" + SizeOf(name)); base && base->RealMs > 0)
+                run.counters[floor.Counter] = benchmark::Counter(Milliseconds(run) / base->RealMs);
+        }
+        if (const auto floor = m_floors.find(run.run_name.function_name); floor != m_floors.end()) {
+            if (const Figures* figures = Find(floor->second.Name); figures && figures->RealMs > 0)
+                run.counters[floor->second.Counter] = benchmark::Counter(Milliseconds(run) / figures->RealMs);
+        }
     }
     m_inner->ReportRuns(withRatios);
+}
+
+void RatioReporter::AddFloor(const std::string& name, const std::string& floor, const std::string& counter)
+{
+    m_floors[name] = {floor, counter};
+}
+
+double RatioReporter::RealMs(const std::string& name) const
+{
+    const Figures* figures = Find(name);
+    return figures ? figures->RealMs : -1;
 }
 
 void RatioReporter::Finalize()
@@ -74,40 +98,48 @@ const RatioReporter::Figures* RatioReporter::Find(const std::string& name) const
     return found == m_figures.end() ? nullptr : &found->second;
 }
 
+double RatioReporter::Ratio(const std::string& name, const std::string& floor) const
+{
+    const Figures* figures = Find(name);
+    const Figures* base = Find(floor + "/" + SizeOf(name));
+    return figures && base && base->RealMs > 0 ? figures->RealMs / base->RealMs : 0.0;
+}
+
 void RatioReporter::PrintSummary(std::ostream& out) const
 {
-    out << "\nReal time per iteration and its ratio to BM_RawRead at the same N:\n";
+    out << "\nReal time per iteration and its ratios to BM_RawRead and BM_StreamRead at the same N:\n";
     for (const std::string& name : m_names) {
-        const Figures& figures = m_figures.at(name);
-        const Figures* raw = Find("BM_RawRead/" + SizeOf(name));
         char line[256];
-        std::snprintf(line, sizeof line, "  %-26s %12.3f ms %10.2fx\n", name.c_str(), figures.RealMs,
-                      raw && raw->RealMs > 0 ? figures.RealMs / raw->RealMs : 0.0);
+        std::snprintf(line, sizeof line, "  %-26s %12.3f ms %10.2fx raw %10.2fx stream\n", name.c_str(),
+                      m_figures.at(name).RealMs, Ratio(name, "BM_RawRead"), Ratio(name, "BM_StreamRead"));
         out << line;
     }
 
     const auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
-    out << "\nTargets (ratios to BM_RawRead at the same N, real time):\n";
+    out << "\nTargets (ratios to a floor at the same N, real time):\n";
     const std::string n = "100000";
-    const Figures* raw = Find("BM_RawRead/" + n);
     const struct {
         std::string name;
+        std::string floor;
         double most;
     } ratios[] = {
-        {"BM_Reload/" + n, 5},       {"BM_Sort/" + n + "/0", 3}, {"BM_Sort/" + n + "/4", 3},
-        {"BM_Sort/" + n + "/16", 3}, {"BM_WriteHtml/" + n, 4},   {"BM_DeleteFilm/" + n, 1.5},
-        {"BM_UpdateFilm/" + n, 1.5},
-        {"BM_Filter/" + n + "/0", 0.5}, {"BM_Filter/" + n + "/1", 0.5}, {"BM_WriteCsv/" + n, 4},
+        {"BM_Reload/" + n, "BM_RawRead", 5},       {"BM_Reload/" + n, "BM_StreamRead", 8},
+        {"BM_Sort/" + n + "/0", "BM_RawRead", 3},  {"BM_Sort/" + n + "/4", "BM_RawRead", 3},
+        {"BM_Sort/" + n + "/16", "BM_RawRead", 3}, {"BM_WriteHtml/" + n, "BM_RawRead", 4},
+        {"BM_DeleteFilm/" + n, "BM_RawRead", 1.5}, {"BM_UpdateFilm/" + n, "BM_RawRead", 1.5},
+        {"BM_Filter/" + n + "/0", "BM_RawRead", 0.5}, {"BM_Filter/" + n + "/1", "BM_RawRead", 0.5},
+        {"BM_WriteCsv/" + n, "BM_RawRead", 4},
     };
     for (const auto& target : ratios) {
         const Figures* figures = Find(target.name);
+        const double ratio = Ratio(target.name, target.floor);
         char line[256];
-        if (!raw || !figures) {
+        if (!figures || ratio <= 0) {
             std::snprintf(line, sizeof line, "  %-22s not run\n", target.name.c_str());
         } else {
-            const double ratio = figures->RealMs / raw->RealMs;
-            std::snprintf(line, sizeof line, "  %-22s %10.2f ms  %6.2fx raw  (target <= %.1fx)  %s\n",
-                          target.name.c_str(), figures->RealMs, ratio, target.most, verdict(ratio <= target.most));
+            std::snprintf(line, sizeof line, "  %-22s %10.2f ms  %6.2fx %-13s (target <= %.1fx)  %s\n",
+                          target.name.c_str(), figures->RealMs, ratio, target.floor.c_str(), target.most,
+                          verdict(ratio <= target.most));
         }
         out << line;
     }
@@ -126,9 +158,10 @@ void RatioReporter::PrintSummary(std::ostream& out) const
 
     const Figures* reload100k = Find("BM_Reload/100000");
     if (reload && reload100k && reload100k->RealMs > 0) {
+        constexpr double kMostGrowth = 1.2;
         const double growth = (reload->RealMs / 1000000) / (reload100k->RealMs / 100000);
-        out << Line("  BM_Reload per film, N = 1000000 over N = 100000: %.2f (target <= %.1f)  ", growth, 1.5)
-            << verdict(growth <= 1.5) << "\n";
+        out << Line("  BM_Reload per film, N = 1000000 over N = 100000: %.2f (target <= %.1f)  ", growth, kMostGrowth)
+            << verdict(growth <= kMostGrowth) << "\n";
     } else {
         out << "  BM_Reload per film, N = 1000000 over N = 100000: not run\n";
     }

@@ -1,6 +1,7 @@
 #pragma once
-// Passes every run on to the reporter the command line chose, each with its ratio to BM_RawRead
-// of the same catalogue size added as the counter "xRaw", and afterwards checks the targets.
+// Passes every run on to the reporter the command line chose, each with its ratios to the two
+// floors of the same catalogue size added as counters, "xRaw" (BM_RawRead) and "xStream"
+// (BM_StreamRead), and afterwards checks the targets.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -20,7 +21,11 @@ public:
     void Finalize() override;
 
     bool AnyError() const { return m_anyError; }
-    // Every benchmark's time beside its ratio, then the targets, each with its measured figure
+    // Also gives every run of `name` its ratio to the last run of `floor` as the counter `counter`.
+    void AddFloor(const std::string& name, const std::string& floor, const std::string& counter);
+    // The real time per iteration of a benchmark that ran, or -1.
+    double RealMs(const std::string& name) const;
+    // Every benchmark's time beside its two ratios, then the targets, each with its measured figure
     // and whether it is met.
     void PrintSummary(std::ostream& out) const;
 
@@ -31,10 +36,18 @@ private:
     };
 
     const Figures* Find(const std::string& name) const;
+    // The real time of `name` over that of the floor benchmark `floor` at the same size; 0 when
+    // either is missing.
+    double Ratio(const std::string& name, const std::string& floor) const;
 
     benchmark::BenchmarkReporter* m_inner;
     std::map<std::string, Figures> m_figures;   // by benchmark name
     std::vector<std::string> m_names;           // in run order
+    struct Floor {
+        std::string Name;
+        std::string Counter;
+    };
+    std::map<std::string, Floor> m_floors;      // by the name of the benchmark measured against it
     bool m_anyError = false;
 };
 

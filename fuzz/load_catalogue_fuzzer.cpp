@@ -27,10 +27,15 @@ std::vector<TFilmRow> LoadRows(const QString& path)
     return AllRows(loaded.Rows);
 }
 
-void CheckRow(const TCatalogueRows& rows, int index)
+// Checks a loaded row against the record at its position in the file's bytes `input`.
+void CheckRow(const TCatalogueRows& rows, int index, const QByteArray& input)
 {
     const TFilmRow row = rows.Row(index);
-    const char* bytes = rows.RecordBytes(index);
+    const std::int64_t position = rows.Position(index);
+    Check(position >= 0 && (position + 1) * kFilmRecordSize <= input.size(), "a row's record lies in the file");
+    Check(index == 0 || rows.Position(index - 1) < position, "rows keep their records' file order");
+    const char* bytes = input.constData() + position * kFilmRecordSize;
+    Check(RecordToRow(DecodeFilmRecord(bytes)) == row, "a row shows the record at its position");
     for (int column = 0; column < kColumnCount; ++column) {
         const QByteArray& text = row[size_t(column)];
         const int capacity = kColumnFields[size_t(column)].Capacity;
@@ -78,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(loaded.Status == LoadStatus::Loaded && !loaded.ReadOnly, "an existing file loads");
     Check(loaded.Rows.Count() == liveRecords, "one row per live whole record");
     for (int i = 0; i < loaded.Rows.Count(); ++i)
-        CheckRow(loaded.Rows, i);
+        CheckRow(loaded.Rows, i, input);
     std::vector<TFilmRow> expected = AllRows(loaded.Rows);
 
     // Delete the first film, update the last one's record by its key with a changed comment

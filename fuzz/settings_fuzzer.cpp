@@ -1,4 +1,4 @@
-// An arbitrary settings file: every read gives an answer, a value written reads back as the
+// An arbitrary settings file, its body repeated up to 65,536 times: every read gives an answer, a value written reads back as the
 // file's rules make it (line breaks as spaces, outer blanks trimmed, at most 2047 bytes), an
 // erased section reads as empty, a choice list reads back as written, and every key that no
 // write touched keeps its value.
@@ -9,6 +9,7 @@
 #include "settings/preferences.h"
 #include "store/cp1251.h"
 
+#include <algorithm>
 #include <iterator>
 #include <map>
 #include <utility>
@@ -119,6 +120,25 @@ QByteArray Text(fuzz::InputReader& input)
     return piece.repeated(1 + input.Byte() % 80);
 }
 
+// How often the file's body is repeated: 1 to 65,536 times, so a small input can make a file of
+// tens of thousands of lines, where a read or write that goes over the file once per key runs out
+// of time.
+int RepeatCount(std::uint8_t choice)
+{
+    return 1 << (choice % 17);
+}
+
+// The file: the input's first line, then the rest repeated (up to 1 MB in all, which a linear
+// engine reads and writes well within the time limit even under the sanitizers).
+QByteArray LongFile(const QByteArray& rest, int repeats)
+{
+    constexpr qsizetype kMostFileBytes = 1 << 20;
+    const qsizetype split = rest.indexOf('\n') + 1;
+    const QByteArray body = rest.mid(split);
+    const qsizetype most = body.isEmpty() ? 1 : std::max<qsizetype>(1, kMostFileBytes / body.size());
+    return rest.left(split) + body.repeated(std::min<qsizetype>(repeats, most));
+}
+
 // The reads the windows make, for their answers' sake only: none may fail.
 void ReadEverything(const TIniFile& ini)
 {
@@ -149,8 +169,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (size_t n = input.Choice(6); n > 0; --n)
         entries.append(Text(input));
 
+    const int repeats = RepeatCount(input.Byte());
+
     const QString path = fuzz::ScratchFile("kadrix.ini");
-    fuzz::WriteFileBytes(path, input.Rest());
+    fuzz::WriteFileBytes(path, LongFile(input.Rest(), repeats));
     TIniFile ini(path);
     ReadEverything(ini);
 

@@ -130,7 +130,7 @@ TCsvWriteResult WriteCsvList(const QString& chosenName, const THtmlPage& page, c
 {
     TCsvWriteResult result;
     result.FileName = CsvFileName(chosenName);
-    if (!IsOpenablePath(result.FileName) || IsPipeOrSocket(result.FileName))
+    if (!IsOpenablePath(result.FileName) || IsSpecialFile(result.FileName))
         return result;
 
     QSaveFile file(result.FileName);

@@ -52,7 +52,8 @@ public:
     {
         if (m_ok && !m_buffer.isEmpty())
             m_ok = m_file.write(m_buffer) == m_buffer.size();
-        m_buffer.clear();
+        // Emptied, not cleared: the buffer keeps its memory for the next chunk.
+        m_buffer.resize(0);
         return m_ok;
     }
 
@@ -123,7 +124,7 @@ THtmlWriteResult WriteHtmlList(const QString& chosenName, const THtmlPage& page,
 {
     THtmlWriteResult result;
     result.FileName = HtmlFileName(chosenName);
-    if (!IsOpenablePath(result.FileName) || IsPipeOrSocket(result.FileName))
+    if (!IsOpenablePath(result.FileName) || IsSpecialFile(result.FileName))
         return result;
 
     QFile file(result.FileName);

@@ -18,10 +18,7 @@ const QByteArray kDefaultKey = "default";
 
 QList<QByteArray> ReadChoiceList(const TIniFile& ini, const QByteArray& section)
 {
-    QList<QByteArray> values;
-    for (const QByteArray& key : ini.ReadSection(section))
-        values.append(ini.ReadString(section, key, {}));
-    return values;
+    return ini.ReadSectionValues(section);
 }
 
 void WriteChoiceList(TIniFile& ini, const QByteArray& section, const QByteArray& current,

@@ -6,21 +6,39 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <filesystem>
 #include <limits>
 #include <optional>
+#include <system_error>
 
 namespace kadrix {
 
 namespace {
 
-IniDocument Load(const QString& path)
+// What identifies one state of the file on disk: its kind, size and modification time.
+struct FileStamp {
+    std::filesystem::file_type Type = std::filesystem::file_type::none;
+    std::uintmax_t Size = 0;
+    std::filesystem::file_time_type Modified{};
+
+    bool operator==(const FileStamp& other) const
+    {
+        return Type == other.Type && Size == other.Size && Modified == other.Modified;
+    }
+};
+
+FileStamp StampOf(const QString& path)
 {
-    if (!QFileInfo(path).isFile())
-        return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return IniDocument::Parse(file.readAll());
+    const std::filesystem::path file(path.toStdU16String());
+    std::error_code error;
+    FileStamp stamp;
+    stamp.Type = std::filesystem::status(file, error).type();
+    if (stamp.Type == std::filesystem::file_type::regular) {
+        stamp.Size = std::filesystem::file_size(file, error);
+        stamp.Modified = std::filesystem::last_write_time(file, error);
+    }
+    return stamp;
 }
 
 // A line break inside a name or value is written as a space, so no text can start a new line.
@@ -33,6 +51,21 @@ QByteArray SingleLine(QByteArray text)
 
 // The refusals the system would give before any byte is written: the path is a folder or some
 // other non-file, an existing file is read-only, or the folder the file would go in is missing.
+QList<std::pair<QByteArray, QByteArray>> SingleLines(const QList<std::pair<QByteArray, QByteArray>>& keys)
+{
+    const auto hasLineBreak = [](const QByteArray& text) { return text.contains('\r') || text.contains('\n'); };
+    const bool allSingle = std::none_of(keys.begin(), keys.end(), [&](const auto& pair) {
+        return hasLineBreak(pair.first) || hasLineBreak(pair.second);
+    });
+    if (allSingle)
+        return keys;
+    QList<std::pair<QByteArray, QByteArray>> lines;
+    lines.reserve(keys.size());
+    for (const auto& [key, value] : keys)
+        lines.append({SingleLine(key), SingleLine(value)});
+    return lines;
+}
+
 bool CanWrite(const QString& path)
 {
     const QFileInfo info(path);
@@ -43,12 +76,8 @@ bool CanWrite(const QString& path)
 
 // Writes the whole new text beside the old file and renames it into place, so the old file stays
 // exactly as it was unless the new one is complete.
-void Commit(const QString& path, const IniDocument& before, const IniDocument& after)
+void ReplaceFile(const QString& path, const IniDocument& after)
 {
-    if (!CanWrite(path))
-        throw SettingsWriteError(path);
-    if (after == before)
-        return;
     const QByteArray bytes = after.ToBytes();
     // Unbuffered, so a short write (a full disk) shows in write()'s count rather than being lost
     // in a buffered flush that commit() does not check.
@@ -107,6 +136,14 @@ std::optional<int> ParseInteger(const QByteArray& text)
 
 } // namespace
 
+bool ReadsBackUnchanged(const QByteArray& value)
+{
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+    if (value.size() > kMaxValueBytes || value.contains('\r') || value.contains('\n'))
+        return false;
+    return value.isEmpty() || (!isBlank(value.front()) && !isBlank(value.back()));
+}
+
 SettingsWriteError::SettingsWriteError(const QString& path)
     : SettingsWriteError(QStringLiteral("Unable to write to %1").arg(path), 0)
 {
@@ -117,15 +154,56 @@ SettingsWriteError::SettingsWriteError(const QString& message, int)
 {
 }
 
+struct TIniFile::Snapshot {
+    IniDocument Document;
+    FileStamp Stamp;
+    bool Unreadable = false;   // the file exists but could not be read
+};
+
 TIniFile::TIniFile(const QString& path)
     : m_path(path)
 {
 }
 
+TIniFile::~TIniFile() = default;
+
+std::shared_ptr<const TIniFile::Snapshot> TIniFile::Current() const
+{
+    const FileStamp stamp = StampOf(m_path);
+    if (m_snapshot && m_snapshot->Stamp == stamp)
+        return m_snapshot;
+    auto snapshot = std::make_shared<Snapshot>();
+    snapshot->Stamp = stamp;
+    // Only a regular file is read: a pipe would wait for a writer. Anything else reads as empty
+    // and cannot be written (CanWrite).
+    if (stamp.Type == std::filesystem::file_type::regular) {
+        QFile file(m_path);
+        if (file.open(QIODevice::ReadOnly)) {
+            const QByteArray bytes = file.readAll();
+            if (file.error() == QFileDevice::NoError)
+                snapshot->Document = IniDocument::Parse(bytes);
+            else
+                snapshot->Unreadable = true;
+        } else {
+            snapshot->Unreadable = true;
+        }
+    }
+    m_snapshot = std::move(snapshot);
+    return m_snapshot;
+}
+
+std::shared_ptr<const IniDocument> TIniFile::ReadDocument() const
+{
+    if (m_pending)
+        return std::shared_ptr<const IniDocument>(std::shared_ptr<void>(), m_pending.get());
+    const std::shared_ptr<const Snapshot> snapshot = Current();
+    return std::shared_ptr<const IniDocument>(snapshot, &snapshot->Document);
+}
+
 QByteArray TIniFile::ReadString(const QByteArray& section, const QByteArray& key,
                                 const QByteArray& defaultValue) const
 {
-    return Load(m_path).Value(section, key).value_or(defaultValue).left(kMaxValueBytes);
+    return ReadDocument()->Value(section, key).value_or(defaultValue).left(kMaxValueBytes);
 }
 
 int TIniFile::ReadInteger(const QByteArray& section, const QByteArray& key, int defaultValue) const
@@ -141,9 +219,10 @@ bool TIniFile::ReadBool(const QByteArray& section, const QByteArray& key, bool d
 QList<QByteArray> TIniFile::ReadSection(const QByteArray& section) const
 {
     // Names that no longer fit whole are left off, so every listed name names a real key.
+    const std::shared_ptr<const IniDocument> document = ReadDocument();
     QList<QByteArray> names;
     qsizetype used = 0;
-    for (const QByteArray& name : Load(m_path).KeyNames(section)) {
+    for (const QByteArray& name : document->KeyNames(section)) {
         used += name.size() + 1;
         if (used > kMaxKeyListBytes)
             break;
@@ -152,28 +231,68 @@ QList<QByteArray> TIniFile::ReadSection(const QByteArray& section) const
     return names;
 }
 
+QList<QByteArray> TIniFile::ReadSectionValues(const QByteArray& section) const
+{
+    QList<QByteArray> values = ReadDocument()->SectionValues(section, kMaxKeyListBytes);
+    for (QByteArray& value : values)
+        value.truncate(kMaxValueBytes);
+    return values;
+}
+
 bool TIniFile::ValueExists(const QByteArray& section, const QByteArray& key) const
 {
-    return Load(m_path).Value(section, key).has_value();
+    return ReadDocument()->Value(section, key).has_value();
+}
+
+template <typename Edit>
+void TIniFile::Change(const Edit& edit)
+{
+    if (m_pending) {
+        edit(*m_pending);
+        return;
+    }
+    IniDocument after = Current()->Document;
+    edit(after);
+    Commit(after);
+}
+
+void TIniFile::Commit(const IniDocument& after)
+{
+    const std::shared_ptr<const Snapshot> before = Current();
+    if (before->Unreadable || !CanWrite(m_path))
+        throw SettingsWriteError(m_path);
+    if (after == before->Document)
+        return;
+    ReplaceFile(m_path, after);
+    auto written = std::make_shared<Snapshot>();
+    written->Document = after;
+    written->Stamp = StampOf(m_path);
+    m_snapshot = std::move(written);
+}
+
+void TIniFile::BeginUpdate()
+{
+    if (!m_pending)
+        m_pending = std::make_unique<IniDocument>(Current()->Document);
+}
+
+void TIniFile::EndUpdate()
+{
+    if (!m_pending)
+        return;
+    const std::unique_ptr<IniDocument> pending = std::move(m_pending);
+    Commit(*pending);
 }
 
 void TIniFile::WriteString(const QByteArray& section, const QByteArray& key, const QByteArray& value)
 {
-    const IniDocument before = Load(m_path);
-    IniDocument after = before;
-    after.SetValue(SingleLine(section), SingleLine(key), SingleLine(value));
-    Commit(m_path, before, after);
+    Change([&](IniDocument& document) { document.SetValue(SingleLine(section), SingleLine(key), SingleLine(value)); });
 }
 
 void TIniFile::WriteStrings(const QByteArray& section,
                             const QList<std::pair<QByteArray, QByteArray>>& keys)
 {
-    const QByteArray name = SingleLine(section);
-    const IniDocument before = Load(m_path);
-    IniDocument after = before;
-    for (const auto& [key, value] : keys)
-        after.SetValue(name, SingleLine(key), SingleLine(value));
-    Commit(m_path, before, after);
+    Change([&](IniDocument& document) { document.SetValues(SingleLine(section), SingleLines(keys)); });
 }
 
 void TIniFile::WriteInteger(const QByteArray& section, const QByteArray& key, int value)
@@ -188,22 +307,17 @@ void TIniFile::WriteBool(const QByteArray& section, const QByteArray& key, bool 
 
 void TIniFile::EraseSection(const QByteArray& section)
 {
-    const IniDocument before = Load(m_path);
-    IniDocument after = before;
-    after.EraseSection(SingleLine(section));
-    Commit(m_path, before, after);
+    Change([&](IniDocument& document) { document.EraseSection(SingleLine(section)); });
 }
 
 void TIniFile::ReplaceSection(const QByteArray& section,
                               const QList<std::pair<QByteArray, QByteArray>>& keys)
 {
-    const QByteArray name = SingleLine(section);
-    const IniDocument before = Load(m_path);
-    IniDocument after = before;
-    after.EraseSection(name);
-    for (const auto& [key, value] : keys)
-        after.SetValue(name, SingleLine(key), SingleLine(value));
-    Commit(m_path, before, after);
+    Change([&](IniDocument& document) {
+        const QByteArray name = SingleLine(section);
+        document.EraseSection(name);
+        document.SetValues(name, SingleLines(keys));
+    });
 }
 
 } // namespace kadrix

@@ -1,15 +1,20 @@
 #pragma once
-// The settings (INI) file engine. Every call reads the file afresh, so nothing is cached; every
-// write replaces the whole file atomically (a new file beside the old one, renamed into place).
-// Names are compared ignoring letter case; texts are Windows-1251 bytes.
+// The settings (INI) file engine. An object reads the file when first asked and keeps what it
+// parsed only while the file stays unchanged on disk (same kind, size and modification time), so a
+// handler's many reads cost one parse and a value written by anyone is still seen by the next
+// read. Every write replaces the whole file atomically (a new file beside the old one, renamed
+// into place). Names are compared ignoring letter case; texts are Windows-1251 bytes.
 #include <QByteArray>
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
 namespace kadrix {
+
+class IniDocument;
 
 // A write the system refused: "Unable to write to " + the settings file's full path.
 class SettingsWriteError : public std::runtime_error {
@@ -26,9 +31,16 @@ private:
 constexpr int kMaxValueBytes = 2047;        // a value is read back at most this long
 constexpr int kMaxKeyListBytes = 16384;     // a key list, one terminating byte per name
 
+// True when a value written to the file reads back byte for byte: no line break (written as a
+// space), no blank at either end (trimmed on reading) and no longer than a value is read back.
+bool ReadsBackUnchanged(const QByteArray& value);
+
 class TIniFile {
 public:
     explicit TIniFile(const QString& path);
+    ~TIniFile();
+    TIniFile(const TIniFile&) = delete;
+    TIniFile& operator=(const TIniFile&) = delete;
     const QString& FileName() const { return m_path; }
 
     QByteArray ReadString(const QByteArray& section, const QByteArray& key, const QByteArray& defaultValue) const;
@@ -38,10 +50,14 @@ public:
     bool ReadBool(const QByteArray& section, const QByteArray& key, bool defaultValue) const;
     // The key names of a section in file order (empty when the section is missing).
     QList<QByteArray> ReadSection(const QByteArray& section) const;
+    // ReadString of every name ReadSection lists, in that order, from one reading of the file.
+    QList<QByteArray> ReadSectionValues(const QByteArray& section) const;
     // Whether the section holds the key (an empty value counts as present).
     bool ValueExists(const QByteArray& section, const QByteArray& key) const;
 
-    // Writes throw SettingsWriteError before anything changes when the file cannot be replaced.
+    // Writes throw SettingsWriteError before anything changes when the file cannot be replaced,
+    // and also when it exists but cannot be read, so that settings no one could read are never
+    // replaced by the few keys of one write.
     void WriteString(const QByteArray& section, const QByteArray& key, const QByteArray& value);
     void WriteInteger(const QByteArray& section, const QByteArray& key, int value);
     void WriteBool(const QByteArray& section, const QByteArray& key, bool value);
@@ -52,8 +68,25 @@ public:
     // file once.
     void WriteStrings(const QByteArray& section, const QList<std::pair<QByteArray, QByteArray>>& keys);
 
+    // Between BeginUpdate and EndUpdate writes only change the document in memory (reads see
+    // them); EndUpdate replaces the file once with all of them, or throws and changes nothing.
+    void BeginUpdate();
+    void EndUpdate();
+
 private:
+    struct Snapshot;
+    // The file as it is now, read again only when it changed since last read or written.
+    std::shared_ptr<const Snapshot> Current() const;
+    // What reads answer from: the pending document inside an update, else the file.
+    std::shared_ptr<const IniDocument> ReadDocument() const;
+    // Applies one edit: to the pending document inside an update, else to the file at once.
+    template <typename Edit>
+    void Change(const Edit& edit);
+    void Commit(const IniDocument& after);
+
     QString m_path;
+    mutable std::shared_ptr<const Snapshot> m_snapshot;   // the file as last read or written
+    std::unique_ptr<IniDocument> m_pending;               // inside BeginUpdate/EndUpdate
 };
 
 } // namespace kadrix

@@ -19,6 +19,7 @@ const QByteArray kYear = "year";
 const QByteArray kColourColumns = "colorcols";
 
 constexpr int kDefaultColumnWidth = 50;
+constexpr int kMostColumnWidth = 32767;
 
 } // namespace
 
@@ -43,6 +44,12 @@ QString ReadDBPath(const TIniFile& ini, const QString& programFolder)
 void WriteDBPath(TIniFile& ini, const QString& path)
 {
     ini.WriteString(kPrefs, kDBPath, QStringToCp1251(path));
+}
+
+bool CanStoreDBPath(const QString& path)
+{
+    const QByteArray bytes = QStringToCp1251(path);
+    return Cp1251ToQString(bytes) == path && ReadsBackUnchanged(bytes);
 }
 
 int ReadMediaPreset(const TIniFile& ini)
@@ -87,7 +94,9 @@ void WriteColourColumns(TIniFile& ini, bool colour)
 
 int ReadColumnWidth(const TIniFile& ini, int column)
 {
-    return ini.ReadInteger(kColWidth, QByteArray::number(column), kDefaultColumnWidth);
+    // The table takes widths of 0 to 32,767 pixels; anything else reads as the default.
+    const int width = ini.ReadInteger(kColWidth, QByteArray::number(column), kDefaultColumnWidth);
+    return width < 0 || width > kMostColumnWidth ? kDefaultColumnWidth : width;
 }
 
 void WriteColumnWidth(TIniFile& ini, int column, int width)

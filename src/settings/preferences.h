@@ -14,6 +14,9 @@ bool ReadConfirm(const TIniFile& ini);                       // "confirm", defau
 void WriteConfirm(TIniFile& ini, bool confirm);
 QString ReadDBPath(const TIniFile& ini, const QString& programFolder);  // "DBPath"
 void WriteDBPath(TIniFile& ini, const QString& path);
+// True when WriteDBPath would store the path so that ReadDBPath gives it back unchanged: every
+// character has a Windows-1251 byte and the text obeys the value rules of the file.
+bool CanStoreDBPath(const QString& path);
 int ReadMediaPreset(const TIniFile& ini);                    // "cds", default 1
 void WriteMediaPreset(TIniFile& ini, int media);
 QByteArray ReadCountryPreset(const TIniFile& ini);           // "country", default empty
@@ -23,7 +26,8 @@ void WriteYearPreset(TIniFile& ini, const QByteArray& year);
 bool ReadColourColumns(const TIniFile& ini);                 // "colorcols", default false
 void WriteColourColumns(TIniFile& ini, bool colour);
 
-// Section "ColWidth", keys "0" to "16", default 50 pixels.
+// Section "ColWidth", keys "0" to "16", default 50 pixels (also for a width below 0 or above
+// 32,767, which the table cannot take).
 int ReadColumnWidth(const TIniFile& ini, int column);
 void WriteColumnWidth(TIniFile& ini, int column, int width);
 // All seventeen widths, keys "0" to "16" in order, in one replacement of the file.

@@ -13,6 +13,9 @@ namespace {
 
 // Records read per block: big blocks keep the load of a large catalogue to a few reads.
 constexpr std::int64_t kBlockRecords = 4096;
+// Records read at a time by the load: about 128 KiB, small enough to stay in the processor's
+// cache while its records are packed.
+constexpr std::int64_t kLoadBufferRecords = 290;
 // Room reserved for rows up front, trusting the file's length only this far.
 constexpr std::int64_t kMostRowsReserved = 1 << 20;
 
@@ -104,6 +107,11 @@ bool WriteRecordAt(RecordFile& file, std::int64_t index, const TFilmRecordBytes&
 
 LoadResult LoadCatalogue(const QString& path)
 {
+    return LoadCatalogue(path, TCatalogueRows());
+}
+
+LoadResult LoadCatalogue(const QString& path, TCatalogueRows spare)
+{
     LoadResult result;
     RecordFile file(kFilmRecordSize);
 
@@ -121,13 +129,16 @@ LoadResult LoadCatalogue(const QString& path)
         result.ReadOnly = true;
     }
 
+    result.Rows = std::move(spare);
+    result.Rows.Clear();
     result.Rows.Reserve(int(std::min<std::int64_t>(file.RecordCount(), kMostRowsReserved)));
-    // Each block's live records are appended a run at a time (reading straight into the rows
-    // and compacting measured slower: the pages of the rows then fault inside the read).
-    const std::int64_t blockRecords = file.BlockRecords(kBlockRecords);
-    std::vector<char> block(size_t(blockRecords) * kFilmRecordSize);
+    // The file is read through one small buffer, reused, and each live record is packed as it
+    // arrives, so memory grows with the texts the films hold rather than with the file.
+    const std::int64_t bufferRecords = file.BlockRecords(kLoadBufferRecords);
+    std::vector<char> buffer(size_t(bufferRecords) * kFilmRecordSize);
     while (!file.AtEnd()) {
-        const std::int64_t count = file.Read(block.data(), blockRecords);
+        const std::int64_t first = file.Position();
+        const std::int64_t count = file.Read(buffer.data(), bufferRecords);
         if (count < 0) {
             result.Rows.Clear();
             result.Status = LoadStatus::Unreadable;
@@ -135,16 +146,13 @@ LoadResult LoadCatalogue(const QString& path)
         }
         if (count == 0)
             break;   // the file ended before its reported length
-        std::int64_t i = 0;
-        while (i < count) {
-            const std::int64_t runStart = i;
-            while (i < count && !IsDeletedRecord(block.data() + size_t(i) * kFilmRecordSize))
-                ++i;
-            if (i > runStart)
-                result.Rows.AppendRecords(block.data() + size_t(runStart) * kFilmRecordSize, int(i - runStart));
-            ++i;   // past the deleted record that ended the run
+        for (std::int64_t i = 0; i < count; ++i) {
+            const char* bytes = buffer.data() + size_t(i) * kFilmRecordSize;
+            if (!IsDeletedRecord(bytes))
+                result.Rows.AppendStored(bytes, first + i);
         }
     }
+    result.Rows.ReleaseSpare();
     file.Close();
     return result;
 }

@@ -25,6 +25,9 @@ struct LoadResult {
 };
 
 LoadResult LoadCatalogue(const QString& path);
+// The same, packing the rows into the memory of `spare` (rows loaded before, which it removes),
+// so that a reload touches no fresh memory.
+LoadResult LoadCatalogue(const QString& path, TCatalogueRows spare);
 
 // What UpdateFilm or DeleteFilm wrote, so it can be taken back: the record's position, what it
 // held before and what was written over it. Index is -1 when nothing was written.

@@ -18,9 +18,24 @@ QCollator MakeCatalogueCollator()
     return collator;
 }
 
+std::future<void> LearnCollationAhead(const QCollator& collator)
+{
+    // A collator of its own: copies share their state, which is not for two threads at once.
+    QCollator own(collator.locale());
+    own.setCaseSensitivity(collator.caseSensitivity());
+    own.setNumericMode(collator.numericMode());
+    own.setIgnorePunctuation(collator.ignorePunctuation());
+    return std::async(std::launch::async, [own = std::move(own)] { TCollationKeys::For(own); });
+}
+
 int CompareRows(const TCatalogueRows& rows, int a, int b, int column, const QCollator& collator)
 {
-    return collator.compare(Cp1251ToQString(rows.Text(a, column)), Cp1251ToQString(rows.Text(b, column)));
+    const std::string_view textA = rows.Text(a, column);
+    const std::string_view textB = rows.Text(b, column);
+    // An empty text sorts before any non-empty one, even one the collator finds equal to it.
+    if (textA.empty() != textB.empty())
+        return textA.empty() ? -1 : 1;
+    return collator.compare(Cp1251ToQString(textA), Cp1251ToQString(textB));
 }
 
 void SortRows(const TCatalogueRows& rows, std::vector<int>& order, int column, const QCollator& collator)

@@ -5,6 +5,7 @@
 #include "store/column_sort_keys.h"
 
 #include <QCollator>
+#include <future>
 #include <vector>
 
 namespace kadrix {
@@ -12,6 +13,10 @@ namespace kadrix {
 // The comparison for sorting: the system locale, ignoring letter case. Where the system names
 // no locale (C or POSIX) it is the language-neutral collation, never code-point order.
 QCollator MakeCatalogueCollator();
+
+// Learns the collator's key table (which the first sort by a collator needs) on another thread,
+// so that it can be learnt while other work goes on; the future is ready when it is learnt.
+std::future<void> LearnCollationAhead(const QCollator& collator);
 
 // Compares the texts of `column` in rows a and b: negative, zero or positive.
 int CompareRows(const TCatalogueRows& rows, int a, int b, int column, const QCollator& collator);

@@ -1,9 +1,11 @@
 #pragma once
-// The live films of a loaded catalogue, kept compact: the stored 451 bytes of each row in one
-// buffer, in file order. Texts are read straight out of those bytes, so a row costs no more
-// memory than its record.
+// The live films of a loaded catalogue, kept compact: each row holds only its texts, packed one
+// after another with their lengths, in large blocks, and the position of its record in the file.
+// A row costs the bytes of its texts and fifteen more, not its record's 451.
+#include "store/arena_memory.h"
 #include "store/film_record.h"
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -11,27 +13,55 @@ namespace kadrix {
 
 class TCatalogueRows {
 public:
-    int Count() const { return int(m_bytes.size() / kFilmRecordSize); }
-    bool IsEmpty() const { return m_bytes.empty(); }
+    TCatalogueRows() = default;
+    TCatalogueRows(TCatalogueRows&&) noexcept = default;
+    TCatalogueRows& operator=(TCatalogueRows&&) noexcept = default;
+    TCatalogueRows(const TCatalogueRows& other);
+    TCatalogueRows& operator=(const TCatalogueRows& other);
 
-    // The text of one display column (see ColumnText).
-    std::string_view Text(int row, int column) const { return ColumnText(RecordBytes(row), column); }
+    int Count() const { return int(m_rowStart.size()); }
+    bool IsEmpty() const { return m_rowStart.empty(); }
+
+    // The text of one display column; the media column is its decimal text (as ColumnText).
+    std::string_view Text(int row, int column) const;
     // The whole row as seventeen texts.
     TFilmRow Row(int row) const;
-    const char* RecordBytes(int row) const { return m_bytes.data() + size_t(row) * kFilmRecordSize; }
+    // The index of the row's record in the file it was loaded from; -1 for a row that was not
+    // loaded from a file.
+    std::int64_t Position(int row) const;
 
-    void Reserve(int rows) { m_bytes.reserve(size_t(rows) * kFilmRecordSize); }
-    void Append(const char* recordBytes) { AppendRecords(recordBytes, 1); }
-    // Appends `rows` stored records that lie one after another.
-    void AppendRecords(const char* recordBytes, int rows)
-    {
-        m_bytes.insert(m_bytes.end(), recordBytes, recordBytes + size_t(rows) * kFilmRecordSize);
-    }
-    void Append(const TFilmRecord& record);
-    void Clear() { m_bytes.clear(); }
+    void Reserve(int rows) { m_rowStart.reserve(size_t(rows)); }
+    // Packs one stored record (451 bytes) found at record index `position` of its file.
+    void AppendStored(const char* recordBytes, std::int64_t position);
+    void Append(const TFilmRecord& record, std::int64_t position = -1);
+    // Removes every row. The memory stays for the rows appended next, so that refilling the rows
+    // touches no fresh memory; ReleaseSpare gives back what they did not need.
+    void Clear();
+    void ReleaseSpare();
 
 private:
-    std::vector<char> m_bytes;
+    struct Block {
+        ArenaBlock Memory;
+        size_t Used = 0;
+        int FirstRow = 0;
+        std::int64_t PositionBase = 0;   // the rows keep their positions as offsets from this
+    };
+
+    const char* PackedRow(int row) const { return BlockOfRow(row).Memory.Data() + m_rowStart[size_t(row)]; }
+    const Block& BlockOfRow(int row) const
+    {
+        return m_blocks.size() == 1 ? m_blocks.front() : *findBlock(row);
+    }
+    std::vector<Block>::const_iterator findBlock(int row) const;
+    // Starts a new row with room for `most` packed bytes and the record position `position`, in
+    // the last block or a new one, and writes the position.
+    char* StartRow(size_t most, std::int64_t position);
+    // Ends the row started last at `end`, the first byte after it.
+    void EndRow(const char* end);
+
+    std::vector<Block> m_blocks;             // the blocks holding rows, in row order
+    std::vector<Block> m_spare;              // emptied blocks, the next one to fill last
+    std::vector<std::uint32_t> m_rowStart;   // each row's offset in its block
 };
 
 } // namespace kadrix

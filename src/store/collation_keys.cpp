@@ -207,20 +207,27 @@ LearntBytes LearnBytes(const CollatorProbe& probe)
 // The longest check text.
 constexpr size_t kMaxCheckBytes = 6;
 
-// A text the table is checked with, and its key.
+// A text the table is checked with, and where its key lies in the pool of all their keys. The
+// key's first eight bytes are kept here as well, big-endian and zero-padded, so that most
+// comparisons need not look into the pool (padding orders a key before its longer extensions, as
+// the keys' order does).
 struct CheckText {
-    std::array<char, kMaxCheckBytes> Text;
-    std::array<unsigned char, TCollationKeys::KeyCapacity(kMaxCheckBytes)> Key;
-    std::uint8_t TextLength = 0;
+    std::uint64_t KeyPrefix = 0;
+    std::uint32_t KeyAt = 0;
     std::uint8_t KeyLength = 0;
+    std::uint8_t TextLength = 0;
+    std::array<char, kMaxCheckBytes> Text{};
 
     std::string_view View() const { return std::string_view(Text.data(), TextLength); }
-    int CompareKey(const CheckText& other) const
-    {
-        const int order = std::memcmp(Key.data(), other.Key.data(), std::min(KeyLength, other.KeyLength));
-        return order != 0 ? order : int(KeyLength) - int(other.KeyLength);
-    }
 };
+
+int CompareKeys(const CheckText& a, const CheckText& b, const std::vector<unsigned char>& pool)
+{
+    if (a.KeyPrefix != b.KeyPrefix)
+        return a.KeyPrefix < b.KeyPrefix ? -1 : 1;
+    const int order = std::memcmp(pool.data() + a.KeyAt, pool.data() + b.KeyAt, std::min(a.KeyLength, b.KeyLength));
+    return order != 0 ? order : int(a.KeyLength) - int(b.KeyLength);
+}
 
 using CacheKey = std::tuple<QString, int, bool, bool>;
 
@@ -332,14 +339,22 @@ std::vector<std::pair<std::string, std::string>> TCollationKeys::Disagreements(c
     }
     std::vector<CheckText> texts;
     texts.reserve(modelled.size() * (modelled.size() + 1) + kLongCheckTexts);
-    const auto add = [this, &texts](const char* bytes, size_t length) {
+    std::vector<unsigned char> pool;
+    pool.reserve(texts.capacity() * 4);
+    const auto add = [this, &texts, &pool](const char* bytes, size_t length) {
+        std::array<unsigned char, KeyCapacity(kMaxCheckBytes)> key;
+        const int keyLength = MakeKey(std::string_view(bytes, length), key.data());
+        if (keyLength < 0)
+            return;
         CheckText text;
         std::memcpy(text.Text.data(), bytes, length);
         text.TextLength = std::uint8_t(length);
-        const int keyLength = MakeKey(text.View(), text.Key.data());
+        text.KeyAt = std::uint32_t(pool.size());
         text.KeyLength = std::uint8_t(keyLength);
-        if (keyLength >= 0)
-            texts.push_back(text);
+        for (int i = 0; i < 8; ++i)
+            text.KeyPrefix = (text.KeyPrefix << 8) | (i < keyLength ? key[size_t(i)] : 0u);
+        pool.insert(pool.end(), key.begin(), key.begin() + keyLength);
+        texts.push_back(text);
     };
     for (const char a : modelled) {
         add(&a, 1);
@@ -366,17 +381,14 @@ std::vector<std::pair<std::string, std::string>> TCollationKeys::Disagreements(c
     std::vector<std::pair<std::string, std::string>> disagreements;
     if (texts.empty())
         return disagreements;
-    std::vector<std::uint32_t> order(texts.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = std::uint32_t(i);
-    std::sort(order.begin(), order.end(),
-              [&texts](std::uint32_t a, std::uint32_t b) { return texts[a].CompareKey(texts[b]) < 0; });
-    QString previous = Cp1251ToQString(texts[order[0]].View());
-    for (size_t i = 1; i < order.size(); ++i) {
-        const CheckText& before = texts[order[i - 1]];
-        const CheckText& after = texts[order[i]];
+    std::sort(texts.begin(), texts.end(),
+              [&pool](const CheckText& a, const CheckText& b) { return CompareKeys(a, b, pool) < 0; });
+    QString previous = Cp1251ToQString(texts[0].View());
+    for (size_t i = 1; i < texts.size(); ++i) {
+        const CheckText& before = texts[i - 1];
+        const CheckText& after = texts[i];
         QString current = Cp1251ToQString(after.View());
-        if (probe.Compare(previous, current) != Sign(before.CompareKey(after)))
+        if (probe.Compare(previous, current) != Sign(CompareKeys(before, after, pool)))
             disagreements.emplace_back(std::string(before.View()), std::string(after.View()));
         previous = std::move(current);
     }

@@ -124,11 +124,15 @@ TFilmRecord RowToRecord(const TFilmRow& row)
 std::string_view ColumnText(const char* bytes, int column)
 {
     const TextField field = kColumnFields[size_t(column)];
-    if (field.Capacity == 0) {
-        const QByteArray& text = mediaTexts()[static_cast<unsigned char>(bytes[field.Offset])];
-        return std::string_view(text.constData(), size_t(text.size()));
-    }
+    if (field.Capacity == 0)
+        return MediaText(static_cast<unsigned char>(bytes[field.Offset]));
     return ReadShortString(bytes, field);
+}
+
+std::string_view MediaText(std::uint8_t media)
+{
+    const QByteArray& text = mediaTexts()[media];
+    return std::string_view(text.constData(), size_t(text.size()));
 }
 
 int MediaFromText(const QByteArray& text)

@@ -80,6 +80,9 @@ TFilmRecord RowToRecord(const TFilmRow& row);
 // rest of the record. Points into `bytes` or, for the media column, into a static table.
 std::string_view ColumnText(const char* bytes, int column);
 
+// The decimal text of a media value ("0" to "255"), kept for the whole run.
+std::string_view MediaText(std::uint8_t media);
+
 // The integer value of a row's media text as the row key uses it: a decimal number
 // (0 when the text is not one).
 int MediaFromText(const QByteArray& text);

@@ -59,8 +59,13 @@ bool IsSameFile(const QString& a, const QString& b)
     if (a == b)
         return true;
     std::error_code error;
-    const bool same = std::filesystem::equivalent(FileSystemPath(a), FileSystemPath(b), error);
-    return !error && same;
+    if (std::filesystem::equivalent(FileSystemPath(a), FileSystemPath(b), error) && !error)
+        return true;
+    std::error_code errorA;
+    std::error_code errorB;
+    const std::filesystem::path placeA = std::filesystem::weakly_canonical(FileSystemPath(a), errorA);
+    const std::filesystem::path placeB = std::filesystem::weakly_canonical(FileSystemPath(b), errorB);
+    return !errorA && !errorB && placeA == placeB;
 }
 
 ConvertOutcome ConvertOldCatalogue(const QString& inputPath, const QString& outputPath)

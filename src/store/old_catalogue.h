@@ -32,7 +32,8 @@ enum class ConvertOutcome {
     OutputNotWritten,  // the output could not be created or written whole
 };
 
-// True when the two paths name the same file: equal texts, or one existing file on disk.
+// True when the two paths name the same file: equal texts, one existing file on disk, or one
+// place once links in the existing part and "." and ".." are resolved (a file not yet made).
 bool IsSameFile(const QString& a, const QString& b);
 
 ConvertOutcome ConvertOldCatalogue(const QString& inputPath, const QString& outputPath);

@@ -21,13 +21,16 @@ bool FileExists(const QString& path)
     return info.exists() && !info.isDir();
 }
 
-bool IsPipeOrSocket(const QString& path)
+bool IsSpecialFile(const QString& path)
 {
     std::error_code error;
     const std::filesystem::file_status status =
         std::filesystem::status(std::filesystem::path(path.toStdU16String()), error);
-    return !error && (status.type() == std::filesystem::file_type::fifo
-                      || status.type() == std::filesystem::file_type::socket);
+    if (error)
+        return false;   // missing, or unreachable: opening it fails on its own
+    const std::filesystem::file_type type = status.type();
+    return type != std::filesystem::file_type::regular && type != std::filesystem::file_type::directory
+        && type != std::filesystem::file_type::not_found;
 }
 
 RecordFile::RecordFile(int recordSize)
@@ -43,7 +46,7 @@ RecordFile::~RecordFile()
 bool RecordFile::Open(const QString& path, Mode mode)
 {
     Close();
-    if (!IsOpenablePath(path) || QFileInfo(path).isDir() || IsPipeOrSocket(path))
+    if (!IsOpenablePath(path) || QFileInfo(path).isDir() || IsSpecialFile(path))
         return false;
     if (mode != Mode::Create && !FileExists(path))
         return false;
@@ -66,6 +69,7 @@ bool RecordFile::Open(const QString& path, Mode mode)
     m_file = std::move(file);
     m_position = 0;
     m_failed = false;
+    m_lengthAtOpen = mode == Mode::ReadWrite ? m_file->size() : -1;
     return true;
 }
 
@@ -141,9 +145,18 @@ bool RecordFile::Close()
     m_file->unsetError();
     m_file->close();
     written = written && m_file->error() == QFileDevice::NoError;
+    if (!written && m_lengthAtOpen >= 0) {
+        // The file is closed, so no buffered bytes that failed to reach it can follow the cut.
+        std::error_code error;
+        const std::filesystem::path path(m_file->fileName().toStdU16String());
+        const std::uintmax_t length = std::filesystem::file_size(path, error);
+        if (!error && length > std::uintmax_t(m_lengthAtOpen))
+            std::filesystem::resize_file(path, std::uintmax_t(m_lengthAtOpen), error);
+    }
     m_file.reset();
     m_position = 0;
     m_failed = false;
+    m_lengthAtOpen = -1;
     return written;
 }
 

@@ -17,9 +17,11 @@ constexpr int kMaxPathBytes = 259;
 bool IsOpenablePath(const QString& path);
 // True when a file exists at the path; a folder is not a file.
 bool FileExists(const QString& path);
-// True when the path names a named pipe or a socket. Such a file holds nothing, and opening it
-// waits for another program, so it is never opened.
-bool IsPipeOrSocket(const QString& path);
+// True when the path names something that exists but is neither a regular file (or a link to
+// one) nor a folder: a named pipe, a socket, a character or block device. A pipe waits for
+// another program when opened and a device such as /dev/zero takes every write and keeps
+// nothing, so none of them is ever opened as a catalogue, an old catalogue or a page.
+bool IsSpecialFile(const QString& path);
 
 class RecordFile {
 public:
@@ -55,7 +57,8 @@ public:
     // Writes one record at the position; true when every byte was written.
     bool Write(const char* record);
     // Flushes and closes; true when everything written reached the file. A closed file closes
-    // successfully.
+    // successfully. When a write failed, an existing file that grew is cut back to the length it
+    // had when opened, so a failed append leaves no partial record behind.
     bool Close();
 
 private:
@@ -64,6 +67,7 @@ private:
 
     int m_recordSize;
     std::unique_ptr<QFile> m_file;
+    std::int64_t m_lengthAtOpen = -1;   // bytes, for an existing file opened for writing; else -1
     std::int64_t m_position = 0;
     bool m_failed = false;
 };

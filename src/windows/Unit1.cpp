@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -147,10 +148,15 @@ void TForm1::FormCreate()
         for (int column = 0; column < kColumnCount; ++column)
             ListView1->header()->resizeSection(column, ReadColumnWidth(ini, column));
     }
-    m_model->Clear();
+    // The rows go, and their memory takes the rows loaded next.
+    TCatalogueRows spare = m_model->TakeRows();
 
     const QString path = Edit1->text();
-    LoadResult loaded = LoadCatalogue(path);
+    // With films to sort, the sort's collation table is learnt on another core while they load.
+    std::future<void> learning;
+    if (QFileInfo(path).size() >= 2 * kFilmRecordSize)
+        learning = LearnCollationAhead(m_collator);
+    LoadResult loaded = LoadCatalogue(path, std::move(spare));
     switch (loaded.Status) {
     case LoadStatus::Created:
         break;
@@ -270,6 +276,16 @@ void TForm1::Button6Click()
 void TForm1::OpenCatalogue(const QString& path)
 {
     OpenDialog1.FileName = path;
+    // A name the settings file would change, or the settings file itself, would leave the next
+    // reload on another file than the one chosen: such a choice keeps the current catalogue.
+    if (IsSameFile(path, m_state.IniPath)) {
+        ShowFailure(m_ui, this, SettingsFileAsCatalogue(path));
+        return;
+    }
+    if (!CanStoreDBPath(path)) {
+        ShowFailure(m_ui, this, PathNotStorable(path));
+        return;
+    }
     Edit1->setText(path);
     m_undo.Clear();
     const bool stored = RunHandler(this, m_ui, [this] {

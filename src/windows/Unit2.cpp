@@ -242,7 +242,9 @@ void TForm2::Button2Click()
 
 void TForm2::FormCloseQuery()
 {
+    // One replacement of the settings file for all of them.
     TIniFile ini(m_state.IniPath);
+    ini.BeginUpdate();
     WriteMediaPreset(ini, SpinEdit1->Value());
     WriteCountryPreset(ini, FieldBytes(Edit3));
     WriteYearPreset(ini, FieldBytes(Edit4));
@@ -251,6 +253,7 @@ void TForm2::FormCloseQuery()
     WriteChoiceList(ini, kSQualitySection, FieldBytes(ComboBox4->lineEdit()), ComboBox4->Entries());
     WriteChoiceList(ini, kVQualitySection, FieldBytes(ComboBox3->lineEdit()), ComboBox3->Entries());
     WriteChoiceList(ini, kTransQualitySection, FieldBytes(ComboBox5->lineEdit()), ComboBox5->Entries());
+    ini.EndUpdate();
 }
 
 void TForm2::Edit1KeyDown(int key)

@@ -60,22 +60,38 @@ void CatalogueTableModel::Clear()
     ResetRows(TCatalogueRows());
 }
 
+TCatalogueRows CatalogueTableModel::TakeRows()
+{
+    beginResetModel();
+    TCatalogueRows rows = std::move(m_rows);
+    m_rows = TCatalogueRows();
+    m_order.clear();
+    m_allOrder.clear();
+    endResetModel();
+    return rows;
+}
+
 void CatalogueTableModel::SortByColumn(int column, const QCollator& collator)
 {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    const std::vector<int> before = m_order;
+    // Persistent indices (the selection, the focus mark) follow their rows to the new places;
+    // without any, as after a reload, the old order need not be kept.
+    const QModelIndexList oldIndices = persistentIndexList();
+    const std::vector<int> before = oldIndices.isEmpty() ? std::vector<int>() : m_order;
     if (IsFiltered()) {
         SortRows(m_rows, m_allOrder, column, collator);
         ShowMatchingRows();
     } else {
         SortRows(m_rows, m_order, column, collator);
     }
+    if (oldIndices.isEmpty()) {
+        emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+        return;
+    }
 
-    // Persistent indices (the selection, the focus mark) follow their rows to the new places.
     std::vector<int> newPlaceOfRow(size_t(m_rows.Count()), -1);
     for (size_t place = 0; place < m_order.size(); ++place)
         newPlaceOfRow[size_t(m_order[place])] = int(place);
-    const QModelIndexList oldIndices = persistentIndexList();
     QModelIndexList newIndices;
     newIndices.reserve(oldIndices.size());
     for (const QModelIndex& old : oldIndices) {

@@ -25,6 +25,8 @@ public:
     void ResetRows(TCatalogueRows rows);
     // Removes every row.
     void Clear();
+    // Removes every row and hands the rows over, for a load to reuse their memory.
+    TCatalogueRows TakeRows();
     // Orders the shown rows ascending by a display column.
     void SortByColumn(int column, const QCollator& collator);
     // Removes one shown row (the loaded rows stay; only the order forgets it).

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QStringListModel>
 
 namespace kadrix {
 
@@ -18,12 +19,19 @@ bool IsEnter(int key)
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
+// The drop-down list: a plain list of texts, filled in one step however long.
+QStringListModel* ListModel(const QComboBox* combo)
+{
+    return static_cast<QStringListModel*>(combo->model());
+}
+
 } // namespace
 
 TComboBox::TComboBox(int capacity, QWidget* parent) : QComboBox(parent)
 {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
+    setModel(new QStringListModel(this));
     auto* completer = new QCompleter(model(), this);
     completer->setCompletionMode(QCompleter::InlineCompletion);
     completer->setCaseSensitivity(Qt::CaseInsensitive);
@@ -47,10 +55,11 @@ void TComboBox::SetFieldText(const QString& text)
 
 QList<QByteArray> TComboBox::Entries() const
 {
+    const QStringList items = ListModel(this)->stringList();
     QList<QByteArray> entries;
-    entries.reserve(count());
-    for (int i = 0; i < count(); ++i)
-        entries.append(QStringToCp1251(itemText(i)));
+    entries.reserve(items.size());
+    for (const QString& item : items)
+        entries.append(QStringToCp1251(item));
     return entries;
 }
 
@@ -68,7 +77,7 @@ void TComboBox::FillList(const QList<QByteArray>& entries)
     items.reserve(entries.size());
     for (const QByteArray& entry : entries)
         items.append(Cp1251ToQString(entry));
-    addItems(items);
+    ListModel(this)->setStringList(items);
     setCurrentIndex(findText(text));
     SetFieldText(text);
 }

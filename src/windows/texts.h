@@ -19,6 +19,16 @@ inline QString FileNotCreated(const QString& path) { return QStringLiteral("Не
 // A conversion whose input and output are one file.
 inline QString SameInputAndOutput() { return QStringLiteral("Входной и выходной файл должны быть различны"); }
 
+// "Обзор" refused: the settings file itself, or a name the settings file cannot hold.
+inline QString SettingsFileAsCatalogue(const QString& path)
+{
+    return QStringLiteral("Файл настроек нельзя выбрать базой: ") + path;
+}
+inline QString PathNotStorable(const QString& path)
+{
+    return QStringLiteral("Имя файла \"") + path + QStringLiteral("\" нельзя сохранить в файле настроек");
+}
+
 // The record editor's OK with both titles empty.
 inline QString NoFilmTitle() { return QStringLiteral("Отсутствует название фильма"); }
 

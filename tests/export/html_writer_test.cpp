@@ -5,6 +5,10 @@
 #include "support/film_builders.h"
 #include "support/test_files.h"
 
+#ifndef _WIN32
+#include "support/file_size_limit.h"
+#endif
+
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -249,13 +253,16 @@ TEST(WriteHtmlList, ReportsAPageThatCouldNotBeWrittenWhole)
     EXPECT_FALSE(result.Written);
     EXPECT_EQ(result.FileName, folderName);
 
+#ifndef _WIN32
     // A full disk: the page opens but its bytes do not fit.
-    ASSERT_TRUE(test::Exists("/dev/full"));
     const QString full = folder.File("page.htm");
-    ASSERT_TRUE(QFile::link("/dev/full", full));
-    result = WriteHtmlList(full, page, rows, {0});
+    {
+        const test::FileSizeLimit limit(16);
+        result = WriteHtmlList(full, page, rows, {0});
+    }
     EXPECT_FALSE(result.Written);
     EXPECT_EQ(result.FileName, full);
+#endif
 }
 
 TEST(WriteHtmlList, NeverOpensAFinalNameOfMoreThan259Bytes)

@@ -1,6 +1,6 @@
-// An HTML page named where nothing can be written: a named pipe (which would wait for a reader),
-// a symbolic-link loop, a path of 4000 bytes, or a disk with no room left. Each is reported as
-// not written, at once.
+// An HTML page named where nothing can be written: a named pipe (which would wait for a reader), a
+// device (which keeps nothing), a symbolic-link loop, a path of 4000 bytes, or a disk with no room
+// left. Each is reported as not written, at once.
 #include "export/html_writer.h"
 
 #include "store/catalogue_rows.h"
@@ -55,16 +55,22 @@ TEST(HtmlPageFaults, ALinkLoopOrA4000BytePathIsNotWritten)
     EXPECT_FALSE(test::Exists(result.FileName));
 }
 
-TEST(HtmlPageFaults, ANamedPipeIsNotWrittenAndNothingWaitsOnIt)
+// A named pipe would wait for a reader; a device such as /dev/null takes the page and keeps
+// nothing. Neither is a page.
+TEST(HtmlPageFaults, ANamedPipeOrADeviceIsNotWrittenAndNothingWaitsOnIt)
 {
     TempFolder folder;
     const QString pipe = folder.File("page.htm");
     ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    const QString linkToDevice = folder.File("null.htm");
+    ASSERT_TRUE(QFile::link("/dev/null", linkToDevice));
 
-    const std::optional<int> exitCode =
-        test::ExitCodeInChild([&] { return WritePage(pipe, 1).Written ? 1 : 0; }, std::chrono::seconds(5));
-    ASSERT_TRUE(exitCode.has_value()) << "the page still waits for a reader after 5 s";
-    EXPECT_EQ(*exitCode, 0);
+    for (const QString& name : {pipe, linkToDevice}) {
+        const std::optional<int> exitCode =
+            test::ExitCodeInChild([&] { return WritePage(name, 1).Written ? 1 : 0; }, std::chrono::seconds(5));
+        ASSERT_TRUE(exitCode.has_value()) << name.toStdString() << " still waits for a reader after 5 s";
+        EXPECT_EQ(*exitCode, 0) << name.toStdString();
+    }
 }
 
 TEST(HtmlPageFaults, APageOnAFilledFileSystemIsReportedNotWritten)
@@ -72,7 +78,7 @@ TEST(HtmlPageFaults, APageOnAFilledFileSystemIsReportedNotWritten)
     test::SmallFileSystem disk(64);
     if (!disk.IsMounted())
         GTEST_SKIP() << "cannot mount a small tmpfs here (" << disk.RefusedReason().toStdString()
-                     << "); the page on /dev/full stands in for a full disk";
+                     << "); the page under a file size cap stands in for a full disk";
     disk.Fill();
     EXPECT_FALSE(WritePage(disk.File("page.htm"), 100).Written);
     disk.Free();

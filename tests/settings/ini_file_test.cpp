@@ -167,6 +167,23 @@ TEST(IniFileRead, LfCrLfAndMissingFinalLineEndReadAlike)
     }
 }
 
+// Some editors save the file with a UTF-8 byte-order mark: it is no part of the first section's
+// header, and a write keeps it and adds no second section.
+TEST(IniFileRead, ALeadingByteOrderMarkIsIgnoredAndKept)
+{
+    IniFixture f("\xEF\xBB\xBF[Prefs]\r\nconfirm=0\r\nDBPath=x.dat\r\n");
+    EXPECT_FALSE(f.ini.ReadBool("Prefs", "confirm", true));
+    EXPECT_EQ(f.ini.ReadString("prefs", "DBPath", {}), "x.dat");
+    EXPECT_EQ(f.ini.ReadSection("Prefs"), (QList<QByteArray>{"confirm", "DBPath"}));
+
+    f.ini.WriteInteger("Prefs", "cds", 2);
+    EXPECT_EQ(ReadBytes(f.path), "\xEF\xBB\xBF[Prefs]\r\nconfirm=0\r\nDBPath=x.dat\r\ncds=2\r\n");
+
+    // Only a mark at the very start is one; the same bytes later are text.
+    IniFixture later("[A]\r\n\xEF\xBB\xBF[Prefs]\r\nconfirm=0\r\n");
+    EXPECT_TRUE(later.ini.ReadBool("Prefs", "confirm", true));
+}
+
 TEST(IniFileRead, NamesAndValuesAreTrimmedAndOtherLinesIgnored)
 {
     IniFixture f("orphan=before any section\r\n"

@@ -109,6 +109,51 @@ TEST(PreferencesKeys, HandEditedValuesReadByTheirRules)
     EXPECT_EQ(ReadDBPath(f.ini, f.programFolder), "");  // a stored empty path is a path, not absent
 }
 
+// A width the table cannot take reads as the default, not as whatever the table would make of it.
+TEST(PreferencesKeys, ColumnWidthsOutsideZeroTo32767ReadAsTheDefault)
+{
+    const struct {
+        const char* stored;
+        int read;
+    } cases[] = {{"2147483647", 50}, {"-2147483648", 50}, {"100000000", 50}, {"32768", 50}, {"-1", 50},
+                 {"32767", 32767}, {"0", 0}, {"120", 120}};
+    ProgramFixture f;
+    for (const auto& c : cases) {
+        WriteBytes(f.iniPath, QByteArray("[ColWidth]\n3=") + c.stored + "\n");
+        EXPECT_EQ(ReadColumnWidth(f.ini, 3), c.read) << c.stored;
+    }
+}
+
+// A catalogue path is stored only when it reads back as the same name: Windows-1251 text, no line
+// break, no blank at either end, and no longer than a value is read back.
+TEST(PreferencesKeys, OnlyPathsThatReadBackUnchangedCanBeStored)
+{
+    const struct {
+        const char* path;
+        bool storable;
+    } cases[] = {
+        {"D:\\Фильмы\\Kadrix.dat", true},
+        {"/home/ёж/a;b=c [d].dat", true},
+        {"/films/Médiathèque.dat", false},
+        {"/films/Ελληνικά.dat", false},
+        {"/films/Kadrix.dat ", false},
+        {"\tKadrix.dat", false},
+        {"/films/a\r\nb.dat", false},
+        {"", true},
+    };
+    for (const auto& c : cases) {
+        const QString path = QString::fromUtf8(c.path);
+        EXPECT_EQ(CanStoreDBPath(path), c.storable) << c.path;
+        if (!c.storable)
+            continue;
+        ProgramFixture f;
+        WriteDBPath(f.ini, path);
+        EXPECT_EQ(ReadDBPath(f.ini, f.programFolder), path) << c.path;
+    }
+    EXPECT_TRUE(CanStoreDBPath(QString(kMaxValueBytes, 'a')));
+    EXPECT_FALSE(CanStoreDBPath(QString(kMaxValueBytes + 1, 'a')));
+}
+
 TEST(PreferencesKeys, RefusedWriteThrowsWithTheSettingsPath)
 {
     TempFolder folder;

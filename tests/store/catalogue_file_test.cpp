@@ -53,6 +53,44 @@ TEST(LoadCatalogue, ShowsLiveFilmsInFileOrderAndSkipsDeletedOnes)
     EXPECT_EQ(loaded.Rows.Row(2), RecordToRow(onlyTitle));
 }
 
+TEST(LoadCatalogue, EachRowKnowsThePositionOfItsRecord)
+{
+    TempFolder folder;
+    const QString path = folder.File("Kadrix.dat");
+    WriteBytes(path, CatalogueBytes({Deleted(), Film("А"), Deleted(), Deleted(), Film("Б"), Film("В")})
+                         + QByteArray(100, 'z'));
+
+    const LoadResult loaded = LoadCatalogue(path);
+    ASSERT_EQ(loaded.Rows.Count(), 3);
+    EXPECT_EQ(loaded.Rows.Position(0), 1);
+    EXPECT_EQ(loaded.Rows.Position(1), 4);
+    EXPECT_EQ(loaded.Rows.Position(2), 5);
+}
+
+TEST(LoadCatalogue, LoadsIntoTheMemoryOfRowsLoadedBefore)
+{
+    TempFolder folder;
+    const QString many = folder.File("many.dat");
+    const QString few = folder.File("few.dat");
+    QList<TFilmRecord> films;
+    for (int i = 0; i < 3000; ++i)
+        films << Film(QByteArray::number(i).constData(), "Original title of some length", "DVD", std::uint8_t(i));
+    WriteCatalogue(many, films);
+    WriteCatalogue(few, {Deleted(), Film("Один")});
+
+    LoadResult loaded = LoadCatalogue(many);
+    ASSERT_EQ(loaded.Rows.Count(), 3000);
+    for (const QString& path : {few, many, few}) {
+        loaded = LoadCatalogue(path, std::move(loaded.Rows));
+        const QList<TFilmRecord>& expected = path == few ? QList<TFilmRecord>{Film("Один")} : films;
+        ASSERT_EQ(loaded.Rows.Count(), expected.size());
+        for (int row = 0; row < loaded.Rows.Count(); ++row) {
+            ASSERT_EQ(loaded.Rows.Row(row), RecordToRow(expected[row])) << "row " << row;
+            ASSERT_EQ(loaded.Rows.Position(row), path == few ? 1 : row);
+        }
+    }
+}
+
 TEST(LoadCatalogue, IgnoresTrailingBytesOfAPartialRecord)
 {
     TempFolder folder;

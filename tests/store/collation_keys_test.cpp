@@ -45,7 +45,8 @@ std::string Bytes(const QByteArray& text)
 // Texts that sit close together in collation order.
 std::vector<std::string> TrickyTexts()
 {
-    std::vector<std::string> texts;
+    // Texts of ignorable bytes only (soft hyphen, controls), ahead of the empty text in row order.
+    std::vector<std::string> texts = {"\xAD", "\x01", "\x01\x02", "\xAD\x1F\xAD"};
     for (const char* utf8 :
          {"", "Е", "Ё", "е", "ё", "Еж", "Ёж", "ёж", "ЕЖ", "еж", "Ежик", "Ёжик", "ёжик", "Еда", "Ель", "ёлка", "Ёлка",
           "ЕЁ", "ЁЕ", "еЁ", "Ёе", "ЁЁ", "ее", "Йод", "Иод", "йод", "Й", "И", "Ї", "І", "ї", "Ґ", "Г", "ґ", "Ў", "У",
@@ -118,16 +119,19 @@ TCatalogueRows RowsWithComments(const std::vector<std::string>& texts)
     return rows;
 }
 
-// The order the collator's own sort keys give, equal texts in row order.
+// The order the collator's own sort keys give; of texts it finds equal, an empty one first, then
+// row order.
 std::vector<int> CollatorOrder(const TCatalogueRows& rows, std::vector<int> order, int column, const QCollator& collator)
 {
     std::vector<QCollatorSortKey> keys;
     keys.reserve(size_t(rows.Count()));
     for (int row = 0; row < rows.Count(); ++row)
         keys.push_back(collator.sortKey(Cp1251ToQString(rows.Text(row, column))));
-    std::sort(order.begin(), order.end(), [&keys](int a, int b) {
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
         const int c = keys[size_t(a)].compare(keys[size_t(b)]);
-        return c < 0 || (c == 0 && a < b);
+        const bool emptyA = rows.Text(a, column).empty();
+        const bool emptyB = rows.Text(b, column).empty();
+        return c < 0 || (c == 0 && (emptyA != emptyB ? emptyA : a < b));
     });
     return order;
 }
@@ -238,6 +242,23 @@ TEST(SortRowsByKeys, GivesTheCollatorsOrderOnEveryColumnKind)
             EXPECT_EQ(order, CollatorOrder(c.rows, AllRows(c.rows), c.column, named.collator))
                 << named.name << " column " << c.column;
         }
+    }
+}
+
+// The collator finds a text of ignorable bytes equal to the empty text; the empty text still
+// comes first, whatever the rows' order, and both before every other text.
+TEST(SortRowsByKeys, PutsEmptyTextsBeforeTextsOfIgnorableBytesOnly)
+{
+    const std::vector<std::string> texts = {"\xAD", "b", "\x01", "", "\x01\x02\xAD", "", "a"};
+    const TCatalogueRows rows = RowsWithComments(texts);
+    for (const NamedCollator& named : Collators()) {
+        std::vector<int> order = AllRows(rows);
+        SortRows(rows, order, ColComment, named.collator);
+        ASSERT_EQ(order.size(), texts.size());
+        EXPECT_EQ(std::vector<int>(order.begin(), order.begin() + 2), (std::vector<int>{3, 5})) << named.name;
+        EXPECT_EQ(std::vector<int>(order.end() - 2, order.end()), (std::vector<int>{6, 1})) << named.name;
+        EXPECT_LT(CompareRows(rows, 3, 0, ColComment, named.collator), 0) << named.name;
+        EXPECT_GT(CompareRows(rows, 2, 5, ColComment, named.collator), 0) << named.name;
     }
 }
 

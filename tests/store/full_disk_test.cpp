@@ -1,6 +1,7 @@
-// A catalogue and a conversion output on a full disk, three ways: the device whose every write
-// fails for lack of space, a cap on the size of files this process may write (any disk, any
-// user), and a small file system filled to the last byte.
+// A catalogue and a conversion output on a full disk, two ways: a cap on the size of files this
+// process may write (any disk, any user), and a small file system filled to the last byte. (The
+// device whose every write fails for lack of space, /dev/full, is no catalogue at all: see the
+// hostile paths.)
 #include "store/catalogue_file.h"
 #include "store/old_catalogue.h"
 #include "support/film_builders.h"
@@ -54,21 +55,6 @@ std::vector<TFilmRow> RowsOf(const QList<TFilmRecord>& films)
     return rows;
 }
 
-TEST(CatalogueOnAFullDisk, AppendAndUpdateOnTheFullDeviceReportFailure)
-{
-    TempFolder folder;
-    const QString path = folder.File("Kadrix.dat");
-    ASSERT_TRUE(QFile::link("/dev/full", path));
-    const TFilmRecord film = Film("Матрица");
-
-    EXPECT_FALSE(AppendFilm(path, film));
-    EXPECT_FALSE(UpdateFilm(path, RecordToRow(film), film));   // no record matches: an append
-    // The device reads as an empty catalogue, so a delete finds nothing to write and that is
-    // no failure.
-    EXPECT_TRUE(DeleteFilm(path, RecordToRow(film)));
-    EXPECT_TRUE(LoadedRows(path).empty());
-}
-
 TEST(CatalogueOnAFullDisk, WritesBeyondTheSpaceLeftAreReportedAndChangeNothing)
 {
     TempFolder folder;
@@ -116,6 +102,36 @@ TEST(CatalogueOnAFullDisk, AnAppendCutShortKeepsEveryFilmAndTheNextAppendEndsOnA
     EXPECT_EQ(ReadBytes(path), CatalogueBytes(films + QList<TFilmRecord>{Film("Новый")}));
 }
 
+// The disk fills 37 bytes past the file's end: the append is reported, and the file is cut back
+// to its old length, a partial record at its end included.
+TEST(CatalogueOnAFullDisk, AnAppendThatFailsPartWayLeavesTheFileAsItWas)
+{
+    TempFolder folder;
+    const QString path = folder.File("Kadrix.dat");
+    const QList<TFilmRecord> films = Films(2);
+    struct Case {
+        const char* what;
+        QByteArray before;
+        std::function<bool()> write;
+    };
+    const Case cases[] = {
+        {"append", CatalogueBytes(films), [&] { return AppendFilm(path, Film("Не влез")); }},
+        {"append over a partial record", CatalogueBytes(films) + QByteArray(100, 'z'),
+         [&] { return AppendFilm(path, Film("Не влез")); }},
+        {"update by appending", CatalogueBytes(films),
+         [&] { return UpdateFilm(path, RecordToRow(Film("Нет такого")), Film("Не влез")); }},
+    };
+    for (const Case& c : cases) {
+        WriteBytes(path, c.before);
+        {
+            const test::FileSizeLimit limit(rlim_t(c.before.size()) + 37);
+            EXPECT_FALSE(c.write()) << c.what;
+        }
+        EXPECT_EQ(ReadBytes(path).size(), c.before.size()) << c.what;
+        EXPECT_EQ(LoadedRows(path), RowsOf(films)) << c.what;
+    }
+}
+
 TEST(CatalogueOnAFullDisk, OnAFilledFileSystemAnAppendFailsAndTheFilmsStayWhole)
 {
     test::SmallFileSystem disk(64);
@@ -130,7 +146,7 @@ TEST(CatalogueOnAFullDisk, OnAFilledFileSystemAnAppendFailsAndTheFilmsStayWhole)
 
     EXPECT_FALSE(AppendFilm(path, Film("Не влез")));
     EXPECT_FALSE(UpdateFilm(path, RecordToRow(Film("Нет такого")), Film("Не влез")));
-    EXPECT_EQ(LoadedRows(path), RowsOf(films));
+    EXPECT_EQ(ReadBytes(path), CatalogueBytes(films));
     // Changes in place need no new space.
     TFilmRecord edited = films[4];
     edited.Comment = "edited";
@@ -151,7 +167,7 @@ TEST(CatalogueOnAFullDisk, AConversionOntoAFilledFileSystemIsReportedAndItsInput
     test::SmallFileSystem disk(64);
     if (!disk.IsMounted())
         GTEST_SKIP() << "cannot mount a small tmpfs here (" << disk.RefusedReason().toStdString()
-                     << "); the conversion onto /dev/full stands in for a full disk";
+                     << "); the size-cap tests above stand in for a full disk";
     TempFolder folder;
     const QString input = folder.File("old.dat");
     QByteArray old;

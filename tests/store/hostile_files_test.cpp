@@ -115,36 +115,42 @@ TEST(HostileCataloguePaths, PathsOf4000BytesAreNeverOpened)
 }
 
 // A named pipe holds no records: opening one for reading waits for a writer, opening one for
-// writing waits for a reader, and what is written into it is gone. So it is a file that cannot
-// be opened, and no operation on it may wait.
-TEST(HostileCataloguePaths, ANamedPipeIsAFileThatCannotBeOpenedAndNothingWaitsOnIt)
+// writing waits for a reader, and what is written into it is gone. A character device takes every
+// write and keeps nothing (or, like /dev/full, refuses it). So each is a file that cannot be
+// opened, and no operation on it may wait.
+TEST(HostileCataloguePaths, PipesAndDevicesAreFilesThatCannotBeOpenedAndNothingWaitsOnThem)
 {
     TempFolder folder;
     const QString pipe = folder.File("Kadrix.dat");
     ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    const QString linkToDevice = folder.File("link.dat");
+    ASSERT_TRUE(QFile::link("/dev/zero", linkToDevice));
     const QString old = folder.File("old.dat");
     WriteBytes(old, OldRecords(400));   // more than a pipe holds
     const TFilmRow row = RecordToRow(Film("Матрица"));
 
-    struct Case {
-        const char* what;
-        std::function<bool()> behaves;
-    };
-    const Case cases[] = {
-        {"load", [&] { return LoadCatalogue(pipe).Status == LoadStatus::Unreadable; }},
-        {"append", [&] { return !AppendFilm(pipe, Film("Новый")); }},
-        {"update", [&] { return !UpdateFilm(pipe, row, Film("Новый")); }},
-        {"delete", [&] { return !DeleteFilm(pipe, row); }},
-        {"conversion input",
-         [&] { return ConvertOldCatalogue(pipe, folder.File("new.dat")) == ConvertOutcome::InputUnreadable; }},
-        {"conversion output",
-         [&] { return ConvertOldCatalogue(old, pipe) == ConvertOutcome::OutputNotWritten; }},
-    };
-    for (const Case& c : cases) {
-        const std::optional<int> exitCode =
-            test::ExitCodeInChild([&] { return c.behaves() ? 0 : 1; }, std::chrono::seconds(5));
-        ASSERT_TRUE(exitCode.has_value()) << c.what << " still waits after 5 s";
-        EXPECT_EQ(*exitCode, 0) << c.what;
+    for (const QString& path : {pipe, QStringLiteral("/dev/zero"), QStringLiteral("/dev/null"),
+                                QStringLiteral("/dev/full"), linkToDevice}) {
+        struct Case {
+            const char* what;
+            std::function<bool()> behaves;
+        };
+        const Case cases[] = {
+            {"load", [&] { return LoadCatalogue(path).Status == LoadStatus::Unreadable; }},
+            {"append", [&] { return !AppendFilm(path, Film("Новый")); }},
+            {"update", [&] { return !UpdateFilm(path, row, Film("Новый")); }},
+            {"delete", [&] { return !DeleteFilm(path, row); }},
+            {"conversion input",
+             [&] { return ConvertOldCatalogue(path, folder.File("new.dat")) == ConvertOutcome::InputUnreadable; }},
+            {"conversion output",
+             [&] { return ConvertOldCatalogue(old, path) == ConvertOutcome::OutputNotWritten; }},
+        };
+        for (const Case& c : cases) {
+            const std::optional<int> exitCode =
+                test::ExitCodeInChild([&] { return c.behaves() ? 0 : 1; }, std::chrono::seconds(5));
+            ASSERT_TRUE(exitCode.has_value()) << c.what << " on " << path.toStdString() << " still waits after 5 s";
+            EXPECT_EQ(*exitCode, 0) << c.what << " on " << path.toStdString();
+        }
     }
     EXPECT_FALSE(Exists(folder.File("new.dat")));
 }

@@ -2,7 +2,13 @@
 #include "support/unusual_files.h"
 #include "support/test_files.h"
 
+#ifndef _WIN32
+#include "support/file_size_limit.h"
+#include <sys/stat.h>
+#endif
+
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -136,14 +142,39 @@ TEST(RecordFile, ReadOnlyFileTakesNoWrites)
     EXPECT_EQ(ReadBytes(path), Record('a'));
 }
 
+#ifndef _WIN32
 TEST(RecordFile, CloseReportsWritesThatNeverReachedTheDisk)
 {
+    TempFolder folder;
+    const QString path = folder.File("a.dat");
+    WriteBytes(path, Record('a'));
     RecordFile file(kSize);
-    ASSERT_TRUE(file.Open("/dev/full", RecordFile::Mode::ReadWrite));
+    ASSERT_TRUE(file.Open(path, RecordFile::Mode::ReadWrite));
+    const test::FileSizeLimit limit(kSize + kSize / 2);   // the disk fills inside the new record
+    ASSERT_TRUE(file.Seek(1));
     const bool written = file.Write(Record('x').constData());
     const bool closed = file.Close();
     EXPECT_FALSE(written && closed);
 }
+
+TEST(RecordFile, DevicesAndPipesAreNeverOpened)
+{
+    TempFolder folder;
+    const QString pipe = folder.File("pipe.dat");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    for (const QString& path : {QStringLiteral("/dev/zero"), QStringLiteral("/dev/null"), QStringLiteral("/dev/full"), pipe}) {
+        EXPECT_TRUE(IsSpecialFile(path)) << path.toStdString();
+        for (const RecordFile::Mode mode : {RecordFile::Mode::ReadWrite, RecordFile::Mode::ReadOnly, RecordFile::Mode::Create}) {
+            RecordFile file(kSize);
+            EXPECT_FALSE(file.Open(path, mode)) << path.toStdString() << " mode " << int(mode);
+        }
+    }
+    WriteBytes(folder.File("a.dat"), Record('a'));
+    ASSERT_TRUE(QFile::link(folder.File("a.dat"), folder.File("link.dat")));
+    for (const QString& path : {folder.File("a.dat"), folder.File("link.dat"), folder.Path(), folder.File("missing.dat")})
+        EXPECT_FALSE(IsSpecialFile(path)) << path.toStdString();
+}
+#endif
 
 TEST(RecordFile, ReportsAFailedRead)
 {

@@ -163,6 +163,19 @@ TEST_F(MainWindowTest, ReloadReadsBackTheStoredSettingsAndShowsTheFirstRowsWitho
     EXPECT_FALSE(Exists(P.File("typed.dat")));
 }
 
+TEST_F(MainWindowTest, StoredWidthsTheTableCannotTakeShowAndAreSavedAsTheDefault)
+{
+    StartWithFilms({"A"}, QStringLiteral("[ColWidth]\n0=2147483647\n1=-2147483648\n2=100000000\n3=70\n"));
+    const QHeaderView* header = Main().ListView1->header();
+    EXPECT_EQ(header->sectionSize(0), 50);
+    EXPECT_EQ(header->sectionSize(1), 50);
+    EXPECT_EQ(header->sectionSize(2), 50);
+    EXPECT_EQ(header->sectionSize(3), 70);
+
+    Main().FormCloseQuery();
+    EXPECT_TRUE(P.IniText().contains(QStringLiteral("[ColWidth]\r\n0=50\r\n1=50\r\n2=50\r\n3=70\r\n")));
+}
+
 struct CatalogueProblem {
     const char* name;
     QString (*path)(ProgramFixture&);
@@ -201,6 +214,8 @@ INSTANTIATE_TEST_SUITE_P(
         CatalogueProblem{"UnderAFile", [](ProgramFixture& p) { return PathUnderAFile(p.Folder); },
                          "Не удалось создать файл ", -1},
         CatalogueProblem{"UnreadableFile", [](ProgramFixture&) { return FileThatFailsToRead(); },
+                         "Не удалось прочитать файл ", 0},
+        CatalogueProblem{"ACharacterDevice", [](ProgramFixture&) { return QStringLiteral("/dev/zero"); },
                          "Не удалось прочитать файл ", 0}),
     [](const ::testing::TestParamInfo<CatalogueProblem>& info) { return std::string(info.param.name); });
 
@@ -650,6 +665,100 @@ TEST_F(MainWindowTest, BrowseWhoseSettingsCannotBeWrittenShowsTheNameButDoesNotR
     EXPECT_EQ(Main().Model().rowCount(), 2);
     EXPECT_FALSE(Exists(chosen));
     EXPECT_EQ(P.Ui.Texts(Kind::Error), QStringList{QStringLiteral("Unable to write to ") + P.IniPath() + "."});
+}
+
+// A name the settings file cannot hold, or the settings file itself: the choice is refused with a
+// message, and the path field, the stored path, the table and the disk stay as they were.
+struct RefusedChoice {
+    const char* name;
+    QString (*chosen)(ProgramFixture&);
+    const char* messageBefore;   // the message is this, the chosen name, then messageAfter
+    const char* messageAfter;
+    bool settingsFileExists;
+};
+
+void PrintTo(const RefusedChoice& refused, std::ostream* out)
+{
+    *out << refused.name;
+}
+
+class MainWindowRefusedChoiceTest : public MainWindowTest, public ::testing::WithParamInterface<RefusedChoice> {};
+
+TEST_P(MainWindowRefusedChoiceTest, SaysWhyAndKeepsTheCurrentCatalogue)
+{
+    const RefusedChoice refused = GetParam();
+    const QString stored = P.File("stored.dat");
+    WriteCatalogue(stored, Films({"A", "B"}));
+    const QString ini = QStringLiteral("[Prefs]\nDBPath=") + stored + QLatin1Char('\n');
+    if (refused.settingsFileExists)
+        P.WriteIni(ini);
+    else
+        WriteCatalogue(P.DefaultCatalogue(), Films({"A", "B"}));
+    const QByteArray iniBefore = refused.settingsFileExists ? ReadBytes(P.IniPath()) : QByteArray();
+    P.Start();
+    const QString shownBefore = Main().Edit1->text();
+    const QString chosen = refused.chosen(P);
+    const bool chosenExisted = Exists(chosen);
+    P.Ui.FileAnswers = {chosen};
+
+    Main().Button6Click();
+
+    ASSERT_EQ(P.Ui.ShownItems.size(), 2u);
+    EXPECT_EQ(P.Ui.ShownItems[1].What, Kind::Message);
+    EXPECT_EQ(P.Ui.ShownItems[1].Caption, U("Ошибка"));
+    EXPECT_EQ(P.Ui.ShownItems[1].Text, U(refused.messageBefore) + chosen + U(refused.messageAfter));
+    EXPECT_EQ(Main().Edit1->text(), shownBefore);
+    EXPECT_EQ(Main().Model().rowCount(), 2);
+    if (refused.settingsFileExists)
+        EXPECT_EQ(ReadBytes(P.IniPath()), iniBefore);
+    else
+        EXPECT_FALSE(Exists(P.IniPath()));
+    EXPECT_EQ(Exists(chosen), chosenExisted);
+
+    // The next reload still shows the catalogue that was shown before.
+    Main().FormCreate();
+    EXPECT_EQ(Main().Edit1->text(), shownBefore);
+    EXPECT_EQ(Main().Model().rowCount(), 2);
+}
+
+const char* const kNotStorable[] = {"Имя файла \"", "\" нельзя сохранить в файле настроек"};
+const char* const kSettingsFile[] = {"Файл настроек нельзя выбрать базой: ", ""};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MainWindowRefusedChoiceTest,
+    ::testing::Values(
+        RefusedChoice{"LatinAccents", [](ProgramFixture& p) { return p.File(U("Médiathèque.dat")); },
+                      kNotStorable[0], kNotStorable[1], true},
+        RefusedChoice{"Greek", [](ProgramFixture& p) { return p.File(U("Ελληνικά.dat")); },
+                      kNotStorable[0], kNotStorable[1], false},
+        RefusedChoice{"TrailingSpace", [](ProgramFixture& p) { return p.File("films.dat "); },
+                      kNotStorable[0], kNotStorable[1], true},
+        RefusedChoice{"LeadingTab", [](ProgramFixture&) { return QStringLiteral("\tfilms.dat"); },
+                      kNotStorable[0], kNotStorable[1], true},
+        RefusedChoice{"LineBreak", [](ProgramFixture& p) { return p.File("a\nb.dat"); },
+                      kNotStorable[0], kNotStorable[1], true},
+        RefusedChoice{"TheSettingsFile", [](ProgramFixture& p) { return p.IniPath(); },
+                      kSettingsFile[0], kSettingsFile[1], true},
+        RefusedChoice{"TheSettingsFileNamedOtherwise",
+                      [](ProgramFixture& p) { return p.Folder.Path() + QStringLiteral("/./kadrix.ini"); },
+                      kSettingsFile[0], kSettingsFile[1], true},
+        RefusedChoice{"TheSettingsFileNotYetWritten", [](ProgramFixture& p) { return p.File("kadrix.ini"); },
+                      kSettingsFile[0], kSettingsFile[1], false}),
+    [](const ::testing::TestParamInfo<RefusedChoice>& info) { return std::string(info.param.name); });
+
+TEST_F(MainWindowTest, BrowseOntoALinkToTheSettingsFileIsRefused)
+{
+    StartWithFilms({"A"}, QStringLiteral("[Prefs]\nconfirm=1\n"));
+    const QString link = P.File("link.dat");
+    ASSERT_TRUE(QFile::link(P.IniPath(), link));
+    const QByteArray iniBefore = ReadBytes(P.IniPath());
+    P.Ui.FileAnswers = {link};
+
+    Main().Button6Click();
+
+    EXPECT_EQ(P.Ui.Texts(Kind::Message), QStringList{U(kSettingsFile[0]) + link});
+    EXPECT_EQ(ReadBytes(P.IniPath()), iniBefore);
+    EXPECT_EQ(Main().Edit1->text(), P.DefaultCatalogue());
 }
 
 // --- closing ---

@@ -491,13 +491,16 @@ TEST_F(RecordEditorTest, AFailedWriteIsReportedAndTheDialogStaysOpenWithItsConte
     struct Case {
         const char* Name;
         bool Edit;
+        const char* Path;   // empty: a missing file in the program folder
     };
-    for (const Case& c : {Case{"add", false}, Case{"edit", true}}) {
+    // A character device takes every write and keeps nothing: it is no catalogue either.
+    for (const Case& c : {Case{"add", false, ""}, Case{"edit", true, ""}, Case{"add to a device", false, "/dev/zero"},
+                          Case{"edit on a device", true, "/dev/null"}}) {
         SCOPED_TRACE(c.Name);
         ProgramFixture p;
         WriteCatalogue(p.DefaultCatalogue(), {Film("Брат")});
         p.Start();
-        const QString missing = p.File("missing.dat");
+        const QString missing = *c.Path ? QString::fromUtf8(c.Path) : p.File("missing.dat");
         p.Form1().Edit1->setText(missing);
         const std::function<void()> open = [&] {
             if (c.Edit) {
@@ -521,7 +524,7 @@ TEST_F(RecordEditorTest, AFailedWriteIsReportedAndTheDialogStaysOpenWithItsConte
         EXPECT_EQ(p.Ui.ShownItems[0].What, Kind::Message);
         EXPECT_EQ(p.Ui.ShownItems[0].Caption, U("Ошибка"));
         EXPECT_EQ(p.Ui.ShownItems[0].Text, U("Не удалось записать файл ") + missing);
-        EXPECT_FALSE(Exists(missing));
+        EXPECT_EQ(Exists(missing), *c.Path != 0);
         EXPECT_EQ(ReadBytes(p.DefaultCatalogue()), CatalogueBytes({Film("Брат")}));
         // The presets were still written when the dialog closed.
         EXPECT_TRUE(TIniFile(p.State.IniPath).ValueExists("Prefs", "cds"));

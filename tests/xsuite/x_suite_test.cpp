@@ -6,6 +6,7 @@
 #include "support/film_builders.h"
 
 #include <QDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -195,6 +196,43 @@ TEST_F(XSuiteTest, AStartUpMessageAppearsInTheMiddleOfTheScreen)
     Program->Activate(box);
     Program->Key({"Return"});
     EXPECT_FALSE(Program->WaitForWindow("Kadrix").isEmpty());
+}
+
+TEST_F(XSuiteTest, CtrlFThenAWordShowsOnlyTheFilmsHoldingItSoTheFirstDownThenDeleteDeletesTheFirstFound)
+{
+    WriteCatalogue(Program->CataloguePath(), {Film("Alpha"), Film("Сталкер"), Film("Bravo")});
+    Start();
+
+    Program->Key({"ctrl+f"});
+    ASSERT_FALSE(Program->WaitForWindow(QString::fromUtf8("Поиск")).isEmpty());
+    Program->Type(QString::fromUtf8("сталк"));
+    QThread::msleep(500);   // the filter follows the typing
+    Program->Activate(Program->MainWindow());
+    Program->Key({"Down", "Delete"});
+    ASSERT_FALSE(Program->WaitForWindow(QString::fromUtf8("Подтверждение")).isEmpty());
+    Program->Key({"Return"});
+
+    const QByteArray expected = CatalogueBytes({Film("Alpha"), TFilmRecord{}, Film("Bravo")});
+    WaitUntil([&] { return Bytes(Program->CataloguePath()) == expected; });
+    EXPECT_EQ(Bytes(Program->CataloguePath()), expected);
+}
+
+TEST_F(XSuiteTest, CtrlZAfterADeleteBringsTheFilmBackIntoItsRecord)
+{
+    const QByteArray original = CatalogueBytes({Film("Charlie"), Film("Alpha"), Film("Bravo")});
+    WriteBytes(Program->CataloguePath(), original);
+    Start();
+
+    Program->Key({"Down", "Delete"});
+    ASSERT_FALSE(Program->WaitForWindow(QString::fromUtf8("Подтверждение")).isEmpty());
+    Program->Key({"Return"});
+    const QByteArray deleted = CatalogueBytes({Film("Charlie"), TFilmRecord{}, Film("Bravo")});
+    ASSERT_TRUE(WaitUntil([&] { return Bytes(Program->CataloguePath()) == deleted; }));
+
+    Program->Activate(Program->MainWindow());
+    Program->Key({"ctrl+z"});
+    WaitUntil([&] { return Bytes(Program->CataloguePath()) == original; });
+    EXPECT_EQ(Bytes(Program->CataloguePath()), original);
 }
 
 } // namespace

@@ -1,0 +1,30 @@
+#include "support/unprivileged.h"
+
+#ifndef _WIN32
+#include "support/child_process.h"
+
+#include <grp.h>
+#include <unistd.h>
+
+namespace kadrix::test {
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+} // namespace
+
+std::optional<int> ExitCodeAsUnprivilegedUser(const std::function<int()>& body, std::chrono::milliseconds deadline)
+{
+    return ExitCodeInChild(
+        [&] {
+            if (geteuid() == 0
+                && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0 || geteuid() == 0))
+                return kNoUnprivilegedUser;
+            return body();
+        },
+        deadline);
+}
+
+} // namespace kadrix::test
+#endif
