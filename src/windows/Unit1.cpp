@@ -16,6 +16,7 @@
 #include "windows/form_style.h"
 #include "windows/handler_guard.h"
 #include "windows/list_controls.h"
+#include "windows/texts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,7 +24,6 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -34,13 +34,7 @@ namespace kadrix {
 
 namespace {
 
-QString Text(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
-const char* const kFileFilter = "Все файлы|*.*";
-
+const QString kFileFilter = QStringLiteral("Все файлы|*.*");
 
 } // namespace
 
@@ -51,8 +45,8 @@ TForm1::TForm1(ProgramState& state, UiServices& ui, QWidget* parent)
     , m_model(new CatalogueTableModel(this))
     , m_collator(MakeCatalogueCollator())
 {
-    OpenDialog1.Filter = Text(kFileFilter);
-    SaveDialog1.Filter = Text(kFileFilter);
+    OpenDialog1.Filter = kFileFilter;
+    SaveDialog1.Filter = kFileFilter;
     CreateControls();
     FormCreate();
 }
@@ -99,46 +93,46 @@ void TForm1::CreateControls()
     palette.setColor(QPalette::Inactive, QPalette::HighlightedText, palette.color(QPalette::Inactive, QPalette::Text));
     ListView1->setPalette(palette);
     Place(ListView1, 8, 8, 625, 265);
-    ListView1->installEventFilter(this);
-    connect(header, &QHeaderView::sectionClicked, this, [this](int column) { ListView1ColumnClick(column); });
-    connect(ListView1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex&) { Button2Click(); });
+    ConnectKeyDown(ListView1, this, m_ui, [this](int key) { ListView1KeyDown(key); });
+    ConnectHandler(header, &QHeaderView::sectionClicked, this, m_ui, [this](int column) { ListView1ColumnClick(column); });
+    ConnectHandler(ListView1, &QAbstractItemView::doubleClicked, this, m_ui, [this] { Button2Click(); });
 
-    Button5 = AddButton(this, "Button5", Text("О программе"), 640, 8, 161, 25);
-    Button1 = AddButton(this, "Button1", Text("Добавить"), 640, 64, 161, 25);
-    Button2 = AddButton(this, "Button2", Text("Изменить"), 640, 96, 161, 25);
-    Button3 = AddButton(this, "Button3", Text("Удалить"), 640, 128, 161, 25);
+    Button5 = AddButton(this, "Button5", QStringLiteral("О программе"), 640, 8, 161, 25);
+    Button1 = AddButton(this, "Button1", QStringLiteral("Добавить"), 640, 64, 161, 25);
+    Button2 = AddButton(this, "Button2", QStringLiteral("Изменить"), 640, 96, 161, 25);
+    Button3 = AddButton(this, "Button3", QStringLiteral("Удалить"), 640, 128, 161, 25);
 
-    CheckBox1 = new QCheckBox(Text("Подтверждать удаление"), this);
+    CheckBox1 = new QCheckBox(QStringLiteral("Подтверждать удаление"), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     CheckBox1->setChecked(true);
     Place(CheckBox1, 640, 160, 153, 17);
 
-    Button4 = AddButton(this, "Button4", Text("Сохранить в HTML"), 640, 184, 161, 25);
-    Button7 = AddButton(this, "Button7", Text("Конвертировать старую базу"), 640, 216, 161, 25);
+    Button4 = AddButton(this, "Button4", QStringLiteral("Сохранить в HTML"), 640, 184, 161, 25);
+    Button7 = AddButton(this, "Button7", QStringLiteral("Конвертировать старую базу"), 640, 216, 161, 25);
 
-    Label1 = AddLabel(this, QStringLiteral("Label1"), Text("Путь к базе"), 8, 285);
+    Label1 = AddLabel(this, QStringLiteral("Label1"), QStringLiteral("Путь к базе"), 8, 285);
 
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Place(Edit1, 80, 280, 553, 21);
 
-    Button6 = AddButton(this, "Button6", Text("Обзор"), 640, 280, 161, 25);
+    Button6 = AddButton(this, "Button6", QStringLiteral("Обзор"), 640, 280, 161, 25);
 
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
-    connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
-    connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
-    connect(Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
-    connect(Button6, &QPushButton::clicked, this, [this] { Button6Click(); });
-    connect(Button7, &QPushButton::clicked, this, [this] { Button7Click(); });
+    ConnectHandler(Button1, &QPushButton::clicked, this, m_ui, [this] { Button1Click(); });
+    ConnectHandler(Button2, &QPushButton::clicked, this, m_ui, [this] { Button2Click(); });
+    ConnectHandler(Button3, &QPushButton::clicked, this, m_ui, [this] { Button3Click(); });
+    ConnectHandler(Button4, &QPushButton::clicked, this, m_ui, [this] { Button4Click(); });
+    ConnectHandler(Button5, &QPushButton::clicked, this, m_ui, [this] { Button5Click(); });
+    ConnectHandler(Button6, &QPushButton::clicked, this, m_ui, [this] { Button6Click(); });
+    ConnectHandler(Button7, &QPushButton::clicked, this, m_ui, [this] { Button7Click(); });
 
     SetTabOrder({ListView1, Button1, Button2, Button3, Button4, CheckBox1, Button5, Edit1, Button6, Button7});
 
     // The path field keeps Ctrl+Z for its own typing: a text field claims the key first.
-    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this), &QShortcut::activated, this,
-            [this] { ShowFindWindow(); });
-    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this), &QShortcut::activated, this,
-            [this] { UndoLastChange(); });
+    ConnectHandler(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this), &QShortcut::activated, this, m_ui,
+                   [this] { ShowFindWindow(); });
+    ConnectHandler(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this), &QShortcut::activated, this, m_ui,
+                   [this] { UndoLastChange(); });
 
     ListView1->setFocus();
 }
@@ -166,11 +160,11 @@ void TForm1::FormCreate()
     case LoadStatus::Created:
         break;
     case LoadStatus::CannotCreate:
-        m_ui.ShowMessage(this, Text("Ошибка"), Text("Не удалось создать файл ") + path);
+        ShowFailure(m_ui, this, FileNotCreated(path));
         break;
     case LoadStatus::Unreadable:
         SortCatalogue(0);
-        m_ui.ShowMessage(this, Text("Ошибка"), Text("Не удалось прочитать файл ") + path);
+        ShowFailure(m_ui, this, FileNotRead(path));
         break;
     case LoadStatus::Loaded:
         m_model->ResetRows(std::move(loaded.Rows));
@@ -227,11 +221,7 @@ QString TForm1::CataloguePath() const
 
 void TForm1::Button1Click()
 {
-    m_state.EditMode = kEditModeAdd;
-    m_editor->setWindowTitle(Text("Добавить запись"));
-    m_editor->Edit1->clear();
-    m_editor->Edit2->clear();
-    m_editor->Edit5->clear();
+    m_editor->PrepareAdd();
     m_editor->exec();
 }
 
@@ -240,9 +230,7 @@ void TForm1::Button2Click()
     if (!HasSelection())
         return;
     const bool settingsWritten = RunHandler(this, m_ui, [this] {
-        m_state.EditMode = kEditModeEdit;
-        m_editor->setWindowTitle(Text("Изменить запись"));
-        m_editor->FillFromRow(SelectedRow());
+        m_editor->PrepareEdit(SelectedRow());
         FormCloseQuery();
     });
     if (settingsWritten)
@@ -253,13 +241,13 @@ void TForm1::Button3Click()
 {
     if (!HasSelection())
         return;
-    if (CheckBox1->isChecked() && !m_ui.AskYesNo(this, Text("Подтверждение"), Text("Вы уверены?")))
+    if (CheckBox1->isChecked() && !m_ui.AskYesNo(this, ConfirmCaption(), AreYouSure()))
         return;
     const QString path = Edit1->text();
     const int index = SelectedIndex();
     TRecordChange change;
     if (!DeleteFilm(path, SelectedRow(), &change)) {
-        m_ui.ShowMessage(this, Text("Ошибка"), Text("Не удалось записать файл ") + path);
+        ShowFailure(m_ui, this, FileNotWritten(path));
         return;
     }
     m_undo.Record(path, change);
@@ -290,12 +278,11 @@ void TForm1::OpenCatalogue(const QString& path)
     // A name the settings file would change, or the settings file itself, would leave the next
     // reload on another file than the one chosen: such a choice keeps the current catalogue.
     if (IsSameFile(path, m_state.IniPath)) {
-        m_ui.ShowMessage(this, Text("Ошибка"), Text("Файл настроек нельзя выбрать базой: ") + path);
+        ShowFailure(m_ui, this, SettingsFileAsCatalogue(path));
         return;
     }
     if (!CanStoreDBPath(path)) {
-        m_ui.ShowMessage(this, Text("Ошибка"),
-                         Text("Имя файла \"") + path + Text("\" нельзя сохранить в файле настроек"));
+        ShowFailure(m_ui, this, PathNotStorable(path));
         return;
     }
     Edit1->setText(path);
@@ -320,13 +307,13 @@ void TForm1::Button7Click()
     case ConvertOutcome::Done:
         break;
     case ConvertOutcome::SameFile:
-        m_ui.ShowMessage(this, Text("Ошибка"), Text("Входной и выходной файл должны быть различны"));
+        ShowFailure(m_ui, this, SameInputAndOutput());
         break;
     case ConvertOutcome::InputUnreadable:
-        m_ui.ShowMessage(this, Text("Ошибка"), Text("Не удалось прочитать файл ") + oldPath);
+        ShowFailure(m_ui, this, FileNotRead(oldPath));
         break;
     case ConvertOutcome::OutputNotWritten:
-        m_ui.ShowMessage(this, Text("Ошибка"), Text("Не удалось записать файл ") + newPath);
+        ShowFailure(m_ui, this, FileNotWritten(newPath));
         break;
     }
 }
@@ -369,27 +356,20 @@ void TForm1::UndoLastChange()
         SelectShownRecord(undone.Restored);
         break;
     case UndoOutcome::OtherCatalogue:
-        m_ui.ShowMessage(this, Text("Ошибка"),
-                         Text("Это изменение нельзя отменить: оно сделано в файле ") + undone.Path);
+        ShowFailure(m_ui, this, UndoInOtherFile(undone.Path));
         break;
     case UndoOutcome::RecordChanged:
-        m_ui.ShowMessage(this, Text("Ошибка"),
-                         Text("Это изменение нельзя отменить: запись в файле ") + path + Text(" с тех пор изменена"));
+        ShowFailure(m_ui, this, UndoRecordChanged(path));
         break;
     case UndoOutcome::WriteFailed:
-        m_ui.ShowMessage(this, Text("Ошибка"), Text("Не удалось записать файл ") + path);
+        ShowFailure(m_ui, this, FileNotWritten(path));
         break;
     }
 }
 
-bool TForm1::UpdateSelectedFilm(const TFilmRecord& record)
+void TForm1::RecordChange(const QString& path, const TRecordChange& change)
 {
-    const QString path = CataloguePath();
-    TRecordChange change;
-    if (!UpdateFilm(path, SelectedRow(), record, &change))
-        return false;
     m_undo.Record(path, change);
-    return true;
 }
 
 void TForm1::SelectShownRecord(const TFilmRecordBytes& record)
@@ -458,16 +438,6 @@ void TForm1::RestoreMinimisedDialog()
     modal->showNormal();
     modal->raise();
     modal->activateWindow();
-}
-
-bool TForm1::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == ListView1 && event->type() == QEvent::KeyPress) {
-        // The command runs first; the key then goes on to the table's own handling.
-        ListView1KeyDown(static_cast<QKeyEvent*>(event)->key());
-        return false;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace kadrix

@@ -2,6 +2,7 @@
 // The main window: the catalogue table and every command.
 #include "store/film_record.h"
 #include "store/undo_history.h"
+#include "windows/catalogue_window.h"
 #include "windows/program_state.h"
 #include "windows/ui_services.h"
 
@@ -22,7 +23,7 @@ class TForm3;
 class TForm4;
 class TFindWindow;
 
-class TForm1 : public QWidget {
+class TForm1 : public QWidget, public CatalogueWindow {
     Q_OBJECT
 public:
     TForm1(ProgramState& state, UiServices& ui, QWidget* parent = nullptr);
@@ -40,14 +41,17 @@ public:
 
     bool HasSelection() const;
     int SelectedIndex() const;          // display index, -1 for none
-    TFilmRow SelectedRow() const;       // the selected row's texts
+    TFilmRow SelectedRow() const override;
     CatalogueTableModel& Model() { return *m_model; }
     const CatalogueTableModel& Model() const { return *m_model; }
     // The table's header captions, in column order (Windows-1251).
     QList<QByteArray> HeaderCaptions() const;
 
-    // The catalogue path as the path field holds it now.
-    QString CataloguePath() const;
+    // What the dialogs use.
+    QString CataloguePath() const override;
+    const CatalogueTableModel& ShownRows() const override { return *m_model; }
+    void RecordChange(const QString& path, const TRecordChange& change) override;
+    void Reload() override { FormCreate(); }
 
     // Handlers.
     void Button1Click();
@@ -66,8 +70,6 @@ public:
     void ShowFindWindow();
     // Ctrl+Z (outside the path field): takes back the last delete or edit of this run.
     void UndoLastChange();
-    // The editor's update of the selected film, remembered so it can be taken back.
-    bool UpdateSelectedFilm(const TFilmRecord& record);
     // The quick filter's window; null until Ctrl+F first opens it.
     TFindWindow* FindWindow() const { return m_find; }
 
@@ -89,7 +91,6 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateControls();

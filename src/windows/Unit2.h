@@ -1,28 +1,32 @@
 #pragma once
 // The record editor: adds a new film or changes the selected one.
 #include "store/film_record.h"
+#include "windows/choice_box.h"
+#include "windows/form_controls.h"
 #include "windows/program_state.h"
 #include "windows/ui_services.h"
 
-#include <QDialog>
-
-class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
 namespace kadrix {
 
-class TForm1;
+class CatalogueWindow;
 class TSpinEdit;
 
-class TForm2 : public QDialog {
+class TForm2 : public FormDialog {
     Q_OBJECT
 public:
-    TForm2(ProgramState& state, UiServices& ui, TForm1& mainWindow, QWidget* parent = nullptr);
+    // `catalogue` is the main window, whose catalogue the editor writes to and reloads.
+    TForm2(ProgramState& state, UiServices& ui, CatalogueWindow& catalogue, QWidget* parent = nullptr);
     ~TForm2() override;
 
-    // Copies a row's texts into the fields for an edit.
+    // Readies the editor for a new film: caption and the two titles and comment emptied.
+    void PrepareAdd();
+    // Readies the editor for changing a film: caption and the row's texts in the fields.
+    void PrepareEdit(const TFilmRow& row);
+    // Copies a row's texts into the fields.
     void FillFromRow(const TFilmRow& row);
     // The record the fields describe now (texts cut to capacity by the codec).
     TFilmRecord FieldsToRecord() const;
@@ -50,11 +54,11 @@ public:
     QLineEdit* Edit9 = nullptr;
     QLineEdit* Edit10 = nullptr;
     QLineEdit* Edit11 = nullptr;
-    QComboBox* ComboBox1 = nullptr;
-    QComboBox* ComboBox2 = nullptr;
-    QComboBox* ComboBox3 = nullptr;
-    QComboBox* ComboBox4 = nullptr;
-    QComboBox* ComboBox5 = nullptr;
+    TComboBox* ComboBox1 = nullptr;
+    TComboBox* ComboBox2 = nullptr;
+    TComboBox* ComboBox3 = nullptr;
+    TComboBox* ComboBox4 = nullptr;
+    TComboBox* ComboBox5 = nullptr;
     TSpinEdit* SpinEdit1 = nullptr;
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;
@@ -62,22 +66,17 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateControls();
     QLineEdit* AddEdit(const char* name, int left, int top, int width, int capacity);
-    QComboBox* AddChoiceField(const char* name, int left, int top, int width, int capacity);
+    TComboBox* AddChoiceField(const char* name, int left, int top, int width, int capacity);
     // The field shown for a display column (nullptr for the number of media).
     QLineEdit* FieldOfColumn(int column) const;
-    // Whether `watched` is the list a drop-down shows when opened.
-    bool IsOpenChoiceList(const QObject* watched) const;
 
     ProgramState& m_state;
     UiServices& m_ui;
-    TForm1& m_main;
-    bool m_listTakingEnter = false;   // an open list is handling Enter before OK runs
+    CatalogueWindow& m_catalogue;
 };
 
 } // namespace kadrix

@@ -2,8 +2,8 @@
 
 #include "windows/form_controls.h"
 #include "windows/form_style.h"
+#include "windows/handler_guard.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -24,26 +24,26 @@ void SetTextColour(QLabel* label, const QColor& colour)
 
 } // namespace
 
-TForm3::TForm3(UiServices& ui, QWidget* parent) : QDialog(parent), m_ui(ui)
+TForm3::TForm3(UiServices& ui, QWidget* parent) : FormDialog(parent), m_ui(ui)
 {
     setObjectName(QStringLiteral("Form3"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint);
-    setWindowTitle(QString::fromUtf8("О программе"));
+    setWindowTitle(QStringLiteral("О программе"));
     setFont(FormFont());
     setFixedSize(224, 134);
     move(248, 156);
 
-    Label1 = AddLabel("Label1", "Kadrix   v.1.2", 56, 8, 112, 20);
+    Label1 = AddLabel("Label1", QStringLiteral("Kadrix   v.1.2"), 56, 8, 112, 20);
     QFont titleFont = FormFont(16);
     titleFont.setBold(true);
     Label1->setFont(titleFont);
     SetTextColour(Label1, Qt::red);
 
-    Label2 = AddLabel("Label2", "Каталогизатор фильмов", 48, 32, 125, 13);
+    Label2 = AddLabel("Label2", QStringLiteral("Каталогизатор фильмов"), 48, 32, 125, 13);
 
-    Label3 = AddLabel("Label3", "Домашняя страница", 48, 56, 130, 16);
-    Label4 = AddLabel("Label4", "Написать автору", 56, 80, 113, 16);
+    Label3 = AddLabel("Label3", QStringLiteral("Домашняя страница"), 48, 56, 130, 16);
+    Label4 = AddLabel("Label4", QStringLiteral("Написать автору"), 56, 80, 113, 16);
     for (QLabel* link : {Label3, Label4}) {
         link->setFont(FormFont(13));
         SetTextColour(link, Qt::blue);
@@ -51,14 +51,14 @@ TForm3::TForm3(UiServices& ui, QWidget* parent) : QDialog(parent), m_ui(ui)
         link->installEventFilter(this);
     }
 
-    Button1 = AddButton(this, "Button1", QString::fromUtf8("Закрыть"), 8, 104, 209, 25);
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    Button1 = AddButton(this, "Button1", QStringLiteral("Закрыть"), 8, 104, 209, 25);
+    ConnectHandler(Button1, &QPushButton::clicked, this, m_ui, [this] { Button1Click(); });
     Button1->setFocus();
 }
 
-QLabel* TForm3::AddLabel(const char* name, const char* text, int left, int top, int width, int height)
+QLabel* TForm3::AddLabel(const char* name, const QString& text, int left, int top, int width, int height)
 {
-    auto* label = new QLabel(QString::fromUtf8(text), this);
+    auto* label = new QLabel(text, this);
     label->setObjectName(QString::fromLatin1(name));
     label->setFocusPolicy(Qt::NoFocus);
     Place(label, left, top, width, height);
@@ -80,21 +80,11 @@ void TForm3::Button1Click()
     close();
 }
 
-void TForm3::keyPressEvent(QKeyEvent* event)
-{
-    // The dialog has no cancel button: Escape closes nothing.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
 bool TForm3::eventFilter(QObject* watched, QEvent* event)
 {
     auto* label = qobject_cast<QLabel*>(watched);
     if (!label || (label != Label3 && label != Label4))
-        return QDialog::eventFilter(watched, event);
+        return FormDialog::eventFilter(watched, event);
     // A link's click counts when the left button goes down and comes up over the same label.
     // The second press of a double-click opens nothing again.
     if (event->type() == QEvent::MouseButtonDblClick)
@@ -119,7 +109,7 @@ bool TForm3::eventFilter(QObject* watched, QEvent* event)
         }
         return true;
     }
-    return QDialog::eventFilter(watched, event);
+    return FormDialog::eventFilter(watched, event);
 }
 
 } // namespace kadrix

@@ -1,10 +1,8 @@
 #pragma once
 // The about dialog: the program's name and version, and two links.
+#include "windows/form_controls.h"
 #include "windows/ui_services.h"
 
-#include <QDialog>
-
-class QKeyEvent;
 class QLabel;
 class QPushButton;
 
@@ -14,7 +12,7 @@ namespace kadrix {
 extern const QString kHomePageUrl;
 extern const QString kAuthorEmail;
 
-class TForm3 : public QDialog {
+class TForm3 : public FormDialog {
     Q_OBJECT
 public:
     explicit TForm3(UiServices& ui, QWidget* parent = nullptr);
@@ -30,11 +28,10 @@ public:
     QPushButton* Button1 = nullptr;
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QLabel* AddLabel(const char* name, const char* text, int left, int top, int width, int height);
+    QLabel* AddLabel(const char* name, const QString& text, int left, int top, int width, int height);
 
     UiServices& m_ui;
     QLabel* m_pressedLabel = nullptr;   // the link label the left button went down on

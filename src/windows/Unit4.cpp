@@ -5,20 +5,17 @@
 #include "export/html_writer.h"
 #include "settings/ini_file.h"
 #include "store/cp1251.h"
-#include "windows/Unit1.h"
 #include "windows/catalogue_table_model.h"
-#include "windows/form_controls.h"
+#include "windows/catalogue_window.h"
 #include "windows/form_style.h"
 #include "windows/handler_guard.h"
-#include "windows/list_controls.h"
+#include "windows/reorder_list.h"
+#include "windows/texts.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
-#include <QMouseEvent>
 #include <QPushButton>
 
 namespace kadrix {
@@ -33,20 +30,10 @@ constexpr Qt::WindowFlags kWindowFlags = Qt::Dialog | Qt::CustomizeWindowHint | 
 constexpr char kCsvFileType[] = "CSV (Excel)|*.csv";
 constexpr int kCsvFilterIndex = 2;
 
-// How far the pointer must move with the button held before a press becomes a drag.
-constexpr int kDragThreshold = 5;
-
-QListWidget* MakeList(QWidget* parent, const char* name, int left, int top, int width, int height)
+TListBox* MakeList(QWidget* parent, const char* name, int left, int top, int width, int height)
 {
     auto* list = new TListBox(parent);
     list->setObjectName(QString::fromLatin1(name));
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setSortingEnabled(false);
-    // Reordering is the dialog's own drag handling; Qt's item drag and drop stays off.
-    list->setDragEnabled(false);
-    list->setAcceptDrops(false);
-    list->setDragDropMode(QAbstractItemView::NoDragDrop);
-    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Place(list, left, top, width, height);
     return list;
 }
@@ -75,8 +62,8 @@ void FillList(QListWidget* list, const QList<QByteArray>& captions)
 
 } // namespace
 
-TForm4::TForm4(ProgramState& state, UiServices& ui, TForm1& mainWindow, QWidget* parent)
-    : QDialog(parent, kWindowFlags), m_state(state), m_ui(ui), m_main(mainWindow)
+TForm4::TForm4(ProgramState& state, UiServices& ui, CatalogueWindow& catalogue, QWidget* parent)
+    : FormDialog(parent, kWindowFlags), m_state(state), m_ui(ui), m_catalogue(catalogue)
 {
     setObjectName(QStringLiteral("Form4"));
     setWindowTitle(QStringLiteral("Сохранить в HTML"));
@@ -87,10 +74,7 @@ TForm4::TForm4(ProgramState& state, UiServices& ui, TForm1& mainWindow, QWidget*
     SaveDialog1.AddedFilter = QString::fromLatin1(kCsvFileType);
 }
 
-TForm4::~TForm4()
-{
-    EndDrag();
-}
+TForm4::~TForm4() = default;
 
 void TForm4::CreateControls()
 {
@@ -108,15 +92,18 @@ void TForm4::CreateControls()
 
     SetTabOrder({ListBox1, ListBox2, Button1, Button2, Button3, Button4, CheckBox1});
 
-    for (QListWidget* list : {ListBox1, ListBox2}) {
-        list->installEventFilter(this);
-        list->viewport()->installEventFilter(this);
+    ConnectKeyDown(ListBox1, this, m_ui, [this](int key) { ListBox1KeyDown(key); });
+    ConnectKeyDown(ListBox2, this, m_ui, [this](int key) { ListBox2KeyDown(key); });
+    for (TListBox* list : {ListBox1, ListBox2}) {
+        list->SetDragOver([this](QListWidget* target, QListWidget* source) { return ListBox2DragOver(target, source); });
+        ConnectHandler(list, &TListBox::DragDrop, this, m_ui,
+                       [this](QListWidget* target, const QPoint& point) { ListBox1DragDrop(target, point); });
     }
 
-    connect(Button1, &QPushButton::clicked, this, &TForm4::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TForm4::Button2Click);
-    connect(Button3, &QPushButton::clicked, this, &TForm4::Button3Click);
-    connect(Button4, &QPushButton::clicked, this, &TForm4::Button4Click);
+    ConnectHandler(Button1, &QPushButton::clicked, this, m_ui, [this] { Button1Click(); });
+    ConnectHandler(Button2, &QPushButton::clicked, this, m_ui, [this] { Button2Click(); });
+    ConnectHandler(Button3, &QPushButton::clicked, this, m_ui, [this] { Button3Click(); });
+    ConnectHandler(Button4, &QPushButton::clicked, this, m_ui, [this] { Button4Click(); });
 }
 
 void TForm4::FormShow()
@@ -149,13 +136,13 @@ void TForm4::Button3Click()
     if (!m_ui.ExecuteSaveDialog(this, SaveDialog1))
         return;
     const THtmlPage page{EntriesOf(ListBox2), m_state.ExportColumns, CheckBox1->isChecked()};
-    const CatalogueTableModel& shown = m_main.Model();
+    const CatalogueTableModel& shown = m_catalogue.ShownRows();
     // The second file type of the save dialog writes the same columns and rows as CSV.
     const bool csv = SaveDialog1.FilterIndex == kCsvFilterIndex;
     const THtmlWriteResult result = csv ? WriteCsvList(SaveDialog1.FileName, page, shown.Rows(), shown.Order())
                                         : WriteHtmlList(SaveDialog1.FileName, page, shown.Rows(), shown.Order());
     if (!result.Written)
-        m_ui.ShowMessage(this, QStringLiteral("Ошибка"), QStringLiteral("Не удалось записать файл ") + result.FileName);
+        ShowFailure(m_ui, this, FileNotWritten(result.FileName));
 }
 
 void TForm4::Button4Click()
@@ -231,53 +218,10 @@ void TForm4::closeEvent(QCloseEvent* event)
     event->accept();
     if (!isVisible())
         return;
-    EndDrag();
     m_lastFocus = focusWidget();
     RunHandler(this, m_ui, [this] { FormCloseQuery(); });
     // The choice is held only while the dialog is open, also when it could not be saved.
     m_state.ExportColumns.clear();
-}
-
-void TForm4::keyPressEvent(QKeyEvent* event)
-{
-    // There is no cancel button: Escape (which the lists pass on) ends a drag but never closes
-    // the dialog.
-    if (event->key() == Qt::Key_Escape) {
-        // The rest of a cancelled gesture, up to the button's release, changes nothing.
-        m_gestureCancelled = m_pressList != nullptr;
-        EndDrag();
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
-bool TForm4::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == ListBox1 || watched == ListBox2) {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (watched == ListBox1)
-                ListBox1KeyDown(key);
-            else
-                ListBox2KeyDown(key);
-        }
-        return false;   // the list handles the key afterwards
-    }
-
-    if (QListWidget* list = ListOfViewport(watched)) {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-        case QEvent::MouseButtonRelease:
-            return ListMouseEvent(list, static_cast<QMouseEvent*>(event));
-        default:
-            return false;
-        }
-    }
-
-    return QDialog::eventFilter(watched, event);
 }
 
 void TForm4::MoveSelectedEntry(QListWidget* from, QListWidget* to)
@@ -289,95 +233,6 @@ void TForm4::MoveSelectedEntry(QListWidget* from, QListWidget* to)
     delete from->takeItem(from->row(selected));
     from->clearSelection();
     UpdateItms();
-}
-
-QListWidget* TForm4::ListOfViewport(QObject* viewport) const
-{
-    if (viewport == ListBox1->viewport())
-        return ListBox1;
-    if (viewport == ListBox2->viewport())
-        return ListBox2;
-    return nullptr;
-}
-
-QListWidget* TForm4::ListUnder(const QPoint& globalPoint) const
-{
-    const QWidget* under = childAt(mapFromGlobal(globalPoint));
-    for (QListWidget* list : {ListBox1, ListBox2}) {
-        if (under && (under == list || list->isAncestorOf(under)))
-            return list;
-    }
-    return nullptr;
-}
-
-// The press selects through the list's own handling; moves and the release that belong to a
-// press are the dialog's, so the list never moves its selection under a dragging pointer.
-bool TForm4::ListMouseEvent(QListWidget* list, QMouseEvent* event)
-{
-    const QPoint global = event->globalPosition().toPoint();
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-        if (event->button() != Qt::LeftButton)
-            return false;
-        EndDrag();
-        m_gestureCancelled = false;
-        m_pressList = list;
-        m_pressPoint = global;
-        return false;
-
-    case QEvent::MouseMove:
-        if (m_gestureCancelled) {
-            m_gestureCancelled = (event->buttons() & Qt::LeftButton) != 0;
-            return m_gestureCancelled;
-        }
-        if (!m_pressList)
-            return false;
-        if (!(event->buttons() & Qt::LeftButton)) {
-            EndDrag();
-            return false;
-        }
-        if (!m_dragging) {
-            const QPoint moved = global - m_pressPoint;
-            if (qAbs(moved.x()) < kDragThreshold && qAbs(moved.y()) < kDragThreshold)
-                return true;
-            m_dragging = true;
-            QGuiApplication::setOverrideCursor(Qt::DragMoveCursor);
-        }
-        QGuiApplication::changeOverrideCursor(ListBox2DragOver(ListUnder(global), m_pressList) ? Qt::DragMoveCursor
-                                                                                             : Qt::ForbiddenCursor);
-        return true;
-
-    case QEvent::MouseButtonRelease: {
-        if (event->button() == Qt::LeftButton && m_gestureCancelled) {
-            m_gestureCancelled = false;
-            return true;
-        }
-        if (event->button() != Qt::LeftButton || !m_pressList)
-            return false;
-        if (!m_dragging) {
-            m_pressList = nullptr;
-            return false;
-        }
-        QListWidget* source = m_pressList;
-        QListWidget* target = ListUnder(global);
-        EndDrag();
-        if (ListBox2DragOver(target, source))
-            ListBox1DragDrop(target, target->viewport()->mapFromGlobal(global));
-        return true;
-    }
-
-    default:
-        return false;
-    }
-}
-
-void TForm4::EndDrag()
-{
-    if (m_dragging)
-        QGuiApplication::restoreOverrideCursor();
-    m_dragging = false;
-    m_pressList = nullptr;
 }
 
 } // namespace kadrix

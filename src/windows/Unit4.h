@@ -1,26 +1,26 @@
 #pragma once
 // The export dialog: which columns the HTML page holds, in which order, and writing the page.
+#include "windows/form_controls.h"
 #include "windows/program_state.h"
+#include "windows/reorder_list.h"
 #include "windows/ui_services.h"
 
-#include <QDialog>
 #include <QPoint>
 #include <QPointer>
 
 class QCheckBox;
 class QLabel;
-class QListWidget;
-class QMouseEvent;
 class QPushButton;
 
 namespace kadrix {
 
-class TForm1;
+class CatalogueWindow;
 
-class TForm4 : public QDialog {
+class TForm4 : public FormDialog {
     Q_OBJECT
 public:
-    TForm4(ProgramState& state, UiServices& ui, TForm1& mainWindow, QWidget* parent = nullptr);
+    // `catalogue` is the main window, whose shown rows the page holds.
+    TForm4(ProgramState& state, UiServices& ui, CatalogueWindow& catalogue, QWidget* parent = nullptr);
     ~TForm4() override;
 
     // Handlers.
@@ -43,8 +43,8 @@ public:
 
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
-    QListWidget* ListBox1 = nullptr;
-    QListWidget* ListBox2 = nullptr;
+    TListBox* ListBox1 = nullptr;
+    TListBox* ListBox2 = nullptr;
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;
     QPushButton* Button3 = nullptr;
@@ -59,28 +59,17 @@ public slots:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateControls();
     void MoveSelectedEntry(QListWidget* from, QListWidget* to);
-    QListWidget* ListOfViewport(QObject* viewport) const;
-    QListWidget* ListUnder(const QPoint& globalPoint) const;
-    bool ListMouseEvent(QListWidget* list, QMouseEvent* event);
-    void EndDrag();
 
     ProgramState& m_state;
     UiServices& m_ui;
-    TForm1& m_main;
+    CatalogueWindow& m_catalogue;
 
     bool m_placed = false;            // centred once; afterwards shown where it was last
     QPointer<QWidget> m_lastFocus;    // the control that had the focus when the dialog closed
-
-    QListWidget* m_pressList = nullptr;   // the list the left button was pressed on
-    QPoint m_pressPoint;                  // global position of that press
-    bool m_dragging = false;
-    bool m_gestureCancelled = false;      // Escape ended the press; its moves and release are ignored
 };
 
 } // namespace kadrix

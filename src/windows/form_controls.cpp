@@ -25,6 +25,15 @@ void TButton::keyPressEvent(QKeyEvent* event)
     QPushButton::keyPressEvent(event);
 }
 
+void FormDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 QPushButton* AddButton(QWidget* window, const char* name, const QString& caption, int left, int top,
                        int width, int height)
 {

@@ -1,5 +1,6 @@
 #pragma once
 // Controls shared by the four windows.
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 
@@ -13,6 +14,17 @@ class TButton : public QPushButton {
     Q_OBJECT
 public:
     TButton(const QString& caption, QWidget* parent);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// A modal dialog of the program. None has a cancel button, so Escape closes nothing (a control
+// that takes Escape for itself still does).
+class FormDialog : public QDialog {
+    Q_OBJECT
+public:
+    using QDialog::QDialog;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -1,9 +1,14 @@
 #pragma once
 // The boundary of every event handler: a refused settings write ends the handler and shows the
-// generic error box; nothing is thrown into Qt's event loop.
+// generic error box; nothing is thrown into Qt's event loop. Controls are connected to their
+// handlers here, so every handler has that boundary at its connection.
 #include "settings/ini_file.h"
 #include "windows/ui_services.h"
 
+#include <QObject>
+#include <QWidget>
+
+#include <type_traits>
 #include <utility>
 
 namespace kadrix {
@@ -19,6 +24,43 @@ bool RunHandler(QWidget* window, UiServices& ui, Body&& body)
         ui.ShowError(window, error.Message());
         return false;
     }
+}
+
+// Connects a control's signal to a handler of `window`, run inside RunHandler. The handler takes
+// the signal's arguments, or none.
+template <class Sender, class Signal, class Handler>
+QMetaObject::Connection ConnectHandler(Sender* sender, Signal signal, QWidget* window, UiServices& ui,
+                                       Handler handler)
+{
+    return QObject::connect(sender, signal, window, [window, &ui, handler](auto&&... args) -> void {
+        RunHandler(window, ui, [&] {
+            if constexpr (std::is_invocable_v<const Handler&, decltype(args)...>)
+                handler(args...);
+            else
+                handler();
+        });
+    });
+}
+
+// Reports the keys pressed in a control before the control's own handling. A key whose handler
+// closed the control's window goes no further.
+class KeyDownSource : public QObject {
+    Q_OBJECT
+public:
+    explicit KeyDownSource(QWidget* control);
+
+signals:
+    void KeyDown(int key);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+// Connects the keys pressed in a control to a KeyDown handler of `window`, run inside RunHandler.
+template <class Handler>
+void ConnectKeyDown(QWidget* control, QWidget* window, UiServices& ui, Handler handler)
+{
+    ConnectHandler(new KeyDownSource(control), &KeyDownSource::KeyDown, window, ui, std::move(handler));
 }
 
 } // namespace kadrix

@@ -1,8 +1,6 @@
 #include "windows/list_controls.h"
 
-#include <QApplication>
 #include <QHeaderView>
-#include <QScrollBar>
 #include <QStyleOptionHeader>
 
 namespace kadrix {
@@ -51,37 +49,6 @@ QModelIndex TListView::moveCursor(CursorAction action, Qt::KeyboardModifiers mod
     default:
         return QTreeView::moveCursor(action, modifiers);
     }
-}
-
-TListBox::TListBox(QWidget* parent) : QListWidget(parent)
-{
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setTextElideMode(Qt::ElideNone);
-}
-
-void TListBox::keyboardSearch(const QString& search)
-{
-    if (search.isEmpty()) {
-        m_typed.clear();
-        return;
-    }
-    if (!m_lastTyped.isValid() || m_lastTyped.elapsed() > QApplication::keyboardInputInterval())
-        m_typed.clear();
-    m_lastTyped.start();
-    m_typed += search;
-    for (int row = 0; row < count(); ++row) {
-        if (item(row)->text().startsWith(m_typed, Qt::CaseInsensitive)) {
-            setCurrentIndex(model()->index(row, 0));
-            return;
-        }
-    }
-}
-
-void TListBox::updateGeometries()
-{
-    QListWidget::updateGeometries();
-    // Nothing scrolls sideways, not even by the wheel or a key.
-    horizontalScrollBar()->setRange(0, 0);
 }
 
 } // namespace kadrix

@@ -1,8 +1,6 @@
 #pragma once
-// The two list controls of the windows, with the keyboard behaviour of their Windows counterparts.
-#include <QElapsedTimer>
+// The main window's report view and its header, with the behaviour of their Windows counterparts.
 #include <QHeaderView>
-#include <QListWidget>
 #include <QTreeView>
 
 namespace kadrix {
@@ -30,24 +28,6 @@ public:
 protected:
     void focusInEvent(QFocusEvent* event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
-};
-
-// A list box of the export dialog. Typed letters select the first entry from the top that begins
-// with the letters typed so far (letters in quick succession add up); long entries are cut at
-// the list's edge, never scrolled sideways.
-class TListBox : public QListWidget {
-    Q_OBJECT
-public:
-    explicit TListBox(QWidget* parent = nullptr);
-
-    void keyboardSearch(const QString& search) override;
-
-protected:
-    void updateGeometries() override;
-
-private:
-    QString m_typed;
-    QElapsedTimer m_lastTyped;
 };
 
 } // namespace kadrix

@@ -4,7 +4,7 @@ namespace kadrix {
 
 ProgramWindows::~ProgramWindows()
 {
-    // The dialogs refer to the main window, so they go first.
+    // The dialogs work on the main window's catalogue, so they go first.
     Form4.reset();
     Form3.reset();
     Form2.reset();

@@ -1,5 +1,7 @@
 #include "windows/ui_services.h"
 
+#include "windows/texts.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -111,6 +113,11 @@ public:
 };
 
 } // namespace
+
+void ShowFailure(UiServices& ui, QWidget* parent, const QString& text)
+{
+    ui.ShowMessage(parent, ErrorCaption(), text);
+}
 
 QString ErrorBoxText(const QString& message)
 {

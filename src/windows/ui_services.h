@@ -36,6 +36,9 @@ public:
     virtual void Beep() = 0;
 };
 
+// A message box captioned "Ошибка" with the text: how the windows report a failure.
+void ShowFailure(UiServices& ui, QWidget* parent, const QString& text);
+
 // The error message with a full stop added when its last character sorts after ".".
 QString ErrorBoxText(const QString& message);
 

@@ -1,4 +1,5 @@
 #include "scripted_ui.h"
+#include "window_helpers.h"
 
 #include "windows/Unit3.h"
 
@@ -6,16 +7,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace kadrix::test {
 namespace {
-
-QString U(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 class AboutDialogTest : public ::testing::Test {
 protected:
@@ -111,8 +106,7 @@ TEST_F(AboutDialogTest, OpensModallyAtItsPlaceIgnoresEscapeAndCloseButtonClosesI
 {
     QPoint shownAt;
     bool visibleAfterEscape = false;
-    QTimer::singleShot(0, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
+    WhileModal([&] { Form.exec(); }, [&](QWidget* modal) {
         ASSERT_EQ(modal, &Form);
         shownAt = Form.pos();
         QTest::keyClick(&Form, Qt::Key_Escape);
@@ -123,8 +117,6 @@ TEST_F(AboutDialogTest, OpensModallyAtItsPlaceIgnoresEscapeAndCloseButtonClosesI
             Form.close();
         }
     });
-
-    Form.exec();
 
     EXPECT_EQ(shownAt, QPoint(248, 156));
     EXPECT_TRUE(visibleAfterEscape);
@@ -138,7 +130,7 @@ TEST_F(AboutDialogTest, ReopensWhereItWasLast)
     Form.Button1Click();
     ASSERT_FALSE(Form.isVisible());
 
-    QTimer::singleShot(0, [&] {
+    WhileModal([&] { Form.exec(); }, [&](QWidget*) {
         EXPECT_EQ(Form.pos(), QPoint(300, 200));
         Form.Button1->setFocus();
         QTest::keyClick(Form.Button1, Qt::Key_Return);
@@ -147,7 +139,6 @@ TEST_F(AboutDialogTest, ReopensWhereItWasLast)
             Form.close();
         }
     });
-    Form.exec();
 
     EXPECT_FALSE(Form.isVisible());
 }

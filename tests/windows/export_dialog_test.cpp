@@ -1,6 +1,7 @@
 // The export dialog: choosing and ordering the exported columns, writing the page, and keeping
 // the choice in the settings file.
 #include "program_fixture.h"
+#include "window_helpers.h"
 #include "store/cp1251.h"
 #include "support/film_builders.h"
 #include "windows/Unit1.h"
@@ -17,7 +18,6 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTest>
-#include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -435,27 +435,25 @@ TEST_F(ExportDialogTest, OpensModallyFromTheMainWindowAndReopensWithTheFocusWher
 {
     QWidget* modal = nullptr;
     QWidget* focus = nullptr;
-    QTimer::singleShot(0, [&] {
-        modal = QApplication::activeModalWidget();
+    WhileModal([&] { P.Form1().Button4->click(); }, [&](QWidget* active) {
+        modal = active;
         focus = D().focusWidget();
         Select(D().ListBox1, "Год");
         QTest::mouseClick(D().Button2, Qt::LeftButton);
         D().Button3->setFocus();
         D().close();   // the close box
     });
-    P.Form1().Button4->click();
     EXPECT_EQ(modal, &D());
     EXPECT_EQ(focus, D().ListBox1);
     EXPECT_FALSE(D().isVisible());
     EXPECT_EQ(P.IniText(), IniWithChoice({4}, false));
 
     QStringList output;
-    QTimer::singleShot(0, [&] {
+    WhileModal([&] { P.Form1().Button4->click(); }, [&](QWidget*) {
         focus = D().focusWidget();
         output = Entries(D().ListBox2);
         QTest::keyClick(D().Button4, Qt::Key_Return);
     });
-    P.Form1().Button4->click();
     EXPECT_EQ(focus, D().Button3);
     EXPECT_EQ(output, QStringList({"Год"}));
     EXPECT_FALSE(D().isVisible());

@@ -1,6 +1,7 @@
 // The main window's additions: the quick filter (Ctrl+F, the "Поиск" window) and taking back
 // deletes and edits (Ctrl+Z).
 #include "program_fixture.h"
+#include "window_helpers.h"
 
 #include "store/cp1251.h"
 #include "support/film_builders.h"
@@ -25,11 +26,6 @@ namespace kadrix::test {
 namespace {
 
 using Kind = ScriptedUi::Kind;
-
-QString U(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 // Types text key by key, as the keyboard would (Cyrillic included).
 void Type(QWidget* widget, const QString& text)
@@ -75,20 +71,9 @@ protected:
     TForm1& Main() { return P.Form1(); }
     TFindWindow& Find() { return *Main().FindWindow(); }
 
-    QStringList Shown(int column = ColTitle)
-    {
-        QStringList texts;
-        const CatalogueTableModel& model = Main().Model();
-        for (int row = 0; row < model.rowCount(); ++row)
-            texts << model.data(model.index(row, column)).toString();
-        return texts;
-    }
+    QStringList Shown(int column = ColTitle) { return ShownColumn(Main(), column); }
 
-    void SelectShown(int row)
-    {
-        Main().ListView1->selectionModel()->select(Main().Model().index(row, 0),
-                                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    }
+    void SelectShown(int row) { SelectShownRow(Main(), row); }
 
     int ShownIndexOf(const char* title) { return int(Shown().indexOf(U(title))); }
 

@@ -2,6 +2,7 @@
 // the windows' handlers. Afterwards the file holds exactly the films expected, and the program's
 // memory did not keep growing while it worked.
 #include "program_fixture.h"
+#include "window_helpers.h"
 
 #include "store/catalogue_file.h"
 #include "store/cp1251.h"
@@ -69,11 +70,7 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    void SelectShown(int row)
-    {
-        Main().ListView1->selectionModel()->select(Main().Model().index(row, 0),
-                                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    }
+    void SelectShown(int row) { SelectShownRow(Main(), row); }
 
     // The first live record showing `row`: the one an update or delete acts on.
     ExpectedRecord& RecordOf(const TFilmRow& row)

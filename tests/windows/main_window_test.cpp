@@ -1,4 +1,5 @@
 #include "program_fixture.h"
+#include "window_helpers.h"
 
 #include "store/cp1251.h"
 #include "store/old_catalogue.h"
@@ -30,26 +31,6 @@ namespace kadrix::test {
 namespace {
 
 using Kind = ScriptedUi::Kind;
-
-QString U(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
-QStringList ShownColumn(TForm1& form, int column = ColTitle)
-{
-    QStringList texts;
-    const CatalogueTableModel& model = form.Model();
-    for (int row = 0; row < model.rowCount(); ++row)
-        texts << model.data(model.index(row, column)).toString();
-    return texts;
-}
-
-void Select(TForm1& form, int row)
-{
-    form.ListView1->selectionModel()->select(form.Model().index(row, 0),
-                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-}
 
 QList<TFilmRecord> Films(const QStringList& titles)
 {
@@ -147,7 +128,7 @@ TEST_F(MainWindowTest, ReloadShowsTheLiveFilmsSortedByTitleIgnoringCase)
 
     QStringList cyrillic;
     QStringList latin;
-    for (const QString& title : ShownColumn(Main()))
+    for (const QString& title : ShownColumn(Main(), ColTitle))
         (title.at(0).unicode() < 0x400 ? latin : cyrillic) << title;
     EXPECT_EQ(cyrillic, (QStringList{U("Арбуз"), U("Дом"), U("ёж"), U("Ель"), U("жук"), U("Яблоко")}));
     EXPECT_EQ(latin, (QStringList{"apple", "Banana", "zorro"}));
@@ -163,7 +144,7 @@ TEST_F(MainWindowTest, ReloadReadsBackTheStoredSettingsAndShowsTheFirstRowsWitho
         titles << QStringLiteral("Film %1").arg(i, 3, 10, QLatin1Char('0'));
     StartWithFilms(titles, QStringLiteral("[Prefs]\nconfirm=0\n[ColWidth]\n0=120\n16=7\n"));
     Main().show();
-    Select(Main(), 150);
+    SelectShownRow(Main(), 150);
     Main().ListView1->scrollToBottom();
     Main().CheckBox1->setChecked(true);
     Main().ListView1->header()->resizeSection(0, 300);
@@ -265,10 +246,10 @@ TEST_F(MainWindowTest, HeaderClickSortsByThatColumnAsTextAgainAndAgain)
     EXPECT_EQ(P.State.SortColumn, int(ColYear));
 
     clickHeader(ColMedia);
-    const QStringList byMedia = ShownColumn(Main());
+    const QStringList byMedia = ShownColumn(Main(), ColTitle);
     EXPECT_EQ(ShownColumn(Main(), ColMedia), (QStringList{"1", "10", "2", "9"}));
     clickHeader(ColMedia);
-    EXPECT_EQ(ShownColumn(Main()), byMedia);
+    EXPECT_EQ(ShownColumn(Main(), ColTitle), byMedia);
     EXPECT_EQ(P.State.SortColumn, int(ColMedia));
 }
 
@@ -280,7 +261,7 @@ TEST_F(MainWindowTest, SortingKeepsTheSelectedFilmSelected)
     films[2].Year = "2001";
     WriteCatalogue(P.DefaultCatalogue(), films);
     P.Start();
-    Select(Main(), 0);
+    SelectShownRow(Main(), 0);
 
     Main().ListView1ColumnClick(ColYear);
 
@@ -312,13 +293,13 @@ TEST_F(MainWindowTest, DeleteMarksTheRecordRemovesTheRowAndSelectsTheNextWithout
         TForm1& main = program.Form1();
         const int focusRow = c.rows - 1;
         main.ListView1->selectionModel()->setCurrentIndex(main.Model().index(focusRow, 0), QItemSelectionModel::NoUpdate);
-        Select(main, c.deleted);
+        SelectShownRow(main, c.deleted);
 
         main.Button3Click();
 
         EXPECT_EQ(ReadBytes(program.DefaultCatalogue()), WithRecordDeleted(before, c.rows - 1 - c.deleted));
         EXPECT_EQ(main.Model().rowCount(), c.rows - 1);
-        EXPECT_FALSE(ShownColumn(main).contains(QStringLiteral("Film %1").arg(c.deleted)));
+        EXPECT_FALSE(ShownColumn(main, ColTitle).contains(QStringLiteral("Film %1").arg(c.deleted)));
         EXPECT_EQ(main.SelectedIndex(), c.selectedAfter);
         if (focusRow != c.deleted) {
             EXPECT_EQ(main.ListView1->currentIndex().row(), focusRow - (focusRow > c.deleted ? 1 : 0));
@@ -331,18 +312,18 @@ TEST_F(MainWindowTest, DeleteAsksFirstWhenConfirmationIsOn)
 {
     StartWithFilms({"A", "B", "C"});
     const QByteArray before = ReadBytes(P.DefaultCatalogue());
-    Select(Main(), 1);
+    SelectShownRow(Main(), 1);
 
     P.Ui.YesNoAnswers = {false};
     Main().Button3Click();
     EXPECT_EQ(ReadBytes(P.DefaultCatalogue()), before);
-    EXPECT_EQ(ShownColumn(Main()), (QStringList{"A", "B", "C"}));
+    EXPECT_EQ(ShownColumn(Main(), ColTitle), (QStringList{"A", "B", "C"}));
     EXPECT_EQ(Main().SelectedIndex(), 1);
 
     P.Ui.YesNoAnswers = {true};
     Main().Button3Click();
     EXPECT_EQ(ReadBytes(P.DefaultCatalogue()), WithRecordDeleted(before, 1));
-    EXPECT_EQ(ShownColumn(Main()), (QStringList{"A", "C"}));
+    EXPECT_EQ(ShownColumn(Main(), ColTitle), (QStringList{"A", "C"}));
 
     ASSERT_EQ(P.Ui.ShownItems.size(), 2u);
     for (const ScriptedUi::Shown& shown : P.Ui.ShownItems) {
@@ -369,12 +350,12 @@ TEST_F(MainWindowTest, DeleteOfAFilmMissingFromTheFileStillRemovesTheRow)
     StartWithoutConfirmation({"A", "B"});
     WriteCatalogue(P.DefaultCatalogue(), Films({"X"}));
     const QByteArray replaced = ReadBytes(P.DefaultCatalogue());
-    Select(Main(), 0);
+    SelectShownRow(Main(), 0);
 
     Main().Button3Click();
 
     EXPECT_EQ(ReadBytes(P.DefaultCatalogue()), replaced);
-    EXPECT_EQ(ShownColumn(Main()), QStringList{"B"});
+    EXPECT_EQ(ShownColumn(Main(), ColTitle), QStringList{"B"});
     EXPECT_EQ(Main().SelectedIndex(), 0);
 }
 
@@ -383,13 +364,13 @@ TEST_F(MainWindowTest, DeleteThatCannotWriteTheFileSaysSoAndKeepsTheRowSelected)
     StartWithoutConfirmation({"A", "B", "C"});
     const QString blocked = PathUnderAFile(P.Folder);
     Main().Edit1->setText(blocked);
-    Select(Main(), 1);
+    SelectShownRow(Main(), 1);
 
     Main().Button3Click();
 
     EXPECT_EQ(P.Ui.Texts(Kind::Message), QStringList{U("Не удалось записать файл ") + blocked});
     EXPECT_EQ(P.Ui.ShownItems.at(0).Caption, U("Ошибка"));
-    EXPECT_EQ(ShownColumn(Main()), (QStringList{"A", "B", "C"}));
+    EXPECT_EQ(ShownColumn(Main(), ColTitle), (QStringList{"A", "B", "C"}));
     EXPECT_EQ(Main().SelectedIndex(), 1);
 }
 
@@ -400,7 +381,7 @@ TEST_F(MainWindowTest, DeleteDoesNotScrollToTheNewlySelectedRow)
         titles << QStringLiteral("Film %1").arg(i, 3, 10, QLatin1Char('0'));
     StartWithoutConfirmation(titles);
     Main().show();
-    Select(Main(), 90);
+    SelectShownRow(Main(), 90);
     ASSERT_EQ(Main().ListView1->verticalScrollBar()->value(), 0);
 
     Main().Button3Click();
@@ -438,7 +419,7 @@ TEST_F(MainWindowTest, DeleteAndEnterInTheTableActOnlyWithASelectionWhateverTheM
         program.WriteIni(QStringLiteral("[Prefs]\nconfirm=0\n"));
         program.Start();
         if (c.selected)
-            Select(program.Form1(), 1);
+            SelectShownRow(program.Form1(), 1);
 
         ModalWatch watch;
         QTest::keyClick(program.Form1().ListView1, c.key, c.modifiers);
@@ -451,14 +432,14 @@ TEST_F(MainWindowTest, DeleteAndEnterInTheTableActOnlyWithASelectionWhateverTheM
 TEST_F(MainWindowTest, AHeldDeleteKeyDeletesOneRowAfterAnother)
 {
     StartWithoutConfirmation({"A", "B", "C", "D"});
-    Select(Main(), 0);
+    SelectShownRow(Main(), 0);
 
     for (int i = 0; i < 3; ++i) {
         QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QString(), i > 0);
         QApplication::sendEvent(Main().ListView1, &repeat);
     }
 
-    EXPECT_EQ(ShownColumn(Main()), QStringList{"D"});
+    EXPECT_EQ(ShownColumn(Main(), ColTitle), QStringList{"D"});
     EXPECT_EQ(Main().SelectedIndex(), 0);
 }
 
@@ -510,13 +491,12 @@ TEST_F(MainWindowTest, EnterOpensTheEditorForTheSelectedFilmAfterWritingTheMainS
     StartWithFilms({U("Сталкер"), "Brazil"});
     Main().CheckBox1->setChecked(false);
     Main().ListView1->header()->resizeSection(3, 77);
-    Select(Main(), 1);
+    SelectShownRow(Main(), 1);
     QString modalName;
     QString modalTitle;
     QString editorTitleField;
     QString iniWhileOpen;
-    QTimer::singleShot(0, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
+    WhileModal([&] { QTest::keyClick(Main().ListView1, Qt::Key_Return); }, [&](QWidget* modal) {
         ASSERT_NE(modal, nullptr);
         modalName = modal->objectName();
         modalTitle = modal->windowTitle();
@@ -524,8 +504,6 @@ TEST_F(MainWindowTest, EnterOpensTheEditorForTheSelectedFilmAfterWritingTheMainS
         iniWhileOpen = P.IniText();
         modal->close();
     });
-
-    QTest::keyClick(Main().ListView1, Qt::Key_Return);
 
     EXPECT_EQ(modalName, QStringLiteral("Form2"));
     EXPECT_EQ(modalTitle, U("Изменить запись"));
@@ -558,7 +536,7 @@ TEST_F(MainWindowTest, EditWhoseSettingsCannotBeWrittenShowsTheErrorAndDoesNotOp
 {
     StartWithFilms({"A"});
     QDir().mkdir(P.IniPath());
-    Select(Main(), 0);
+    SelectShownRow(Main(), 0);
 
     ModalWatch watch;
     Main().Button2Click();
@@ -586,13 +564,11 @@ TEST_F(MainWindowTest, AddOpensTheEditorWithEmptyTitlesAndCommentWithoutWritingT
     P.Form2().Edit5->setText("old comment");
     P.Form2().Edit7->setText("actors stay");
     QStringList fields;
-    QTimer::singleShot(0, [&] {
+    WhileModal([&] { Main().Button1Click(); }, [&](QWidget*) {
         fields = QStringList{P.Form2().Edit1->text(), P.Form2().Edit2->text(), P.Form2().Edit5->text(),
                              P.Form2().Edit7->text()};
         P.Form2().close();
     });
-
-    Main().Button1Click();
 
     EXPECT_EQ(fields, (QStringList{"", "", "", "actors stay"}));
     EXPECT_EQ(P.State.EditMode, kEditModeAdd);
@@ -625,7 +601,7 @@ TEST_F(MainWindowTest, TheDialogsBelongToTheMainWindowAndAMinimisedOneComesBackW
     }
 
     bool restored = false;
-    QTimer::singleShot(0, [&] {
+    WhileModal([&] { Main().Button4Click(); }, [&](QWidget*) {
         TForm4& dialog = P.Form4();
         EXPECT_EQ(dialog.windowHandle()->transientParent(), Main().windowHandle());
         dialog.showMinimized();
@@ -636,7 +612,6 @@ TEST_F(MainWindowTest, TheDialogsBelongToTheMainWindowAndAMinimisedOneComesBackW
         restored = !dialog.isMinimized() && dialog.isVisible();
         dialog.Button4->click();
     });
-    Main().Button4Click();
 
     EXPECT_TRUE(restored);
     EXPECT_FALSE(P.Form4().isVisible());
@@ -863,7 +838,7 @@ TEST_F(MainWindowTest, ConvertWritesTheNewFileAndTouchesNothingElse)
     EXPECT_EQ(P.Ui.ShownItems[1].What, Kind::SaveDialog);
     EXPECT_EQ(P.Ui.ShownItems[1].Caption, U("Все файлы|*.*"));
     EXPECT_EQ(Main().Edit1->text(), P.DefaultCatalogue());
-    EXPECT_EQ(ShownColumn(Main()), QStringList{"A"});
+    EXPECT_EQ(ShownColumn(Main(), ColTitle), QStringList{"A"});
     EXPECT_FALSE(Exists(P.IniPath()));
 }
 
@@ -1037,7 +1012,7 @@ TEST_F(MainWindowTest, TheSelectionIsHighlightedOnlyWhileTheTableHasTheFocus)
     Main().show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&Main()));
     QTreeView* view = Main().ListView1;
-    Select(Main(), 0);
+    SelectShownRow(Main(), 0);
     const QRect row = view->visualRect(Main().Model().index(0, 0));
     const QPoint blank(row.right() - 3, row.center().y());   // right of the short title
     const auto shown = [&] { return view->viewport()->grab().toImage().pixelColor(blank); };

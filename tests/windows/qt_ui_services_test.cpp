@@ -1,5 +1,6 @@
 // The real UI services: Qt's own texts in Russian, and where and how wide their boxes appear.
 #include "windows/ui_services.h"
+#include "window_helpers.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -9,7 +10,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -17,26 +17,17 @@
 namespace kadrix::test {
 namespace {
 
-QString U(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 // Runs `show` (which blocks in a modal box) and acts on the box once it is the active modal window.
 void WithModalBox(const std::function<void()>& show, const std::function<void(QMessageBox&)>& act)
 {
-    bool acted = false;
-    QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    WhileModal(show, [&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
         ASSERT_NE(box, nullptr);
-        acted = true;
         EXPECT_TRUE(QTest::qWaitForWindowExposed(box));
         act(*box);
         QAbstractButton* answer = box->button(QMessageBox::No) ? box->button(QMessageBox::No) : box->button(QMessageBox::Ok);
         answer->click();
     });
-    show();
-    EXPECT_TRUE(acted);
 }
 
 class QtUiServicesTest : public ::testing::Test {

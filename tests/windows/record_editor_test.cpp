@@ -1,4 +1,5 @@
 #include "program_fixture.h"
+#include "window_helpers.h"
 
 #include "settings/choice_lists.h"
 #include "store/cp1251.h"
@@ -16,7 +17,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -26,11 +26,6 @@ namespace kadrix::test {
 namespace {
 
 using Kind = ScriptedUi::Kind;
-
-QString U(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 QByteArray RecordBytes(const TFilmRecord& record)
 {
@@ -70,24 +65,14 @@ QStringList Entries(QComboBox* combo)
 // is the active modal window; the editor is cancelled afterwards if `act` left it open.
 void WithOpenEditor(TForm2& editor, const std::function<void()>& open, const std::function<void(TForm2&)>& act)
 {
-    bool acted = false;
-    QTimer::singleShot(0, [&] {
-        acted = true;
-        EXPECT_EQ(QApplication::activeModalWidget(), &editor);
+    WhileModal(open, [&](QWidget* modal) {
+        EXPECT_EQ(modal, &editor);
         EXPECT_TRUE(QTest::qWaitForWindowActive(&editor));
         act(editor);
         if (editor.isVisible())
             editor.Button2->click();
     });
-    open();
-    EXPECT_TRUE(acted);
     EXPECT_FALSE(editor.isVisible());
-}
-
-void SelectRow(TForm1& form, int displayRow)
-{
-    form.ListView1->selectionModel()->select(form.Model().index(displayRow, 0),
-                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 // The display row whose text in `column` is `text`.
@@ -111,7 +96,7 @@ protected:
     void EditRow(int displayRow, const std::function<void(TForm2&)>& act)
     {
         ASSERT_GE(displayRow, 0);
-        SelectRow(P.Form1(), displayRow);
+        SelectShownRow(P.Form1(), displayRow);
         WithOpenEditor(P.Form2(), [this] { P.Form1().Button2Click(); }, act);
     }
 
@@ -519,7 +504,7 @@ TEST_F(RecordEditorTest, AFailedWriteIsReportedAndTheDialogStaysOpenWithItsConte
         p.Form1().Edit1->setText(missing);
         const std::function<void()> open = [&] {
             if (c.Edit) {
-                SelectRow(p.Form1(), 0);
+                SelectShownRow(p.Form1(), 0);
                 p.Form1().Button2Click();
             } else {
                 p.Form1().Button1Click();

@@ -1,0 +1,30 @@
+#pragma once
+// What the dialogs need from the main window, and nothing more: the dialogs write films and pages
+// through it without knowing the window.
+#include "store/catalogue_file.h"
+#include "store/film_record.h"
+
+#include <QString>
+
+namespace kadrix {
+
+class CatalogueTableModel;
+
+class CatalogueWindow {
+public:
+    // The catalogue path as the main window's path field holds it now.
+    virtual QString CataloguePath() const = 0;
+    // The selected row's texts.
+    virtual TFilmRow SelectedRow() const = 0;
+    // The rows the table shows, in the order it shows them.
+    virtual const CatalogueTableModel& ShownRows() const = 0;
+    // Remembers a change written to the catalogue, so that it can be taken back.
+    virtual void RecordChange(const QString& path, const TRecordChange& change) = 0;
+    // The reload: settings, then the catalogue file, then the sort.
+    virtual void Reload() = 0;
+
+protected:
+    ~CatalogueWindow() = default;
+};
+
+} // namespace kadrix

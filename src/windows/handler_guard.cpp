@@ -1,0 +1,22 @@
+#include "windows/handler_guard.h"
+
+#include <QKeyEvent>
+
+namespace kadrix {
+
+KeyDownSource::KeyDownSource(QWidget* control) : QObject(control)
+{
+    control->installEventFilter(this);
+}
+
+bool KeyDownSource::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QObject::eventFilter(watched, event);
+    auto* control = static_cast<QWidget*>(watched);
+    const bool shown = control->isVisible();
+    emit KeyDown(static_cast<QKeyEvent*>(event)->key());
+    return shown && !control->isVisible();
+}
+
+} // namespace kadrix

@@ -1,0 +1,49 @@
+#include "window_helpers.h"
+
+#include "windows/Unit1.h"
+#include "windows/catalogue_table_model.h"
+
+#include <QApplication>
+#include <QItemSelectionModel>
+#include <QPointer>
+#include <QTimer>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+namespace kadrix::test {
+
+QString U(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+void SelectShownRow(TForm1& form, int displayRow)
+{
+    form.ListView1->selectionModel()->select(form.Model().index(displayRow, 0),
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+QStringList ShownColumn(const TForm1& form, int column)
+{
+    QStringList texts;
+    const CatalogueTableModel& model = form.Model();
+    for (int row = 0; row < model.rowCount(); ++row)
+        texts << model.data(model.index(row, column)).toString();
+    return texts;
+}
+
+void WhileModal(const std::function<void()>& open, const std::function<void(QWidget* modal)>& act)
+{
+    bool acted = false;
+    QTimer::singleShot(0, [&] {
+        acted = true;
+        QPointer<QWidget> modal = QApplication::activeModalWidget();
+        act(modal);
+        if (modal && modal->isVisible())
+            modal->close();
+    });
+    open();
+    EXPECT_TRUE(acted) << "no modal loop ran";
+}
+
+} // namespace kadrix::test

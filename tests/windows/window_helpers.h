@@ -1,0 +1,29 @@
+#pragma once
+// Small helpers the window tests share.
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QWidget;
+
+namespace kadrix {
+class TForm1;
+}
+
+namespace kadrix::test {
+
+// A UTF-8 literal as a QString.
+QString U(const char* utf8);
+
+// Selects a row of the main table by display index, as a click would, without moving the focus.
+void SelectShownRow(TForm1& form, int displayRow);
+
+// The texts the main table shows in a column, top to bottom.
+QStringList ShownColumn(const TForm1& form, int column);
+
+// Runs `open`, which shows a dialog through its real modal loop, and calls `act` with the active
+// modal window from inside that loop; a dialog `act` leaves open is closed, so that `open` returns.
+void WhileModal(const std::function<void()>& open, const std::function<void(QWidget* modal)>& act);
+
+} // namespace kadrix::test
