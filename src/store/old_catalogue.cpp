@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace kadrix {
@@ -13,9 +14,6 @@ namespace {
 
 // Old records read per block.
 constexpr std::int64_t kBlockRecords = 4096;
-
-static_assert(kCommentField.Offset + 1 + kCommentField.Capacity == kOldFilmRecordSize,
-              "the old record is the first eight fields of the film record");
 
 std::filesystem::path FileSystemPath(const QString& path)
 {
@@ -26,16 +24,15 @@ std::filesystem::path FileSystemPath(const QString& path)
 
 TOldFilmRecord DecodeOldFilmRecord(const char* bytes)
 {
-    TOldFilmRecord r;
-    DecodeLeadingFields(bytes, r);
-    return r;
+    TFilmRecord r;
+    DecodeFields(bytes, kOldFieldCount, r);
+    return std::move(static_cast<TOldFilmRecord&>(r));
 }
 
-std::array<char, kOldFilmRecordSize> EncodeOldFilmRecord(const TOldFilmRecord& r)
+std::array<char, kOldFilmRecordSize> EncodeOldFilmRecord(const TOldFilmRecord& old)
 {
     std::array<char, kOldFilmRecordSize> bytes{};
-    char* out = bytes.data();
-    EncodeLeadingFields(r, out);
+    EncodeFields(ConvertOldRecord(old), kOldFieldCount, bytes.data());
     return bytes;
 }
 
@@ -43,14 +40,7 @@ TFilmRecord ConvertOldRecord(const TOldFilmRecord& old)
 {
     // The nine newer fields stay empty.
     TFilmRecord record;
-    record.Title = old.Title;
-    record.OrigTitle = old.OrigTitle;
-    record.Genre = old.Genre;
-    record.Year = old.Year;
-    record.Country = old.Country;
-    record.Format = old.Format;
-    record.Media = old.Media;
-    record.Comment = old.Comment;
+    static_cast<TOldFilmRecord&>(record) = old;
     return record;
 }
 

@@ -6,20 +6,8 @@
 
 namespace kadrix {
 
-constexpr int kOldFilmRecordSize = 252;
-
-// The old record: the first eight fields of TFilmRecord, at the same offsets.
-struct TOldFilmRecord {
-    QByteArray Title;
-    QByteArray OrigTitle;
-    QByteArray Genre;
-    QByteArray Year;
-    QByteArray Country;
-    QByteArray Format;
-    std::uint8_t Media = 0;
-    QByteArray Comment;
-};
-
+// The old record, TOldFilmRecord, is declared with the film record: the first eight fields of
+// kFilmFields.
 TOldFilmRecord DecodeOldFilmRecord(const char* bytes);
 std::array<char, kOldFilmRecordSize> EncodeOldFilmRecord(const TOldFilmRecord& record);
 // The new record: the old texts and Media, the nine new fields empty.
