@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray old = fuzz::Bytes(data, size);
     fuzz::WriteFileBytes(input, old);
 
-    Check(ConvertOldCatalogue(input, output) == ConvertOutcome::Done, "the conversion succeeds");
+    Check(ConvertOldCatalogue(input, output).Failure() == WriteFailure::None, "the conversion succeeds");
     Check(fuzz::ReadFileBytes(input) == old, "the input is untouched");
     const QByteArray converted = fuzz::ReadFileBytes(output);
     const qint64 records = old.size() / kOldFilmRecordSize;

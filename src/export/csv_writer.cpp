@@ -125,22 +125,22 @@ QString CsvFileName(const QString& chosenName)
     return chosenName + QStringLiteral(".csv");
 }
 
-TCsvWriteResult WriteCsvList(const QString& chosenName, const THtmlPage& page, const TCatalogueRows& rows,
-                             const std::vector<int>& order)
+TWriteResult WriteCsvList(const QString& chosenName, const THtmlPage& page, const TCatalogueRows& rows,
+                          const std::vector<int>& order)
 {
-    TCsvWriteResult result;
-    result.FileName = CsvFileName(chosenName);
-    if (!IsOpenablePath(result.FileName) || IsSpecialFile(result.FileName))
-        return result;
+    const QString fileName = CsvFileName(chosenName);
+    if (!IsUsableFilePath(fileName))
+        return TWriteResult::Failed(WriteFailure::NotWritten, fileName, UnusableFilePathReason(fileName));
 
-    QSaveFile file(result.FileName);
+    QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
-        return result;
+        return TWriteResult::Failed(WriteFailure::NotWritten, fileName, file.errorString());
     CsvOutput out(file);
     WriteRows(out, page, rows, order);
     // A file not committed is discarded, leaving any earlier file of that name as it was.
-    result.Written = out.Flush() && file.commit();
-    return result;
+    if (out.Flush() && file.commit())
+        return TWriteResult::Written(fileName);
+    return TWriteResult::Failed(WriteFailure::NotWritten, fileName, file.errorString());
 }
 
 } // namespace kadrix

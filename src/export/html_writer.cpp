@@ -119,24 +119,27 @@ QString HtmlFileName(const QString& chosenName)
     return chosenName + QStringLiteral(".htm");
 }
 
-THtmlWriteResult WriteHtmlList(const QString& chosenName, const THtmlPage& page,
-                               const TCatalogueRows& rows, const std::vector<int>& order)
+TWriteResult WriteHtmlList(const QString& chosenName, const THtmlPage& page, const TCatalogueRows& rows,
+                           const std::vector<int>& order)
 {
-    THtmlWriteResult result;
-    result.FileName = HtmlFileName(chosenName);
-    if (!IsOpenablePath(result.FileName) || IsSpecialFile(result.FileName))
-        return result;
+    const QString fileName = HtmlFileName(chosenName);
+    if (!IsUsableFilePath(fileName))
+        return TWriteResult::Failed(WriteFailure::NotWritten, fileName, UnusableFilePathReason(fileName));
 
-    QFile file(result.FileName);
+    QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-        return result;
+        return TWriteResult::Failed(WriteFailure::NotWritten, fileName, file.errorString());
 
     PageOutput out(file);
     WritePage(out, page, rows, order);
-    const bool written = out.Flush();
+    bool written = out.Flush();
+    QString reason = file.errorString();
     file.close();
-    result.Written = written && file.error() == QFileDevice::NoError;
-    return result;
+    if (written && file.error() != QFileDevice::NoError) {
+        written = false;
+        reason = file.errorString();
+    }
+    return written ? TWriteResult::Written(fileName) : TWriteResult::Failed(WriteFailure::NotWritten, fileName, reason);
 }
 
 } // namespace kadrix

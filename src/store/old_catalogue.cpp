@@ -58,21 +58,22 @@ bool IsSameFile(const QString& a, const QString& b)
     return !errorA && !errorB && placeA == placeB;
 }
 
-ConvertOutcome ConvertOldCatalogue(const QString& inputPath, const QString& outputPath)
+TWriteResult ConvertOldCatalogue(const QString& inputPath, const QString& outputPath)
 {
     if (IsSameFile(inputPath, outputPath))
-        return ConvertOutcome::SameFile;
+        return TWriteResult::Failed(WriteFailure::SameFile, outputPath, QStringLiteral("Input and output are one file"));
 
     RecordFile input(kOldFilmRecordSize);
+    const auto notRead = [&] { return TWriteResult::Failed(WriteFailure::NotRead, inputPath, input.ErrorString()); };
     if (!input.Open(inputPath, RecordFile::Mode::ReadOnly))
-        return ConvertOutcome::InputUnreadable;
+        return notRead();
     // The first block is read before the output exists, so an input that cannot be read at
     // all leaves no output behind.
     const std::int64_t blockRecords = input.BlockRecords(kBlockRecords);
     std::vector<char> block(size_t(blockRecords) * kOldFilmRecordSize);
     std::int64_t count = input.Read(block.data(), blockRecords);
     if (count < 0)
-        return ConvertOutcome::InputUnreadable;
+        return notRead();
 
     RecordFile output(kFilmRecordSize);
     bool written = output.Open(outputPath, RecordFile::Mode::Create);
@@ -86,8 +87,10 @@ ConvertOutcome ConvertOldCatalogue(const QString& inputPath, const QString& outp
     input.Close();
     written = output.Close() && written;
     if (count < 0)
-        return ConvertOutcome::InputUnreadable;
-    return written ? ConvertOutcome::Done : ConvertOutcome::OutputNotWritten;
+        return notRead();
+    if (!written)
+        return TWriteResult::Failed(WriteFailure::NotWritten, outputPath, output.ErrorString());
+    return TWriteResult::Written(outputPath);
 }
 
 } // namespace kadrix

@@ -1,6 +1,7 @@
 #pragma once
 // Conversion of old 252-byte catalogue records into the current 451-byte records.
 #include "store/film_record.h"
+#include "store/write_result.h"
 
 #include <QString>
 
@@ -13,17 +14,14 @@ std::array<char, kOldFilmRecordSize> EncodeOldFilmRecord(const TOldFilmRecord& r
 // The new record: the old texts and Media, the nine new fields empty.
 TFilmRecord ConvertOldRecord(const TOldFilmRecord& record);
 
-enum class ConvertOutcome {
-    Done,              // the output holds one new record per whole old record
-    SameFile,          // input and output are one file; nothing was opened
-    InputUnreadable,   // the input could not be opened for reading; no output was created
-    OutputNotWritten,  // the output could not be created or written whole
-};
 
 // True when the two paths name the same file: equal texts, one existing file on disk, or one
 // place once links in the existing part and "." and ".." are resolved (a file not yet made).
 bool IsSameFile(const QString& a, const QString& b);
 
-ConvertOutcome ConvertOldCatalogue(const QString& inputPath, const QString& outputPath);
+// Writes one new record per whole old record. A failure is SameFile (nothing was opened; the
+// output's path), NotRead (the input could not be read; no output was created when it could not
+// be read at all) or NotWritten (the output could not be created or written whole).
+TWriteResult ConvertOldCatalogue(const QString& inputPath, const QString& outputPath);
 
 } // namespace kadrix

@@ -316,16 +316,16 @@ void TForm1::Button7Click()
     if (!m_ui.ExecuteSaveDialog(this, SaveDialog1))
         return;
     const QString newPath = SaveDialog1.FileName;
-    switch (ConvertOldCatalogue(oldPath, newPath)) {
-    case ConvertOutcome::Done:
+    switch (ConvertOldCatalogue(oldPath, newPath).Failure()) {
+    case WriteFailure::None:
         break;
-    case ConvertOutcome::SameFile:
+    case WriteFailure::SameFile:
         m_ui.ShowMessage(this, Text("Ошибка"), Text("Входной и выходной файл должны быть различны"));
         break;
-    case ConvertOutcome::InputUnreadable:
+    case WriteFailure::NotRead:
         m_ui.ShowMessage(this, Text("Ошибка"), Text("Не удалось прочитать файл ") + oldPath);
         break;
-    case ConvertOutcome::OutputNotWritten:
+    case WriteFailure::NotWritten:
         m_ui.ShowMessage(this, Text("Ошибка"), Text("Не удалось записать файл ") + newPath);
         break;
     }

@@ -321,7 +321,7 @@ void TForm2::Button1Click()
     const TFilmRecord record = FieldsToRecord();
     const QString path = m_main.CataloguePath();
     const bool written = m_state.EditMode == kEditModeAdd
-        ? AppendFilm(path, record)
+        ? AppendFilm(path, record).Ok()
         : m_main.UpdateSelectedFilm(record);
     if (!written) {
         // Nothing typed is lost: the dialog stays open for another try.

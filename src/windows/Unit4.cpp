@@ -152,10 +152,10 @@ void TForm4::Button3Click()
     const CatalogueTableModel& shown = m_main.Model();
     // The second file type of the save dialog writes the same columns and rows as CSV.
     const bool csv = SaveDialog1.FilterIndex == kCsvFilterIndex;
-    const THtmlWriteResult result = csv ? WriteCsvList(SaveDialog1.FileName, page, shown.Rows(), shown.Order())
-                                        : WriteHtmlList(SaveDialog1.FileName, page, shown.Rows(), shown.Order());
-    if (!result.Written)
-        m_ui.ShowMessage(this, QStringLiteral("Ошибка"), QStringLiteral("Не удалось записать файл ") + result.FileName);
+    const TWriteResult result = csv ? WriteCsvList(SaveDialog1.FileName, page, shown.Rows(), shown.Order())
+                                    : WriteHtmlList(SaveDialog1.FileName, page, shown.Rows(), shown.Order());
+    if (!result)
+        m_ui.ShowMessage(this, QStringLiteral("Ошибка"), QStringLiteral("Не удалось записать файл ") + result.Path());
 }
 
 void TForm4::Button4Click()

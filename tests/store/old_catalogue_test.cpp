@@ -124,7 +124,7 @@ TEST(ConvertOldCatalogue, WritesOneNewRecordPerWholeOldRecordInOrder)
         WriteBytes(input, c.input);
         WriteBytes(output, QByteArray(3 * kFilmRecordSize, 'o'));   // replaced, not kept
 
-        EXPECT_EQ(ConvertOldCatalogue(input, output), ConvertOutcome::Done) << c.what;
+        EXPECT_EQ(ConvertOldCatalogue(input, output).Failure(), WriteFailure::None) << c.what;
         EXPECT_EQ(ReadBytes(output), c.output) << c.what;
         EXPECT_EQ(ReadBytes(input), c.input) << c.what;
     }
@@ -151,7 +151,7 @@ TEST(ConvertOldCatalogue, RefusesOneFileUnderTwoSpellingsAndTouchesNeither)
     };
     for (const QString& output : spellings) {
         EXPECT_TRUE(IsSameFile(input, output)) << output.toStdString();
-        EXPECT_EQ(ConvertOldCatalogue(input, output), ConvertOutcome::SameFile) << output.toStdString();
+        EXPECT_EQ(ConvertOldCatalogue(input, output).Failure(), WriteFailure::SameFile) << output.toStdString();
         EXPECT_EQ(ReadBytes(input), oldBytes) << output.toStdString();
     }
 }
@@ -174,7 +174,7 @@ TEST(ConvertOldCatalogue, CreatesNoOutputForAnInputThatCannotBeRead)
     const QString output = folder.File("new.dat");
     const QString inputs[] = {folder.File("missing.dat"), folder.Path(), test::FileThatFailsToRead()};
     for (const QString& input : inputs) {
-        EXPECT_EQ(ConvertOldCatalogue(input, output), ConvertOutcome::InputUnreadable) << input.toStdString();
+        EXPECT_EQ(ConvertOldCatalogue(input, output).Failure(), WriteFailure::NotRead) << input.toStdString();
         EXPECT_FALSE(Exists(output)) << input.toStdString();
     }
 }
@@ -187,7 +187,7 @@ TEST(ConvertOldCatalogue, ConvertsAnInputThatOpensForReadingOnly)
     const QString output = folder.File("new.dat");
     const qint64 oldRecords = ReadBytes(input).size() / kOldFilmRecordSize;
 
-    EXPECT_EQ(ConvertOldCatalogue(input, output), ConvertOutcome::Done);
+    EXPECT_EQ(ConvertOldCatalogue(input, output).Failure(), WriteFailure::None);
     EXPECT_EQ(QFileInfo(output).size(), oldRecords * kFilmRecordSize);
 }
 
@@ -204,7 +204,7 @@ TEST(ConvertOldCatalogue, ReportsAnOutputThatCannotBeWrittenWhole)
         "/dev/full",
     };
     for (const QString& output : outputs) {
-        EXPECT_EQ(ConvertOldCatalogue(input, output), ConvertOutcome::OutputNotWritten) << output.toStdString();
+        EXPECT_EQ(ConvertOldCatalogue(input, output).Failure(), WriteFailure::NotWritten) << output.toStdString();
         EXPECT_EQ(ReadBytes(input), oldBytes) << output.toStdString();
     }
     EXPECT_FALSE(Exists(outputs[2]));
