@@ -5,6 +5,7 @@
 #include "export/html_writer.h"
 #include "store/catalogue_rows.h"
 
+#include <QIODevice>
 #include <QString>
 #include <vector>
 
@@ -19,5 +20,8 @@ QString CsvFileName(const QString& chosenName);
 // final name (after CsvFileName).
 TWriteResult WriteCsvList(const QString& chosenName, const THtmlPage& page, const TCatalogueRows& rows,
                           const std::vector<int>& order);
+// The same file written to an open device; true when the device took every byte.
+bool WriteCsvList(QIODevice& device, const THtmlPage& page, const TCatalogueRows& rows,
+                  const std::vector<int>& order);
 
 } // namespace kadrix

@@ -1,9 +1,8 @@
 #include "export/html_writer.h"
 
 #include "store/cp1251.h"
-#include "store/record_file.h"
+#include "store/save_file.h"
 
-#include <QFile>
 #include <string_view>
 
 namespace kadrix {
@@ -32,7 +31,7 @@ std::string_view View(const QByteArray& bytes)
 // first failed write nothing more is written.
 class PageOutput {
 public:
-    explicit PageOutput(QFile& file) : m_file(file) { m_buffer.reserve(kChunkBytes + 4096); }
+    explicit PageOutput(QIODevice& file) : m_file(file) { m_buffer.reserve(kChunkBytes + 4096); }
 
     void Append(std::string_view text)
     {
@@ -58,7 +57,7 @@ public:
     }
 
 private:
-    QFile& m_file;
+    QIODevice& m_file;
     QByteArray m_buffer;
     bool m_ok = true;
 };
@@ -122,24 +121,16 @@ QString HtmlFileName(const QString& chosenName)
 TWriteResult WriteHtmlList(const QString& chosenName, const THtmlPage& page, const TCatalogueRows& rows,
                            const std::vector<int>& order)
 {
-    const QString fileName = HtmlFileName(chosenName);
-    if (!IsUsableFilePath(fileName))
-        return TWriteResult::Failed(WriteFailure::NotWritten, fileName, UnusableFilePathReason(fileName));
+    return SaveWholeFile(HtmlFileName(chosenName),
+                         [&](QIODevice& file) { return WriteHtmlList(file, page, rows, order); });
+}
 
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-        return TWriteResult::Failed(WriteFailure::NotWritten, fileName, file.errorString());
-
-    PageOutput out(file);
+bool WriteHtmlList(QIODevice& device, const THtmlPage& page, const TCatalogueRows& rows,
+                   const std::vector<int>& order)
+{
+    PageOutput out(device);
     WritePage(out, page, rows, order);
-    bool written = out.Flush();
-    QString reason = file.errorString();
-    file.close();
-    if (written && file.error() != QFileDevice::NoError) {
-        written = false;
-        reason = file.errorString();
-    }
-    return written ? TWriteResult::Written(fileName) : TWriteResult::Failed(WriteFailure::NotWritten, fileName, reason);
+    return out.Flush();
 }
 
 } // namespace kadrix

@@ -4,6 +4,7 @@
 #include "store/write_result.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QList>
 #include <QString>
 #include <vector>
@@ -20,9 +21,13 @@ struct THtmlPage {
     bool Colouring = false;
 };
 
-// Writes the page for the rows `order` lists (indices into rows, in display order). The result's
-// path is the final name (after HtmlFileName).
+// Writes the page for the rows `order` lists (indices into rows, in display order). The page
+// replaces an earlier one only when written whole. The result's path is the final name (after
+// HtmlFileName).
 TWriteResult WriteHtmlList(const QString& chosenName, const THtmlPage& page, const TCatalogueRows& rows,
                            const std::vector<int>& order);
+// The same page written to an open device; true when the device took every byte.
+bool WriteHtmlList(QIODevice& device, const THtmlPage& page, const TCatalogueRows& rows,
+                   const std::vector<int>& order);
 
 } // namespace kadrix

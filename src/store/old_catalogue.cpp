@@ -2,7 +2,9 @@
 
 #include "store/record_file.h"
 #include "store/record_layout.h"
+#include "store/save_file.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -75,22 +77,27 @@ TWriteResult ConvertOldCatalogue(const QString& inputPath, const QString& output
     if (count < 0)
         return notRead();
 
-    RecordFile output(kFilmRecordSize);
-    bool written = output.Open(outputPath, RecordFile::Mode::Create);
-    while (written && count > 0) {
-        for (std::int64_t i = 0; written && i < count; ++i) {
-            const char* old = block.data() + size_t(i) * kOldFilmRecordSize;
-            written = output.Write(EncodeFilmRecord(ConvertOldRecord(DecodeOldFilmRecord(old))).data());
+    // The output is written whole or not at all: a conversion that fails part-way, reading or
+    // writing, leaves no half-written file (and an earlier file of that name as it was).
+    bool readFailed = false;
+    std::vector<char> converted;
+    const TWriteResult written = SaveWholeFile(outputPath, [&](QIODevice& output) {
+        while (count > 0) {
+            converted.resize(size_t(count) * kFilmRecordSize);
+            for (std::int64_t i = 0; i < count; ++i) {
+                const char* old = block.data() + size_t(i) * kOldFilmRecordSize;
+                const TFilmRecordBytes record = EncodeFilmRecord(ConvertOldRecord(DecodeOldFilmRecord(old)));
+                std::copy(record.begin(), record.end(), converted.begin() + std::ptrdiff_t(i) * kFilmRecordSize);
+            }
+            if (output.write(converted.data(), qint64(converted.size())) != qint64(converted.size()))
+                return false;
+            count = input.Read(block.data(), blockRecords);
         }
-        count = input.Read(block.data(), blockRecords);
-    }
+        readFailed = count < 0;
+        return !readFailed;
+    });
     input.Close();
-    written = output.Close() && written;
-    if (count < 0)
-        return notRead();
-    if (!written)
-        return TWriteResult::Failed(WriteFailure::NotWritten, outputPath, output.ErrorString());
-    return TWriteResult::Written(outputPath);
+    return readFailed ? notRead() : written;
 }
 
 } // namespace kadrix

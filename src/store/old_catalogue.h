@@ -19,9 +19,10 @@ TFilmRecord ConvertOldRecord(const TOldFilmRecord& record);
 // place once links in the existing part and "." and ".." are resolved (a file not yet made).
 bool IsSameFile(const QString& a, const QString& b);
 
-// Writes one new record per whole old record. A failure is SameFile (nothing was opened; the
-// output's path), NotRead (the input could not be read; no output was created when it could not
-// be read at all) or NotWritten (the output could not be created or written whole).
+// Writes one new record per whole old record, into a file that appears only when written whole.
+// A failure is SameFile (nothing was opened; the output's path), NotRead (the input could not be
+// read; the input's path) or NotWritten (the output could not be created or written whole); after
+// a failure no output file was made and an earlier file of the output's name is as it was.
 TWriteResult ConvertOldCatalogue(const QString& inputPath, const QString& outputPath);
 
 } // namespace kadrix

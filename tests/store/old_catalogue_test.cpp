@@ -2,6 +2,9 @@
 #include "support/film_builders.h"
 #include "support/unusual_files.h"
 #include "support/test_files.h"
+#ifndef _WIN32
+#include "support/file_size_limit.h"
+#endif
 
 #include <QDir>
 #include <QFile>
@@ -209,6 +212,34 @@ TEST(ConvertOldCatalogue, ReportsAnOutputThatCannotBeWrittenWhole)
     }
     EXPECT_FALSE(Exists(outputs[2]));
 }
+
+#ifndef _WIN32
+TEST(ConvertOldCatalogue, AnOutputThatFillsPartWayLeavesNoHalfWrittenFile)
+{
+    TempFolder folder;
+    const QString input = folder.File("old.dat");
+    QByteArray oldBytes;
+    for (int i = 0; i < 50; ++i)
+        oldBytes += OldFile({kMatrix, kBrother});
+    WriteBytes(input, oldBytes);
+    const QString earlier = folder.File("earlier.dat");
+    const QByteArray earlierBytes = ExpectedNewRecord(kBrother);
+    WriteBytes(earlier, earlierBytes);
+
+    for (const QString& output : {folder.File("new.dat"), earlier}) {
+        WriteFailure failure = WriteFailure::None;
+        {
+            const test::FileSizeLimit limit(rlim_t(10 * kFilmRecordSize + 17));
+            failure = ConvertOldCatalogue(input, output).Failure();
+        }
+        EXPECT_EQ(failure, WriteFailure::NotWritten) << output.toStdString();
+        EXPECT_EQ(ReadBytes(input), oldBytes) << output.toStdString();
+    }
+    EXPECT_FALSE(Exists(folder.File("new.dat")));
+    EXPECT_EQ(ReadBytes(earlier), earlierBytes);
+    EXPECT_EQ(QDir(folder.Path()).entryList(QDir::Files), QStringList({"earlier.dat", "old.dat"}));
+}
+#endif
 
 } // namespace
 } // namespace kadrix
