@@ -172,7 +172,7 @@ void BM_WriteHtml(benchmark::State& state)
     const THtmlPage page = AllColumnsByTitle(form);
     const QString output = fixture->OutputPath(QStringLiteral("list.htm"));
     for (auto _ : state) {
-        if (!WriteHtmlList(output, page, form.Model().Rows(), form.Model().Order()).Written) {
+        if (!WriteHtmlList(output, page, form.Model().Rows(), form.Model().Order()).Ok()) {
             state.SkipWithError("cannot write the page");
             break;
         }
@@ -190,7 +190,7 @@ void BM_WriteCsv(benchmark::State& state)
     const THtmlPage page = AllColumnsByTitle(form);
     const QString output = fixture->OutputPath(QStringLiteral("list.csv"));
     for (auto _ : state) {
-        if (!WriteCsvList(output, page, form.Model().Rows(), form.Model().Order()).Written) {
+        if (!WriteCsvList(output, page, form.Model().Rows(), form.Model().Order()).Ok()) {
             state.SkipWithError("cannot write the CSV file");
             break;
         }
@@ -259,8 +259,8 @@ void BM_UpdateFilm(benchmark::State& state)
     changed.Comment = Cp1251("изменено");
     bool isChanged = false;
     for (auto _ : state) {
-        const bool updated = isChanged ? UpdateFilm(work, RecordToRow(changed), original)
-                                       : UpdateFilm(work, RecordToRow(original), changed);
+        const TWriteResult updated = isChanged ? UpdateFilm(work, RecordToRow(changed), original)
+                                               : UpdateFilm(work, RecordToRow(original), changed);
         if (!updated) {
             state.SkipWithError("cannot update");
             break;

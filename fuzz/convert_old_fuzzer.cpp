@@ -25,19 +25,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray old = fuzz::Bytes(data, size);
     fuzz::WriteFileBytes(input, old);
 
-    Check(ConvertOldCatalogue(input, output) == ConvertOutcome::Done, "the conversion succeeds");
+    Check(ConvertOldCatalogue(input, output).Failure() == WriteFailure::None, "the conversion succeeds");
     Check(fuzz::ReadFileBytes(input) == old, "the input is untouched");
     const QByteArray converted = fuzz::ReadFileBytes(output);
     const qint64 records = old.size() / kOldFilmRecordSize;
     Check(converted.size() == records * kFilmRecordSize, "one new record per whole old record");
 
-    const TextField copied[] = {kTitleField, kOrigTitleField, kGenreField, kYearField,
-                                kCountryField, kFormatField, kCommentField};
     for (qint64 i = 0; i < records; ++i) {
         const char* from = old.constData() + i * kOldFilmRecordSize;
         const char* to = converted.constData() + i * kFilmRecordSize;
-        for (const TextField field : copied)
-            Check(FieldText(to, field) == FieldText(from, field), "an old text is copied");
+        for (int f = 0; f < kOldFieldCount; ++f) {
+            const TFilmField& field = kFilmFields[size_t(f)];
+            if (!field.IsMedia())
+                Check(FieldText(to, StoredText(field)) == FieldText(from, StoredText(field)),
+                      "an old text is copied");
+        }
         Check(to[kMediaOffset] == from[kMediaOffset], "the media byte is copied");
         const TFilmRecord film = DecodeFilmRecord(to);
         for (const QByteArray* empty : {&film.Director, &film.Actors, &film.SQuality, &film.VQuality,

@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // (a match by key only, unless some film happens to hold that comment), append a film; then
     // the file holds exactly the films expected.
     if (!expected.empty()) {
-        Check(DeleteFilm(path, expected.front()), "a delete succeeds");
+        Check(DeleteFilm(path, expected.front()).Ok(), "a delete succeeds");
         Check(fuzz::ReadFileBytes(path).size() == input.size(), "a delete keeps the length");
         expected.erase(expected.begin());
     }
@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     key[ColComment] = "\x01 changed";
     TFilmRecord edited = RowToRecord(key);
     edited.Genre = "edited";
-    Check(UpdateFilm(path, key, edited), "an update succeeds");
+    Check(UpdateFilm(path, key, edited).Ok(), "an update succeeds");
     const int target = RecordOfKey(expected, key);
     if (target < 0)
         expected.push_back(RecordToRow(edited));
@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         expected[size_t(target)] = RecordToRow(edited);
 
     const qint64 before = fuzz::ReadFileBytes(path).size() / kFilmRecordSize;
-    Check(AppendFilm(path, edited), "an append succeeds");
+    Check(AppendFilm(path, edited).Ok(), "an append succeeds");
     Check(fuzz::ReadFileBytes(path).size() == (before + 1) * kFilmRecordSize,
           "an append ends the file on a whole record");
     expected.push_back(RecordToRow(edited));

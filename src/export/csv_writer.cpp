@@ -1,9 +1,8 @@
 #include "export/csv_writer.h"
 
 #include "store/cp1251.h"
-#include "store/record_file.h"
+#include "store/save_file.h"
 
-#include <QSaveFile>
 #include <array>
 #include <string_view>
 
@@ -48,7 +47,7 @@ bool NeedsQuotes(std::string_view text)
 // first failed write nothing more is written.
 class CsvOutput {
 public:
-    explicit CsvOutput(QSaveFile& file) : m_file(file) { m_buffer.reserve(kChunkBytes + 4096); }
+    explicit CsvOutput(QIODevice& file) : m_file(file) { m_buffer.reserve(kChunkBytes + 4096); }
 
     void AppendRaw(std::string_view bytes) { m_buffer.append(bytes.data(), qsizetype(bytes.size())); }
 
@@ -90,7 +89,7 @@ public:
     }
 
 private:
-    QSaveFile& m_file;
+    QIODevice& m_file;
     QByteArray m_buffer;
     bool m_ok = true;
 };
@@ -125,22 +124,19 @@ QString CsvFileName(const QString& chosenName)
     return chosenName + QStringLiteral(".csv");
 }
 
-TCsvWriteResult WriteCsvList(const QString& chosenName, const THtmlPage& page, const TCatalogueRows& rows,
-                             const std::vector<int>& order)
+TWriteResult WriteCsvList(const QString& chosenName, const THtmlPage& page, const TCatalogueRows& rows,
+                          const std::vector<int>& order)
 {
-    TCsvWriteResult result;
-    result.FileName = CsvFileName(chosenName);
-    if (!IsOpenablePath(result.FileName) || IsSpecialFile(result.FileName))
-        return result;
+    return SaveWholeFile(CsvFileName(chosenName),
+                         [&](QIODevice& file) { return WriteCsvList(file, page, rows, order); });
+}
 
-    QSaveFile file(result.FileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return result;
-    CsvOutput out(file);
+bool WriteCsvList(QIODevice& device, const THtmlPage& page, const TCatalogueRows& rows,
+                  const std::vector<int>& order)
+{
+    CsvOutput out(device);
     WriteRows(out, page, rows, order);
-    // A file not committed is discarded, leaving any earlier file of that name as it was.
-    result.Written = out.Flush() && file.commit();
-    return result;
+    return out.Flush();
 }
 
 } // namespace kadrix

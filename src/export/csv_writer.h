@@ -5,6 +5,7 @@
 #include "export/html_writer.h"
 #include "store/catalogue_rows.h"
 
+#include <QIODevice>
 #include <QString>
 #include <vector>
 
@@ -14,13 +15,13 @@ namespace kadrix {
 // ".csv" in any letter case.
 QString CsvFileName(const QString& chosenName);
 
-// As for the page: whether the file was written whole and put in place, and its final name
-// (after CsvFileName).
-using TCsvWriteResult = THtmlWriteResult;
-
 // Writes the page's captions and columns (its colouring does not apply) for the rows `order`
-// lists, in that order. The file is replaced only when written whole.
-TCsvWriteResult WriteCsvList(const QString& chosenName, const THtmlPage& page, const TCatalogueRows& rows,
-                             const std::vector<int>& order);
+// lists, in that order. The file is replaced only when written whole. The result's path is the
+// final name (after CsvFileName).
+TWriteResult WriteCsvList(const QString& chosenName, const THtmlPage& page, const TCatalogueRows& rows,
+                          const std::vector<int>& order);
+// The same file written to an open device; true when the device took every byte.
+bool WriteCsvList(QIODevice& device, const THtmlPage& page, const TCatalogueRows& rows,
+                  const std::vector<int>& order);
 
 } // namespace kadrix

@@ -1,9 +1,8 @@
 #include "export/html_writer.h"
 
 #include "store/cp1251.h"
-#include "store/record_file.h"
+#include "store/save_file.h"
 
-#include <QFile>
 #include <string_view>
 
 namespace kadrix {
@@ -32,7 +31,7 @@ std::string_view View(const QByteArray& bytes)
 // first failed write nothing more is written.
 class PageOutput {
 public:
-    explicit PageOutput(QFile& file) : m_file(file) { m_buffer.reserve(kChunkBytes + 4096); }
+    explicit PageOutput(QIODevice& file) : m_file(file) { m_buffer.reserve(kChunkBytes + 4096); }
 
     void Append(std::string_view text)
     {
@@ -58,7 +57,7 @@ public:
     }
 
 private:
-    QFile& m_file;
+    QIODevice& m_file;
     QByteArray m_buffer;
     bool m_ok = true;
 };
@@ -119,24 +118,19 @@ QString HtmlFileName(const QString& chosenName)
     return chosenName + QStringLiteral(".htm");
 }
 
-THtmlWriteResult WriteHtmlList(const QString& chosenName, const THtmlPage& page,
-                               const TCatalogueRows& rows, const std::vector<int>& order)
+TWriteResult WriteHtmlList(const QString& chosenName, const THtmlPage& page, const TCatalogueRows& rows,
+                           const std::vector<int>& order)
 {
-    THtmlWriteResult result;
-    result.FileName = HtmlFileName(chosenName);
-    if (!IsOpenablePath(result.FileName) || IsSpecialFile(result.FileName))
-        return result;
+    return SaveWholeFile(HtmlFileName(chosenName),
+                         [&](QIODevice& file) { return WriteHtmlList(file, page, rows, order); });
+}
 
-    QFile file(result.FileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-        return result;
-
-    PageOutput out(file);
+bool WriteHtmlList(QIODevice& device, const THtmlPage& page, const TCatalogueRows& rows,
+                   const std::vector<int>& order)
+{
+    PageOutput out(device);
     WritePage(out, page, rows, order);
-    const bool written = out.Flush();
-    file.close();
-    result.Written = written && file.error() == QFileDevice::NoError;
-    return result;
+    return out.Flush();
 }
 
 } // namespace kadrix

@@ -1,8 +1,10 @@
 #pragma once
 // The HTML page of the catalogue: the chosen columns of every row, in the order shown.
 #include "store/catalogue_rows.h"
+#include "store/write_result.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QList>
 #include <QString>
 #include <vector>
@@ -19,13 +21,13 @@ struct THtmlPage {
     bool Colouring = false;
 };
 
-struct THtmlWriteResult {
-    bool Written = false;   // the file was created, written whole and closed
-    QString FileName;       // the final name (after HtmlFileName)
-};
-
-// Writes the page for the rows `order` lists (indices into rows, in display order).
-THtmlWriteResult WriteHtmlList(const QString& chosenName, const THtmlPage& page,
-                               const TCatalogueRows& rows, const std::vector<int>& order);
+// Writes the page for the rows `order` lists (indices into rows, in display order). The page
+// replaces an earlier one only when written whole. The result's path is the final name (after
+// HtmlFileName).
+TWriteResult WriteHtmlList(const QString& chosenName, const THtmlPage& page, const TCatalogueRows& rows,
+                           const std::vector<int>& order);
+// The same page written to an open device; true when the device took every byte.
+bool WriteHtmlList(QIODevice& device, const THtmlPage& page, const TCatalogueRows& rows,
+                   const std::vector<int>& order);
 
 } // namespace kadrix

@@ -103,6 +103,21 @@ bool WriteRecordAt(RecordFile& file, std::int64_t index, const TFilmRecordBytes&
     return file.Seek(index < 0 ? file.RecordCount() : index) && file.Write(record.data());
 }
 
+// The result of a write to `file` at `path`: written when the record was written whole and the
+// file closed, otherwise a failure with the file's reason.
+TWriteResult Outcome(RecordFile& file, const QString& path, bool written)
+{
+    const bool closed = file.Close();
+    if (written && closed)
+        return TWriteResult::Written(path);
+    return TWriteResult::Failed(WriteFailure::NotWritten, path, file.ErrorString());
+}
+
+TWriteResult NotOpened(const RecordFile& file, const QString& path)
+{
+    return TWriteResult::Failed(WriteFailure::NotWritten, path, file.ErrorString());
+}
+
 } // namespace
 
 LoadResult LoadCatalogue(const QString& path)
@@ -157,50 +172,50 @@ LoadResult LoadCatalogue(const QString& path, TCatalogueRows spare)
     return result;
 }
 
-bool AppendFilm(const QString& path, const TFilmRecord& record)
+TWriteResult AppendFilm(const QString& path, const TFilmRecord& record)
 {
     RecordFile file(kFilmRecordSize);
     if (!file.Open(path, RecordFile::Mode::ReadWrite))
-        return false;
+        return NotOpened(file, path);
     const bool written = WriteRecordAt(file, -1, EncodeFilmRecord(record));
-    return file.Close() && written;
+    return Outcome(file, path, written);
 }
 
-bool UpdateFilm(const QString& path, const TFilmRow& keyRow, const TFilmRecord& record, TRecordChange* change)
+TWriteResult UpdateFilm(const QString& path, const TFilmRow& keyRow, const TFilmRecord& record, TRecordChange* change)
 {
     RecordFile file(kFilmRecordSize);
     if (!file.Open(path, RecordFile::Mode::ReadWrite))
-        return false;
+        return NotOpened(file, path);
     const FoundRecord found = FindRecordOfRow(file, keyRow);
     const std::int64_t index = found.Index < 0 ? file.RecordCount() : found.Index;
     const TFilmRecordBytes bytes = EncodeFilmRecord(record);
     const bool written = found.ReadWhole && WriteRecordAt(file, found.Index, bytes);
-    const bool closed = file.Close();
-    if (written && closed && change) {
+    TWriteResult result = Outcome(file, path, written);
+    if (result && change) {
         change->Index = index;
         change->Before = found.Index < 0 ? EncodeFilmRecord(TFilmRecord{}) : found.Bytes;
         change->After = bytes;
     }
-    return closed && written;
+    return result;
 }
 
-bool DeleteFilm(const QString& path, const TFilmRow& keyRow, TRecordChange* change)
+TWriteResult DeleteFilm(const QString& path, const TFilmRow& keyRow, TRecordChange* change)
 {
     RecordFile file(kFilmRecordSize);
     if (!file.Open(path, RecordFile::Mode::ReadWrite))
-        return false;
+        return NotOpened(file, path);
     const FoundRecord found = FindRecordOfRow(file, keyRow);
     const TFilmRecordBytes deleted = EncodeFilmRecord(TFilmRecord{});
     bool done = found.ReadWhole;
     if (done && found.Index >= 0)
         done = WriteRecordAt(file, found.Index, deleted);
-    const bool closed = file.Close();
-    if (done && closed && found.Index >= 0 && change) {
+    TWriteResult result = Outcome(file, path, done);
+    if (result && found.Index >= 0 && change) {
         change->Index = found.Index;
         change->Before = found.Bytes;
         change->After = deleted;
     }
-    return closed && done;
+    return result;
 }
 
 bool MatchesRow(const TFilmRecord& record, const TFilmRow& row)

@@ -3,6 +3,7 @@
 // it returns. Paths are the catalogue path as the user sees it.
 #include "store/catalogue_rows.h"
 #include "store/film_record.h"
+#include "store/write_result.h"
 
 #include <QString>
 #include <cstdint>
@@ -37,18 +38,18 @@ struct TRecordChange {
     TFilmRecordBytes After{};
 };
 
-// The writers return true when the file was opened, the record written whole and the file
-// closed. None of them ever creates the file.
-bool AppendFilm(const QString& path, const TFilmRecord& record);
+// The writers succeed when the file was opened, the record written whole and the file closed;
+// a failure names the catalogue path and the system's reason. None of them ever creates the file.
+TWriteResult AppendFilm(const QString& path, const TFilmRecord& record);
 // The record of `keyRow` is the first whose seventeen texts all equal the row or, when none
 // does, the first that carries the row's key (MatchesRow).
 // Overwrites the record of `keyRow` or, when none matches, appends.
 // `change`, when given, receives what was written.
-bool UpdateFilm(const QString& path, const TFilmRow& keyRow, const TFilmRecord& record,
-                TRecordChange* change = nullptr);
+TWriteResult UpdateFilm(const QString& path, const TFilmRow& keyRow, const TFilmRecord& record,
+                        TRecordChange* change = nullptr);
 // Marks the record of `keyRow` deleted; a file without a matching record is left as it is
 // and counts as success. `change`, when given, receives what was written.
-bool DeleteFilm(const QString& path, const TFilmRow& keyRow, TRecordChange* change = nullptr);
+TWriteResult DeleteFilm(const QString& path, const TFilmRow& keyRow, TRecordChange* change = nullptr);
 
 // True when the record carries the row's key: title, original title and format equal as bytes,
 // and Media equal to the integer value of column 6.

@@ -25,43 +25,24 @@ const std::array<QByteArray, 256>& mediaTexts()
 
 bool TFilmRecord::operator==(const TFilmRecord& o) const
 {
-    return Title == o.Title && OrigTitle == o.OrigTitle && Genre == o.Genre && Year == o.Year
-        && Country == o.Country && Format == o.Format && Media == o.Media && Comment == o.Comment
-        && Director == o.Director && Actors == o.Actors && SQuality == o.SQuality
-        && VQuality == o.VQuality && Length == o.Length && Resolution == o.Resolution
-        && SFormat == o.SFormat && TransQuality == o.TransQuality && Size == o.Size;
+    for (const TFilmField& field : kFilmFields) {
+        if (field.IsMedia() ? Media != o.Media : this->*field.Text != o.*field.Text)
+            return false;
+    }
+    return true;
 }
 
 TFilmRecord DecodeFilmRecord(const char* bytes)
 {
     TFilmRecord r;
-    DecodeLeadingFields(bytes, r);
-    r.Director = ReadShortStringBytes(bytes, kDirectorField);
-    r.Actors = ReadShortStringBytes(bytes, kActorsField);
-    r.SQuality = ReadShortStringBytes(bytes, kSQualityField);
-    r.VQuality = ReadShortStringBytes(bytes, kVQualityField);
-    r.Length = ReadShortStringBytes(bytes, kLengthField);
-    r.Resolution = ReadShortStringBytes(bytes, kResolutionField);
-    r.SFormat = ReadShortStringBytes(bytes, kSFormatField);
-    r.TransQuality = ReadShortStringBytes(bytes, kTransQualityField);
-    r.Size = ReadShortStringBytes(bytes, kSizeField);
+    DecodeFields(bytes, kColumnCount, r);
     return r;
 }
 
 TFilmRecordBytes EncodeFilmRecord(const TFilmRecord& r)
 {
     TFilmRecordBytes bytes{};
-    char* out = bytes.data();
-    EncodeLeadingFields(r, out);
-    WriteShortString(out, kDirectorField, r.Director);
-    WriteShortString(out, kActorsField, r.Actors);
-    WriteShortString(out, kSQualityField, r.SQuality);
-    WriteShortString(out, kVQualityField, r.VQuality);
-    WriteShortString(out, kLengthField, r.Length);
-    WriteShortString(out, kResolutionField, r.Resolution);
-    WriteShortString(out, kSFormatField, r.SFormat);
-    WriteShortString(out, kTransQualityField, r.TransQuality);
-    WriteShortString(out, kSizeField, r.Size);
+    EncodeFields(r, kColumnCount, bytes.data());
     return bytes;
 }
 
@@ -78,47 +59,33 @@ bool IsDeletedRecord(const char* bytes)
 TFilmRow RecordToRow(const TFilmRecord& r)
 {
     TFilmRow row;
-    row[ColTitle] = r.Title;
-    row[ColOrigTitle] = r.OrigTitle;
-    row[ColGenre] = r.Genre;
-    row[ColCountry] = r.Country;
-    row[ColYear] = r.Year;
-    row[ColFormat] = r.Format;
-    row[ColMedia] = mediaTexts()[r.Media];
-    row[ColActors] = r.Actors;
-    row[ColDirector] = r.Director;
-    row[ColLength] = r.Length;
-    row[ColVQuality] = r.VQuality;
-    row[ColSQuality] = r.SQuality;
-    row[ColTransQuality] = r.TransQuality;
-    row[ColSize] = r.Size;
-    row[ColResolution] = r.Resolution;
-    row[ColSFormat] = r.SFormat;
-    row[ColComment] = r.Comment;
+    for (const TFilmField& field : kFilmFields)
+        row[size_t(field.Shown)] = field.IsMedia() ? mediaTexts()[r.Media] : r.*field.Text;
     return row;
 }
 
 TFilmRecord RowToRecord(const TFilmRow& row)
 {
     TFilmRecord r;
-    r.Title = row[ColTitle];
-    r.OrigTitle = row[ColOrigTitle];
-    r.Genre = row[ColGenre];
-    r.Country = row[ColCountry];
-    r.Year = row[ColYear];
-    r.Format = row[ColFormat];
-    r.Media = std::uint8_t(MediaFromText(row[ColMedia]));
-    r.Actors = row[ColActors];
-    r.Director = row[ColDirector];
-    r.Length = row[ColLength];
-    r.VQuality = row[ColVQuality];
-    r.SQuality = row[ColSQuality];
-    r.TransQuality = row[ColTransQuality];
-    r.Size = row[ColSize];
-    r.Resolution = row[ColResolution];
-    r.SFormat = row[ColSFormat];
-    r.Comment = row[ColComment];
+    for (const TFilmField& field : kFilmFields) {
+        const QByteArray& text = row[size_t(field.Shown)];
+        if (field.IsMedia())
+            r.Media = std::uint8_t(MediaFromText(text));
+        else
+            r.*field.Text = text;
+    }
     return r;
+}
+
+const TFilmField& FilmFieldOfColumn(int column)
+{
+    static const std::array<const TFilmField*, kColumnCount> byColumn = [] {
+        std::array<const TFilmField*, kColumnCount> fields{};
+        for (const TFilmField& field : kFilmFields)
+            fields[size_t(field.Shown)] = &field;
+        return fields;
+    }();
+    return *byColumn[size_t(column)];
 }
 
 std::string_view ColumnText(const char* bytes, int column)
@@ -144,13 +111,12 @@ int MediaFromText(const QByteArray& text)
 
 const std::array<QByteArray, kColumnCount>& ColumnCaptions()
 {
-    static const std::array<QByteArray, kColumnCount> captions = {
-        Cp1251("Русское название"), Cp1251("Оригинальное название"), Cp1251("Жанр"),
-        Cp1251("Страна"), Cp1251("Год"), Cp1251("Формат"), Cp1251("Носителей"),
-        Cp1251("Актеры"), Cp1251("Режиссер"), Cp1251("Длина"), Cp1251("Качество видео"),
-        Cp1251("Качество звука"), Cp1251("Качество перевода"), Cp1251("Размер"),
-        Cp1251("Разрешение видео"), Cp1251("Формат звука"), Cp1251("Комментарий"),
-    };
+    static const std::array<QByteArray, kColumnCount> captions = [] {
+        std::array<QByteArray, kColumnCount> texts;
+        for (const TFilmField& field : kFilmFields)
+            texts[size_t(field.Shown)] = Cp1251(field.Caption);
+        return texts;
+    }();
     return captions;
 }
 

@@ -2,9 +2,12 @@
 
 #include "store/record_file.h"
 #include "store/record_layout.h"
+#include "store/save_file.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace kadrix {
@@ -13,9 +16,6 @@ namespace {
 
 // Old records read per block.
 constexpr std::int64_t kBlockRecords = 4096;
-
-static_assert(kCommentField.Offset + 1 + kCommentField.Capacity == kOldFilmRecordSize,
-              "the old record is the first eight fields of the film record");
 
 std::filesystem::path FileSystemPath(const QString& path)
 {
@@ -26,16 +26,15 @@ std::filesystem::path FileSystemPath(const QString& path)
 
 TOldFilmRecord DecodeOldFilmRecord(const char* bytes)
 {
-    TOldFilmRecord r;
-    DecodeLeadingFields(bytes, r);
-    return r;
+    TFilmRecord r;
+    DecodeFields(bytes, kOldFieldCount, r);
+    return std::move(static_cast<TOldFilmRecord&>(r));
 }
 
-std::array<char, kOldFilmRecordSize> EncodeOldFilmRecord(const TOldFilmRecord& r)
+std::array<char, kOldFilmRecordSize> EncodeOldFilmRecord(const TOldFilmRecord& old)
 {
     std::array<char, kOldFilmRecordSize> bytes{};
-    char* out = bytes.data();
-    EncodeLeadingFields(r, out);
+    EncodeFields(ConvertOldRecord(old), kOldFieldCount, bytes.data());
     return bytes;
 }
 
@@ -43,14 +42,7 @@ TFilmRecord ConvertOldRecord(const TOldFilmRecord& old)
 {
     // The nine newer fields stay empty.
     TFilmRecord record;
-    record.Title = old.Title;
-    record.OrigTitle = old.OrigTitle;
-    record.Genre = old.Genre;
-    record.Year = old.Year;
-    record.Country = old.Country;
-    record.Format = old.Format;
-    record.Media = old.Media;
-    record.Comment = old.Comment;
+    static_cast<TOldFilmRecord&>(record) = old;
     return record;
 }
 
@@ -68,36 +60,44 @@ bool IsSameFile(const QString& a, const QString& b)
     return !errorA && !errorB && placeA == placeB;
 }
 
-ConvertOutcome ConvertOldCatalogue(const QString& inputPath, const QString& outputPath)
+TWriteResult ConvertOldCatalogue(const QString& inputPath, const QString& outputPath)
 {
     if (IsSameFile(inputPath, outputPath))
-        return ConvertOutcome::SameFile;
+        return TWriteResult::Failed(WriteFailure::SameFile, outputPath, QStringLiteral("Input and output are one file"));
 
     RecordFile input(kOldFilmRecordSize);
+    const auto notRead = [&] { return TWriteResult::Failed(WriteFailure::NotRead, inputPath, input.ErrorString()); };
     if (!input.Open(inputPath, RecordFile::Mode::ReadOnly))
-        return ConvertOutcome::InputUnreadable;
+        return notRead();
     // The first block is read before the output exists, so an input that cannot be read at
     // all leaves no output behind.
     const std::int64_t blockRecords = input.BlockRecords(kBlockRecords);
     std::vector<char> block(size_t(blockRecords) * kOldFilmRecordSize);
     std::int64_t count = input.Read(block.data(), blockRecords);
     if (count < 0)
-        return ConvertOutcome::InputUnreadable;
+        return notRead();
 
-    RecordFile output(kFilmRecordSize);
-    bool written = output.Open(outputPath, RecordFile::Mode::Create);
-    while (written && count > 0) {
-        for (std::int64_t i = 0; written && i < count; ++i) {
-            const char* old = block.data() + size_t(i) * kOldFilmRecordSize;
-            written = output.Write(EncodeFilmRecord(ConvertOldRecord(DecodeOldFilmRecord(old))).data());
+    // The output is written whole or not at all: a conversion that fails part-way, reading or
+    // writing, leaves no half-written file (and an earlier file of that name as it was).
+    bool readFailed = false;
+    std::vector<char> converted;
+    const TWriteResult written = SaveWholeFile(outputPath, [&](QIODevice& output) {
+        while (count > 0) {
+            converted.resize(size_t(count) * kFilmRecordSize);
+            for (std::int64_t i = 0; i < count; ++i) {
+                const char* old = block.data() + size_t(i) * kOldFilmRecordSize;
+                const TFilmRecordBytes record = EncodeFilmRecord(ConvertOldRecord(DecodeOldFilmRecord(old)));
+                std::copy(record.begin(), record.end(), converted.begin() + std::ptrdiff_t(i) * kFilmRecordSize);
+            }
+            if (output.write(converted.data(), qint64(converted.size())) != qint64(converted.size()))
+                return false;
+            count = input.Read(block.data(), blockRecords);
         }
-        count = input.Read(block.data(), blockRecords);
-    }
+        readFailed = count < 0;
+        return !readFailed;
+    });
     input.Close();
-    written = output.Close() && written;
-    if (count < 0)
-        return ConvertOutcome::InputUnreadable;
-    return written ? ConvertOutcome::Done : ConvertOutcome::OutputNotWritten;
+    return readFailed ? notRead() : written;
 }
 
 } // namespace kadrix

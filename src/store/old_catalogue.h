@@ -1,41 +1,28 @@
 #pragma once
 // Conversion of old 252-byte catalogue records into the current 451-byte records.
 #include "store/film_record.h"
+#include "store/write_result.h"
 
 #include <QString>
 
 namespace kadrix {
 
-constexpr int kOldFilmRecordSize = 252;
-
-// The old record: the first eight fields of TFilmRecord, at the same offsets.
-struct TOldFilmRecord {
-    QByteArray Title;
-    QByteArray OrigTitle;
-    QByteArray Genre;
-    QByteArray Year;
-    QByteArray Country;
-    QByteArray Format;
-    std::uint8_t Media = 0;
-    QByteArray Comment;
-};
-
+// The old record, TOldFilmRecord, is declared with the film record: the first eight fields of
+// kFilmFields.
 TOldFilmRecord DecodeOldFilmRecord(const char* bytes);
 std::array<char, kOldFilmRecordSize> EncodeOldFilmRecord(const TOldFilmRecord& record);
 // The new record: the old texts and Media, the nine new fields empty.
 TFilmRecord ConvertOldRecord(const TOldFilmRecord& record);
 
-enum class ConvertOutcome {
-    Done,              // the output holds one new record per whole old record
-    SameFile,          // input and output are one file; nothing was opened
-    InputUnreadable,   // the input could not be opened for reading; no output was created
-    OutputNotWritten,  // the output could not be created or written whole
-};
 
 // True when the two paths name the same file: equal texts, one existing file on disk, or one
 // place once links in the existing part and "." and ".." are resolved (a file not yet made).
 bool IsSameFile(const QString& a, const QString& b);
 
-ConvertOutcome ConvertOldCatalogue(const QString& inputPath, const QString& outputPath);
+// Writes one new record per whole old record, into a file that appears only when written whole.
+// A failure is SameFile (nothing was opened; the output's path), NotRead (the input could not be
+// read; the input's path) or NotWritten (the output could not be created or written whole); after
+// a failure no output file was made and an earlier file of the output's name is as it was.
+TWriteResult ConvertOldCatalogue(const QString& inputPath, const QString& outputPath);
 
 } // namespace kadrix

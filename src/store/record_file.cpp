@@ -33,6 +33,18 @@ bool IsSpecialFile(const QString& path)
         && type != std::filesystem::file_type::not_found;
 }
 
+bool IsUsableFilePath(const QString& path)
+{
+    return IsOpenablePath(path) && !IsSpecialFile(path);
+}
+
+QString UnusableFilePathReason(const QString& path)
+{
+    if (!IsOpenablePath(path))
+        return QStringLiteral("The path is empty or longer than %1 bytes").arg(kMaxPathBytes);
+    return QStringLiteral("Not a regular file");
+}
+
 RecordFile::RecordFile(int recordSize)
     : m_recordSize(recordSize)
 {
@@ -46,10 +58,14 @@ RecordFile::~RecordFile()
 bool RecordFile::Open(const QString& path, Mode mode)
 {
     Close();
-    if (!IsOpenablePath(path) || QFileInfo(path).isDir() || IsSpecialFile(path))
+    if (!IsUsableFilePath(path) || QFileInfo(path).isDir()) {
+        m_error = IsUsableFilePath(path) ? QStringLiteral("Not a regular file") : UnusableFilePathReason(path);
         return false;
-    if (mode != Mode::Create && !FileExists(path))
+    }
+    if (mode != Mode::Create && !FileExists(path)) {
+        m_error = QStringLiteral("No such file");
         return false;
+    }
 
     QIODevice::OpenMode flags;
     switch (mode) {
@@ -64,8 +80,11 @@ bool RecordFile::Open(const QString& path, Mode mode)
         break;
     }
     auto file = std::make_unique<QFile>(path);
-    if (!file->open(flags))
+    if (!file->open(flags)) {
+        m_error = file->errorString();
         return false;
+    }
+    m_error.clear();
     m_file = std::move(file);
     m_position = 0;
     m_failed = false;
@@ -110,8 +129,10 @@ std::int64_t RecordFile::Read(char* buffer, std::int64_t count)
     std::int64_t arrived = 0;
     while (arrived < bytes) {
         const qint64 got = m_file->read(buffer + arrived, bytes - arrived);
-        if (got < 0)
+        if (got < 0) {
+            m_error = m_file->errorString();
             return -1;
+        }
         if (got == 0)
             break;
         arrived += got;
@@ -130,6 +151,7 @@ bool RecordFile::Write(const char* record)
     if (!IsOpen())
         return false;
     if (!m_file->isWritable() || !placeFileAtPosition() || m_file->write(record, m_recordSize) != m_recordSize) {
+        m_error = m_file->isWritable() ? m_file->errorString() : QStringLiteral("The file is open for reading only");
         m_failed = true;
         return false;
     }
@@ -142,9 +164,14 @@ bool RecordFile::Close()
     if (!IsOpen())
         return true;
     bool written = !m_failed && m_file->flush();
+    if (!m_failed && !written)
+        m_error = m_file->errorString();
     m_file->unsetError();
     m_file->close();
-    written = written && m_file->error() == QFileDevice::NoError;
+    if (written && m_file->error() != QFileDevice::NoError) {
+        m_error = m_file->errorString();
+        written = false;
+    }
     if (!written && m_lengthAtOpen >= 0) {
         // The file is closed, so no buffered bytes that failed to reach it can follow the cut.
         std::error_code error;

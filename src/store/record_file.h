@@ -23,6 +23,11 @@ bool FileExists(const QString& path);
 // nothing, so none of them is ever opened as a catalogue, an old catalogue or a page.
 bool IsSpecialFile(const QString& path);
 
+// True when the path may be opened as a file at all: openable and not a special file.
+bool IsUsableFilePath(const QString& path);
+// Why IsUsableFilePath refuses a path, in words like the system's.
+QString UnusableFilePathReason(const QString& path);
+
 class RecordFile {
 public:
     enum class Mode {
@@ -60,6 +65,8 @@ public:
     // successfully. When a write failed, an existing file that grew is cut back to the length it
     // had when opened, so a failed append leaves no partial record behind.
     bool Close();
+    // Why the last open, write or close failed, in the system's words.
+    const QString& ErrorString() const { return m_error; }
 
 private:
     // Moves the underlying file to the byte offset of the record position.
@@ -70,6 +77,7 @@ private:
     std::int64_t m_lengthAtOpen = -1;   // bytes, for an existing file opened for writing; else -1
     std::int64_t m_position = 0;
     bool m_failed = false;
+    QString m_error;
 };
 
 } // namespace kadrix

@@ -1,6 +1,8 @@
 #pragma once
-// The one place that knows where each field of a stored film record lies. The old 252-byte
-// record is the first eight fields of the same layout.
+// Reading and writing the stored fields of a film record, placed as kFilmFields says. The old
+// 252-byte record is the first eight fields of the same layout.
+#include "store/film_record.h"
+
 #include <QByteArray>
 
 #include <algorithm>
@@ -17,31 +19,23 @@ struct TextField {
     int Capacity;
 };
 
-constexpr TextField kTitleField{0, 60};
-constexpr TextField kOrigTitleField{61, 60};
-constexpr TextField kGenreField{122, 20};
-constexpr TextField kYearField{143, 4};
-constexpr TextField kCountryField{148, 20};
-constexpr TextField kFormatField{169, 20};
-constexpr int kMediaOffset = 190;
-constexpr TextField kCommentField{191, 60};
-constexpr TextField kDirectorField{252, 20};
-constexpr TextField kActorsField{273, 60};
-constexpr TextField kSQualityField{334, 20};
-constexpr TextField kVQualityField{355, 20};
-constexpr TextField kLengthField{376, 10};
-constexpr TextField kResolutionField{387, 10};
-constexpr TextField kSFormatField{398, 20};
-constexpr TextField kTransQualityField{419, 20};
-constexpr TextField kSizeField{440, 10};
+constexpr TextField StoredText(const TFilmField& field)
+{
+    return TextField{field.Offset, field.Capacity};
+}
 
-// The text field behind each display column; the media column (6) has none and is marked by
-// a capacity of 0.
-constexpr std::array<TextField, 17> kColumnFields = {
-    kTitleField, kOrigTitleField, kGenreField, kCountryField, kYearField, kFormatField,
-    TextField{kMediaOffset, 0}, kActorsField, kDirectorField, kLengthField, kVQualityField,
-    kSQualityField, kTransQualityField, kSizeField, kResolutionField, kSFormatField, kCommentField,
-};
+// The text field behind each display column; the media column has none and is marked by a
+// capacity of 0.
+constexpr std::array<TextField, kColumnCount> kColumnFields = [] {
+    std::array<TextField, kColumnCount> fields{};
+    for (const TFilmField& field : kFilmFields)
+        fields[size_t(field.Shown)] = StoredText(field);
+    return fields;
+}();
+
+constexpr TextField kTitleField = kColumnFields[ColTitle];
+constexpr TextField kOrigTitleField = kColumnFields[ColOrigTitle];
+constexpr int kMediaOffset = kColumnFields[ColMedia].Offset;
 
 // The stored text; a length byte above the capacity reads as the capacity.
 inline std::string_view ReadShortString(const char* record, TextField field)
@@ -65,32 +59,28 @@ inline void WriteShortString(char* record, TextField field, const QByteArray& te
     std::memset(record + field.Offset + 1 + length, 0, size_t(field.Capacity - length));
 }
 
-// The eight leading fields shared by the current and the old record (Title to Comment), read and
-// written for either record type.
-template <class Record>
-void DecodeLeadingFields(const char* bytes, Record& r)
+// The first `count` fields of kFilmFields read into, or written from, a record (the old record
+// is the first eight).
+inline void DecodeFields(const char* bytes, int count, TFilmRecord& r)
 {
-    r.Title = ReadShortStringBytes(bytes, kTitleField);
-    r.OrigTitle = ReadShortStringBytes(bytes, kOrigTitleField);
-    r.Genre = ReadShortStringBytes(bytes, kGenreField);
-    r.Year = ReadShortStringBytes(bytes, kYearField);
-    r.Country = ReadShortStringBytes(bytes, kCountryField);
-    r.Format = ReadShortStringBytes(bytes, kFormatField);
-    r.Media = static_cast<std::uint8_t>(bytes[kMediaOffset]);
-    r.Comment = ReadShortStringBytes(bytes, kCommentField);
+    for (int i = 0; i < count; ++i) {
+        const TFilmField& field = kFilmFields[size_t(i)];
+        if (field.IsMedia())
+            r.Media = static_cast<std::uint8_t>(bytes[field.Offset]);
+        else
+            r.*field.Text = ReadShortStringBytes(bytes, StoredText(field));
+    }
 }
 
-template <class Record>
-void EncodeLeadingFields(const Record& r, char* out)
+inline void EncodeFields(const TFilmRecord& r, int count, char* out)
 {
-    WriteShortString(out, kTitleField, r.Title);
-    WriteShortString(out, kOrigTitleField, r.OrigTitle);
-    WriteShortString(out, kGenreField, r.Genre);
-    WriteShortString(out, kYearField, r.Year);
-    WriteShortString(out, kCountryField, r.Country);
-    WriteShortString(out, kFormatField, r.Format);
-    out[kMediaOffset] = char(r.Media);
-    WriteShortString(out, kCommentField, r.Comment);
+    for (int i = 0; i < count; ++i) {
+        const TFilmField& field = kFilmFields[size_t(i)];
+        if (field.IsMedia())
+            out[field.Offset] = char(r.Media);
+        else
+            WriteShortString(out, StoredText(field), r.*field.Text);
+    }
 }
 
 } // namespace kadrix

@@ -303,16 +303,16 @@ void TForm1::Button7Click()
     if (!m_ui.ExecuteSaveDialog(this, SaveDialog1))
         return;
     const QString newPath = SaveDialog1.FileName;
-    switch (ConvertOldCatalogue(oldPath, newPath)) {
-    case ConvertOutcome::Done:
+    switch (ConvertOldCatalogue(oldPath, newPath).Failure()) {
+    case WriteFailure::None:
         break;
-    case ConvertOutcome::SameFile:
+    case WriteFailure::SameFile:
         ShowFailure(m_ui, this, SameInputAndOutput());
         break;
-    case ConvertOutcome::InputUnreadable:
+    case WriteFailure::NotRead:
         ShowFailure(m_ui, this, FileNotRead(oldPath));
         break;
-    case ConvertOutcome::OutputNotWritten:
+    case WriteFailure::NotWritten:
         ShowFailure(m_ui, this, FileNotWritten(newPath));
         break;
     }

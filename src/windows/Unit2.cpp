@@ -218,10 +218,10 @@ void TForm2::Button1Click()
     const QString path = m_catalogue.CataloguePath();
     bool written = false;
     if (m_state.EditMode == kEditModeAdd) {
-        written = AppendFilm(path, record);
+        written = AppendFilm(path, record).Ok();
     } else {
         TRecordChange change;
-        written = UpdateFilm(path, m_catalogue.SelectedRow(), record, &change);
+        written = UpdateFilm(path, m_catalogue.SelectedRow(), record, &change).Ok();
         if (written)
             m_catalogue.RecordChange(path, change);
     }

@@ -139,10 +139,10 @@ void TForm4::Button3Click()
     const CatalogueTableModel& shown = m_catalogue.ShownRows();
     // The second file type of the save dialog writes the same columns and rows as CSV.
     const bool csv = SaveDialog1.FilterIndex == kCsvFilterIndex;
-    const THtmlWriteResult result = csv ? WriteCsvList(SaveDialog1.FileName, page, shown.Rows(), shown.Order())
-                                        : WriteHtmlList(SaveDialog1.FileName, page, shown.Rows(), shown.Order());
-    if (!result.Written)
-        ShowFailure(m_ui, this, FileNotWritten(result.FileName));
+    const TWriteResult result = csv ? WriteCsvList(SaveDialog1.FileName, page, shown.Rows(), shown.Order())
+                                    : WriteHtmlList(SaveDialog1.FileName, page, shown.Rows(), shown.Order());
+    if (!result)
+        ShowFailure(m_ui, this, FileNotWritten(result.Path()));
 }
 
 void TForm4::Button4Click()

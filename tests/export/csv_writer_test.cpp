@@ -70,11 +70,11 @@ TEST(WriteCsvList, QuotesOnlyFieldsHoldingSeparatorsQuotesOrLineBreaks)
         TempFolder folder;
         TFilmRecord film = Film("Фильм");
         film.Comment = W(c.Stored);
-        const TCsvWriteResult result = WriteCsvList(folder.File("out"), TitleAndComment(), Rows({film}), {0});
-        ASSERT_TRUE(result.Written);
-        EXPECT_EQ(result.FileName, folder.File("out.csv"));
+        const TWriteResult result = WriteCsvList(folder.File("out"), TitleAndComment(), Rows({film}), {0});
+        ASSERT_TRUE(result.Ok());
+        EXPECT_EQ(result.Path(), folder.File("out.csv"));
         const QByteArray expected = QByteArray(kBom) + "Русское название;Комментарий\r\n" + "Фильм;" + c.Written + "\r\n";
-        EXPECT_EQ(test::ReadBytes(result.FileName), expected);
+        EXPECT_EQ(test::ReadBytes(result.Path()), expected);
     }
 }
 
@@ -89,16 +89,16 @@ TEST(WriteCsvList, WritesTheChosenColumnsOfTheListedRowsInTheirOrder)
                          {ColYear, ColMedia, ColOrigTitle, ColTitle},
                          true};
 
-    const TCsvWriteResult result = WriteCsvList(folder.File("films.CSV"), page, Rows({a, Film("скрыт"), b}), {2, 0});
-    ASSERT_TRUE(result.Written);
-    EXPECT_EQ(result.FileName, folder.File("films.CSV"));
-    EXPECT_EQ(test::ReadBytes(result.FileName),
+    const TWriteResult result = WriteCsvList(folder.File("films.CSV"), page, Rows({a, Film("скрыт"), b}), {2, 0});
+    ASSERT_TRUE(result.Ok());
+    EXPECT_EQ(result.Path(), folder.File("films.CSV"));
+    EXPECT_EQ(test::ReadBytes(result.Path()),
               QByteArray(kBom) + "Год;Носителей;Оригинальное название;Русское название\r\n"
                   + "2000;12;Brother;\"Брат;2\"\r\n" + "1987;2;;Асса\r\n");
 
     // No rows: the header alone, replacing the earlier file whole.
-    ASSERT_TRUE(WriteCsvList(folder.File("films.CSV"), page, Rows({a}), {}).Written);
-    EXPECT_EQ(test::ReadBytes(result.FileName),
+    ASSERT_TRUE(WriteCsvList(folder.File("films.CSV"), page, Rows({a}), {}).Ok());
+    EXPECT_EQ(test::ReadBytes(result.Path()),
               QByteArray(kBom) + "Год;Носителей;Оригинальное название;Русское название\r\n");
     EXPECT_EQ(QDir(folder.Path()).entryList(QDir::Files), QStringList({"films.CSV"}));
 }
@@ -109,10 +109,10 @@ TEST(WriteCsvList, AFileThatCannotBeWrittenIsReportedAndCreatesNothing)
     const QString under = test::PathUnderAFile(folder);
     const QString tooLong = test::PathOfLength(folder, 300);
     for (const QString& chosen : {under, tooLong}) {
-        const TCsvWriteResult result = WriteCsvList(chosen, TitleAndComment(), Rows({Film("А")}), {0});
-        EXPECT_FALSE(result.Written) << chosen.toStdString();
-        EXPECT_EQ(result.FileName, chosen + ".csv");
-        EXPECT_FALSE(test::Exists(result.FileName));
+        const TWriteResult result = WriteCsvList(chosen, TitleAndComment(), Rows({Film("А")}), {0});
+        EXPECT_FALSE(result.Ok()) << chosen.toStdString();
+        EXPECT_EQ(result.Path(), chosen + ".csv");
+        EXPECT_FALSE(test::Exists(result.Path()));
     }
 }
 

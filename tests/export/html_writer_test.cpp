@@ -86,11 +86,11 @@ TEST(WriteHtmlList, WritesTheChosenColumnsOfEveryRowWithAlternateCellsColoured)
     page.ExportColumns = {ColOrigTitle, ColTitle, ColMedia};
     page.Colouring = true;
 
-    const THtmlWriteResult result = WriteHtmlList(folder.File("films"), page, rows, {0, 1});
+    const TWriteResult result = WriteHtmlList(folder.File("films"), page, rows, {0, 1});
 
-    EXPECT_TRUE(result.Written);
-    EXPECT_EQ(result.FileName, folder.File("films.htm"));
-    EXPECT_EQ(test::ReadBytes(result.FileName), Page(
+    EXPECT_TRUE(result.Ok());
+    EXPECT_EQ(result.Path(), folder.File("films.htm"));
+    EXPECT_EQ(test::ReadBytes(result.Path()), Page(
         "<html><head><title>список фильмов</title></head>\n"
         "<body>\n"
         "<table>\n"
@@ -121,11 +121,11 @@ TEST(WriteHtmlList, WritesRowsInTheGivenOrderAndTextsUnescaped)
     page.HeaderCaptions = {W("Русское название"), W("Год")};
     page.ExportColumns = {ColTitle, ColYear};
 
-    const THtmlWriteResult result = WriteHtmlList(folder.File("order.html"), page, rows, {2, 0, 1});
+    const TWriteResult result = WriteHtmlList(folder.File("order.html"), page, rows, {2, 0, 1});
 
-    EXPECT_TRUE(result.Written);
-    EXPECT_EQ(result.FileName, folder.File("order.html"));
-    EXPECT_EQ(test::ReadBytes(result.FileName), Page(
+    EXPECT_TRUE(result.Ok());
+    EXPECT_EQ(result.Path(), folder.File("order.html"));
+    EXPECT_EQ(test::ReadBytes(result.Path()), Page(
         "<html><head><title>список фильмов</title></head>\n"
         "<body>\n"
         "<table>\n"
@@ -154,10 +154,10 @@ TEST(WriteHtmlList, WithoutColumnsWritesAnEmptyRowPerFilm)
     TempFolder folder;
     const TCatalogueRows rows = Rows({Film("Один"), Film("Два")});
 
-    const THtmlWriteResult result = WriteHtmlList(folder.File("empty.htm"), THtmlPage{}, rows, {0, 1});
+    const TWriteResult result = WriteHtmlList(folder.File("empty.htm"), THtmlPage{}, rows, {0, 1});
 
-    EXPECT_TRUE(result.Written);
-    EXPECT_EQ(test::ReadBytes(result.FileName), Page(
+    EXPECT_TRUE(result.Ok());
+    EXPECT_EQ(test::ReadBytes(result.Path()), Page(
         "<html><head><title>список фильмов</title></head>\n"
         "<body>\n"
         "<table>\n"
@@ -181,9 +181,9 @@ TEST(WriteHtmlList, EmptyCatalogueCountsZeroAndReplacesAnExistingFile)
     page.ExportColumns = {ColGenre};
     page.Colouring = true;
 
-    const THtmlWriteResult result = WriteHtmlList(name, page, TCatalogueRows{}, {});
+    const TWriteResult result = WriteHtmlList(name, page, TCatalogueRows{}, {});
 
-    EXPECT_TRUE(result.Written);
+    EXPECT_TRUE(result.Ok());
     EXPECT_EQ(test::ReadBytes(name), Page(
         "<html><head><title>список фильмов</title></head>\n"
         "<body>\n"
@@ -212,10 +212,10 @@ TEST(WriteHtmlList, APageOfSeveralMegabytesHoldsEveryRowOnce)
     }
     page.Colouring = true;
 
-    const THtmlWriteResult result = WriteHtmlList(folder.File("big.htm"), page, rows, order);
+    const TWriteResult result = WriteHtmlList(folder.File("big.htm"), page, rows, order);
 
-    ASSERT_TRUE(result.Written);
-    const QByteArray bytes = test::ReadBytes(result.FileName);
+    ASSERT_TRUE(result.Ok());
+    const QByteArray bytes = test::ReadBytes(result.Path());
     ASSERT_GT(bytes.size(), 2 << 20);
     ASSERT_TRUE(bytes.endsWith(Page("</table><br><br>Всего: 6000\n</body></html>\n")));
     const QList<QByteArray> lines = bytes.chopped(1).split('\n');
@@ -241,17 +241,17 @@ TEST(WriteHtmlList, ReportsAPageThatCouldNotBeWrittenWhole)
 
     // A name under a regular file: the page cannot be created, nothing appears.
     const QString underAFile = test::PathUnderAFile(folder);
-    THtmlWriteResult result = WriteHtmlList(underAFile, page, rows, {0});
-    EXPECT_FALSE(result.Written);
-    EXPECT_EQ(result.FileName, underAFile + ".htm");
-    EXPECT_FALSE(test::Exists(result.FileName));
+    TWriteResult result = WriteHtmlList(underAFile, page, rows, {0});
+    EXPECT_FALSE(result.Ok());
+    EXPECT_EQ(result.Path(), underAFile + ".htm");
+    EXPECT_FALSE(test::Exists(result.Path()));
 
     // A folder where the page should be.
     const QString folderName = folder.File("taken.htm");
     ASSERT_TRUE(QDir().mkpath(folderName));
     result = WriteHtmlList(folderName, page, rows, {0});
-    EXPECT_FALSE(result.Written);
-    EXPECT_EQ(result.FileName, folderName);
+    EXPECT_FALSE(result.Ok());
+    EXPECT_EQ(result.Path(), folderName);
 
 #ifndef _WIN32
     // A full disk: the page opens but its bytes do not fit.
@@ -260,8 +260,8 @@ TEST(WriteHtmlList, ReportsAPageThatCouldNotBeWrittenWhole)
         const test::FileSizeLimit limit(16);
         result = WriteHtmlList(full, page, rows, {0});
     }
-    EXPECT_FALSE(result.Written);
-    EXPECT_EQ(result.FileName, full);
+    EXPECT_FALSE(result.Ok());
+    EXPECT_EQ(result.Path(), full);
 #endif
 }
 
@@ -277,11 +277,11 @@ TEST(WriteHtmlList, NeverOpensAFinalNameOfMoreThan259Bytes)
         const QString chosen = PathOfLength(folder, c.chosenBytes);
         ASSERT_EQ(chosen.size(), c.chosenBytes);
 
-        const THtmlWriteResult result = WriteHtmlList(chosen, THtmlPage{}, TCatalogueRows{}, {});
+        const TWriteResult result = WriteHtmlList(chosen, THtmlPage{}, TCatalogueRows{}, {});
 
-        EXPECT_EQ(result.Written, c.written) << c.chosenBytes;
-        EXPECT_EQ(result.FileName, chosen + ".htm");
-        EXPECT_EQ(test::Exists(result.FileName), c.written) << c.chosenBytes;
+        EXPECT_EQ(result.Ok(), c.written) << c.chosenBytes;
+        EXPECT_EQ(result.Path(), chosen + ".htm");
+        EXPECT_EQ(test::Exists(result.Path()), c.written) << c.chosenBytes;
         EXPECT_FALSE(test::Exists(chosen)) << c.chosenBytes;
     }
 }

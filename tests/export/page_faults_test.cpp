@@ -25,7 +25,7 @@ using test::TempFolder;
 
 #ifndef _WIN32
 // A page of every column of `films` films, big enough to need more than one page of disk.
-THtmlWriteResult WritePage(const QString& name, int films)
+TWriteResult WritePage(const QString& name, int films)
 {
     TCatalogueRows rows;
     std::vector<int> order;
@@ -49,10 +49,10 @@ TEST(HtmlPageFaults, ALinkLoopOrA4000BytePathIsNotWritten)
     ASSERT_TRUE(QFile::link(loop, folder.File("other.htm")));
     const QString tooLong = test::PathOfLength(folder, 4000);
 
-    EXPECT_FALSE(WritePage(loop, 1).Written);
-    const THtmlWriteResult result = WritePage(tooLong, 1);
-    EXPECT_FALSE(result.Written);
-    EXPECT_FALSE(test::Exists(result.FileName));
+    EXPECT_FALSE(WritePage(loop, 1).Ok());
+    const TWriteResult result = WritePage(tooLong, 1);
+    EXPECT_FALSE(result.Ok());
+    EXPECT_FALSE(test::Exists(result.Path()));
 }
 
 // A named pipe would wait for a reader; a device such as /dev/null takes the page and keeps
@@ -67,7 +67,7 @@ TEST(HtmlPageFaults, ANamedPipeOrADeviceIsNotWrittenAndNothingWaitsOnIt)
 
     for (const QString& name : {pipe, linkToDevice}) {
         const std::optional<int> exitCode =
-            test::ExitCodeInChild([&] { return WritePage(name, 1).Written ? 1 : 0; }, std::chrono::seconds(5));
+            test::ExitCodeInChild([&] { return WritePage(name, 1).Ok() ? 1 : 0; }, std::chrono::seconds(5));
         ASSERT_TRUE(exitCode.has_value()) << name.toStdString() << " still waits for a reader after 5 s";
         EXPECT_EQ(*exitCode, 0) << name.toStdString();
     }
@@ -80,9 +80,9 @@ TEST(HtmlPageFaults, APageOnAFilledFileSystemIsReportedNotWritten)
         GTEST_SKIP() << "cannot mount a small tmpfs here (" << disk.RefusedReason().toStdString()
                      << "); the page under a file size cap stands in for a full disk";
     disk.Fill();
-    EXPECT_FALSE(WritePage(disk.File("page.htm"), 100).Written);
+    EXPECT_FALSE(WritePage(disk.File("page.htm"), 100).Ok());
     disk.Free();
-    EXPECT_TRUE(WritePage(disk.File("page.htm"), 100).Written);
+    EXPECT_TRUE(WritePage(disk.File("page.htm"), 100).Ok());
 }
 #endif
 

@@ -194,7 +194,7 @@ TEST(AppendFilm, WritesAtTheEndOfTheLastWholeRecord)
 // A writer called with a path and a film; its key is the film's own row.
 struct Writer {
     const char* name;
-    std::function<bool(const QString&, const TFilmRecord&)> write;
+    std::function<TWriteResult(const QString&, const TFilmRecord&)> write;
 };
 
 const Writer kWriters[] = {
@@ -219,7 +219,11 @@ TEST(CatalogueWriters, FailWithoutCreatingAFileThatCannotBeOpened)
     };
     for (const Writer& writer : kWriters) {
         for (const Case& c : cases) {
-            EXPECT_FALSE(writer.write(c.path, Film("Матрица"))) << writer.name << ", " << c.what;
+            const TWriteResult result = writer.write(c.path, Film("Матрица"));
+            EXPECT_FALSE(result) << writer.name << ", " << c.what;
+            EXPECT_EQ(result.Failure(), WriteFailure::NotWritten) << writer.name << ", " << c.what;
+            EXPECT_EQ(result.Path(), c.path) << writer.name << ", " << c.what;
+            EXPECT_FALSE(result.Reason().isEmpty()) << writer.name << ", " << c.what;
             EXPECT_FALSE(FileExists(c.path)) << writer.name << ", " << c.what;
         }
     }
@@ -242,6 +246,22 @@ TEST(CatalogueWriters, ReportAWriteThatFailsOnAFullDisk)
 {
     EXPECT_FALSE(AppendFilm("/dev/full", Film("Матрица")));
     EXPECT_FALSE(UpdateFilm("/dev/full", RecordToRow(Film("Матрица")), Film("Матрица")));
+}
+
+TEST(CatalogueWriters, ASuccessNamesTheCatalogueAndGivesNoReason)
+{
+    TempFolder folder;
+    const QString path = folder.File("films.dat");
+    const TFilmRecord film = Film("Матрица");
+    WriteCatalogue(path, {film});
+
+    for (const Writer& writer : kWriters) {
+        const TWriteResult result = writer.write(path, film);
+        EXPECT_TRUE(result) << writer.name;
+        EXPECT_EQ(result.Failure(), WriteFailure::None) << writer.name;
+        EXPECT_EQ(result.Path(), path) << writer.name;
+        EXPECT_TRUE(result.Reason().isEmpty()) << writer.name;
+    }
 }
 
 TEST(UpdateFilm, OverwritesTheMatchingRecordInPlace)

@@ -67,7 +67,7 @@ TEST(CatalogueOnAFullDisk, WritesBeyondTheSpaceLeftAreReportedAndChangeNothing)
     // Only the first record's bytes fit: every write at the second record or later fails.
     struct Case {
         const char* what;
-        std::function<bool()> write;
+        std::function<TWriteResult()> write;
     };
     const Case cases[] = {
         {"append", [&] { return AppendFilm(path, Film("Новый")); }},
@@ -112,7 +112,7 @@ TEST(CatalogueOnAFullDisk, AnAppendThatFailsPartWayLeavesTheFileAsItWas)
     struct Case {
         const char* what;
         QByteArray before;
-        std::function<bool()> write;
+        std::function<TWriteResult()> write;
     };
     const Case cases[] = {
         {"append", CatalogueBytes(films), [&] { return AppendFilm(path, Film("Не влез")); }},
@@ -177,7 +177,7 @@ TEST(CatalogueOnAFullDisk, AConversionOntoAFilledFileSystemIsReportedAndItsInput
     WriteBytes(input, old);
     disk.Fill();
 
-    EXPECT_EQ(ConvertOldCatalogue(input, disk.File("new.dat")), ConvertOutcome::OutputNotWritten);
+    EXPECT_EQ(ConvertOldCatalogue(input, disk.File("new.dat")).Failure(), WriteFailure::NotWritten);
     EXPECT_EQ(ReadBytes(input), old);
 }
 #endif

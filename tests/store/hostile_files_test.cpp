@@ -87,8 +87,8 @@ TEST(HostileCataloguePaths, ASymbolicLinkLoopIsAFileThatCannotBeCreated)
     EXPECT_FALSE(AppendFilm(loop, Film("Новый")));
     EXPECT_FALSE(UpdateFilm(loop, RecordToRow(Film("Новый")), Film("Новый")));
     EXPECT_FALSE(DeleteFilm(loop, RecordToRow(Film("Новый"))));
-    EXPECT_EQ(ConvertOldCatalogue(loop, folder.File("new.dat")), ConvertOutcome::InputUnreadable);
-    EXPECT_EQ(ConvertOldCatalogue(old, loop), ConvertOutcome::OutputNotWritten);
+    EXPECT_EQ(ConvertOldCatalogue(loop, folder.File("new.dat")).Failure(), WriteFailure::NotRead);
+    EXPECT_EQ(ConvertOldCatalogue(old, loop).Failure(), WriteFailure::NotWritten);
     EXPECT_FALSE(Exists(folder.File("new.dat")));
 }
 
@@ -109,8 +109,8 @@ TEST(HostileCataloguePaths, PathsOf4000BytesAreNeverOpened)
     EXPECT_FALSE(UpdateFilm(existing, RecordToRow(Film("Матрица")), Film("Новый")));
     EXPECT_FALSE(DeleteFilm(existing, RecordToRow(Film("Матрица"))));
     EXPECT_EQ(ReadBytes(existing), bytes);
-    EXPECT_EQ(ConvertOldCatalogue(existing, folder.File("new.dat")), ConvertOutcome::InputUnreadable);
-    EXPECT_EQ(ConvertOldCatalogue(old, missing), ConvertOutcome::OutputNotWritten);
+    EXPECT_EQ(ConvertOldCatalogue(existing, folder.File("new.dat")).Failure(), WriteFailure::NotRead);
+    EXPECT_EQ(ConvertOldCatalogue(old, missing).Failure(), WriteFailure::NotWritten);
     EXPECT_FALSE(Exists(missing));
 }
 
@@ -141,9 +141,9 @@ TEST(HostileCataloguePaths, PipesAndDevicesAreFilesThatCannotBeOpenedAndNothingW
             {"update", [&] { return !UpdateFilm(path, row, Film("Новый")); }},
             {"delete", [&] { return !DeleteFilm(path, row); }},
             {"conversion input",
-             [&] { return ConvertOldCatalogue(path, folder.File("new.dat")) == ConvertOutcome::InputUnreadable; }},
+             [&] { return ConvertOldCatalogue(path, folder.File("new.dat")).Failure() == WriteFailure::NotRead; }},
             {"conversion output",
-             [&] { return ConvertOldCatalogue(old, path) == ConvertOutcome::OutputNotWritten; }},
+             [&] { return ConvertOldCatalogue(old, path).Failure() == WriteFailure::NotWritten; }},
         };
         for (const Case& c : cases) {
             const std::optional<int> exitCode =

@@ -2,6 +2,9 @@
 #include "support/film_builders.h"
 #include "support/unusual_files.h"
 #include "support/test_files.h"
+#ifndef _WIN32
+#include "support/file_size_limit.h"
+#endif
 
 #include <QDir>
 #include <QFile>
@@ -124,7 +127,7 @@ TEST(ConvertOldCatalogue, WritesOneNewRecordPerWholeOldRecordInOrder)
         WriteBytes(input, c.input);
         WriteBytes(output, QByteArray(3 * kFilmRecordSize, 'o'));   // replaced, not kept
 
-        EXPECT_EQ(ConvertOldCatalogue(input, output), ConvertOutcome::Done) << c.what;
+        EXPECT_EQ(ConvertOldCatalogue(input, output).Failure(), WriteFailure::None) << c.what;
         EXPECT_EQ(ReadBytes(output), c.output) << c.what;
         EXPECT_EQ(ReadBytes(input), c.input) << c.what;
     }
@@ -151,7 +154,7 @@ TEST(ConvertOldCatalogue, RefusesOneFileUnderTwoSpellingsAndTouchesNeither)
     };
     for (const QString& output : spellings) {
         EXPECT_TRUE(IsSameFile(input, output)) << output.toStdString();
-        EXPECT_EQ(ConvertOldCatalogue(input, output), ConvertOutcome::SameFile) << output.toStdString();
+        EXPECT_EQ(ConvertOldCatalogue(input, output).Failure(), WriteFailure::SameFile) << output.toStdString();
         EXPECT_EQ(ReadBytes(input), oldBytes) << output.toStdString();
     }
 }
@@ -174,7 +177,7 @@ TEST(ConvertOldCatalogue, CreatesNoOutputForAnInputThatCannotBeRead)
     const QString output = folder.File("new.dat");
     const QString inputs[] = {folder.File("missing.dat"), folder.Path(), test::FileThatFailsToRead()};
     for (const QString& input : inputs) {
-        EXPECT_EQ(ConvertOldCatalogue(input, output), ConvertOutcome::InputUnreadable) << input.toStdString();
+        EXPECT_EQ(ConvertOldCatalogue(input, output).Failure(), WriteFailure::NotRead) << input.toStdString();
         EXPECT_FALSE(Exists(output)) << input.toStdString();
     }
 }
@@ -187,7 +190,7 @@ TEST(ConvertOldCatalogue, ConvertsAnInputThatOpensForReadingOnly)
     const QString output = folder.File("new.dat");
     const qint64 oldRecords = ReadBytes(input).size() / kOldFilmRecordSize;
 
-    EXPECT_EQ(ConvertOldCatalogue(input, output), ConvertOutcome::Done);
+    EXPECT_EQ(ConvertOldCatalogue(input, output).Failure(), WriteFailure::None);
     EXPECT_EQ(QFileInfo(output).size(), oldRecords * kFilmRecordSize);
 }
 
@@ -204,11 +207,39 @@ TEST(ConvertOldCatalogue, ReportsAnOutputThatCannotBeWrittenWhole)
         "/dev/full",
     };
     for (const QString& output : outputs) {
-        EXPECT_EQ(ConvertOldCatalogue(input, output), ConvertOutcome::OutputNotWritten) << output.toStdString();
+        EXPECT_EQ(ConvertOldCatalogue(input, output).Failure(), WriteFailure::NotWritten) << output.toStdString();
         EXPECT_EQ(ReadBytes(input), oldBytes) << output.toStdString();
     }
     EXPECT_FALSE(Exists(outputs[2]));
 }
+
+#ifndef _WIN32
+TEST(ConvertOldCatalogue, AnOutputThatFillsPartWayLeavesNoHalfWrittenFile)
+{
+    TempFolder folder;
+    const QString input = folder.File("old.dat");
+    QByteArray oldBytes;
+    for (int i = 0; i < 50; ++i)
+        oldBytes += OldFile({kMatrix, kBrother});
+    WriteBytes(input, oldBytes);
+    const QString earlier = folder.File("earlier.dat");
+    const QByteArray earlierBytes = ExpectedNewRecord(kBrother);
+    WriteBytes(earlier, earlierBytes);
+
+    for (const QString& output : {folder.File("new.dat"), earlier}) {
+        WriteFailure failure = WriteFailure::None;
+        {
+            const test::FileSizeLimit limit(rlim_t(10 * kFilmRecordSize + 17));
+            failure = ConvertOldCatalogue(input, output).Failure();
+        }
+        EXPECT_EQ(failure, WriteFailure::NotWritten) << output.toStdString();
+        EXPECT_EQ(ReadBytes(input), oldBytes) << output.toStdString();
+    }
+    EXPECT_FALSE(Exists(folder.File("new.dat")));
+    EXPECT_EQ(ReadBytes(earlier), earlierBytes);
+    EXPECT_EQ(QDir(folder.Path()).entryList(QDir::Files), QStringList({"earlier.dat", "old.dat"}));
+}
+#endif
 
 } // namespace
 } // namespace kadrix
