@@ -51,6 +51,7 @@ TUndoResult TUndoHistory::UndoLast(const QString& currentPath)
     case WriteBackOutcome::Written:
         result.Outcome = UndoOutcome::Undone;
         result.Restored = last.Change.Before;
+        result.RestoredIndex = last.Change.Index;
         m_changes.pop_back();
         break;
     case WriteBackOutcome::RecordChanged:

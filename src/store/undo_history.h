@@ -32,6 +32,7 @@ struct TUndoResult {
     UndoOutcome Outcome = UndoOutcome::NothingToUndo;
     QString Path;             // the catalogue the change was made to
     TFilmRecordBytes Restored{};   // the bytes written back, when undone
+    std::int64_t RestoredIndex = -1;   // the record they were written to
 };
 
 class TUndoHistory {

@@ -353,7 +353,7 @@ void TForm1::UndoLastChange()
         break;
     case UndoOutcome::Undone:
         FormCreate();
-        SelectShownRecord(undone.Restored);
+        SelectShownRecord(undone.RestoredIndex);
         break;
     case UndoOutcome::OtherCatalogue:
         ShowFailure(m_ui, this, UndoInOtherFile(undone.Path));
@@ -372,15 +372,12 @@ void TForm1::RecordChange(const QString& path, const TRecordChange& change)
     m_undo.Record(path, change);
 }
 
-void TForm1::SelectShownRecord(const TFilmRecordBytes& record)
+void TForm1::SelectShownRecord(std::int64_t recordIndex)
 {
     const TCatalogueRows& rows = m_model->Rows();
     const std::vector<int>& order = m_model->Order();
     for (size_t place = 0; place < order.size(); ++place) {
-        int column = 0;
-        while (column < kColumnCount && rows.Text(order[place], column) == ColumnText(record.data(), column))
-            ++column;
-        if (column == kColumnCount) {
+        if (rows.Position(order[place]) == recordIndex) {
             SelectShownRow(int(place));
             ListView1->scrollTo(m_model->index(int(place), 0));
             return;

@@ -97,8 +97,8 @@ private:
     void SelectShownRow(int displayRow);
     void ListView1KeyDown(int key);
     void RestoreMinimisedDialog();
-    // Selects the first shown row whose texts are those of the stored record, and shows it.
-    void SelectShownRecord(const TFilmRecordBytes& record);
+    // Selects the shown row loaded from this record of the file, and shows it.
+    void SelectShownRecord(std::int64_t recordIndex);
 
     ProgramState& m_state;
     UiServices& m_ui;
