@@ -118,6 +118,68 @@ TWriteResult NotOpened(const RecordFile& file, const QString& path)
     return TWriteResult::Failed(WriteFailure::NotWritten, path, file.ErrorString());
 }
 
+// Opens the catalogue at `path` for reading and writing and runs `write` over it; the result
+// names the path.
+template <typename Write>
+TWriteResult WriteToCatalogue(const QString& path, Write write)
+{
+    RecordFile file(kFilmRecordSize);
+    if (!file.Open(path, RecordFile::Mode::ReadWrite))
+        return NotOpened(file, path);
+    return write(file, path);
+}
+
+// Runs `write` over the catalogue held in a caller's open device; the result names the device's
+// file when it is one.
+template <typename Write>
+TWriteResult WriteToDevice(QIODevice& device, Write write)
+{
+    const auto* fileDevice = qobject_cast<const QFileDevice*>(&device);
+    const QString name = fileDevice != nullptr ? fileDevice->fileName() : QString();
+    RecordFile file(kFilmRecordSize);
+    if (!file.Open(device))
+        return NotOpened(file, name);
+    return write(file, name);
+}
+
+TWriteResult Append(RecordFile& file, const QString& name, const TFilmRecord& record)
+{
+    const bool written = WriteRecordAt(file, -1, EncodeFilmRecord(record));
+    return Outcome(file, name, written);
+}
+
+TWriteResult Update(RecordFile& file, const QString& name, const TFilmRow& keyRow, const TFilmRecord& record,
+                    TRecordChange* change)
+{
+    const FoundRecord found = FindRecordOfRow(file, keyRow);
+    const std::int64_t index = found.Index < 0 ? file.RecordCount() : found.Index;
+    const TFilmRecordBytes bytes = EncodeFilmRecord(record);
+    const bool written = found.ReadWhole && WriteRecordAt(file, found.Index, bytes);
+    TWriteResult result = Outcome(file, name, written);
+    if (result && change) {
+        change->Index = index;
+        change->Before = found.Index < 0 ? EncodeFilmRecord(TFilmRecord{}) : found.Bytes;
+        change->After = bytes;
+    }
+    return result;
+}
+
+TWriteResult Delete(RecordFile& file, const QString& name, const TFilmRow& keyRow, TRecordChange* change)
+{
+    const FoundRecord found = FindRecordOfRow(file, keyRow);
+    const TFilmRecordBytes deleted = EncodeFilmRecord(TFilmRecord{});
+    bool done = found.ReadWhole;
+    if (done && found.Index >= 0)
+        done = WriteRecordAt(file, found.Index, deleted);
+    TWriteResult result = Outcome(file, name, done);
+    if (result && found.Index >= 0 && change) {
+        change->Index = found.Index;
+        change->Before = found.Bytes;
+        change->After = deleted;
+    }
+    return result;
+}
+
 } // namespace
 
 LoadResult LoadCatalogue(const QString& path)
@@ -174,48 +236,36 @@ LoadResult LoadCatalogue(const QString& path, TCatalogueRows spare)
 
 TWriteResult AppendFilm(const QString& path, const TFilmRecord& record)
 {
-    RecordFile file(kFilmRecordSize);
-    if (!file.Open(path, RecordFile::Mode::ReadWrite))
-        return NotOpened(file, path);
-    const bool written = WriteRecordAt(file, -1, EncodeFilmRecord(record));
-    return Outcome(file, path, written);
+    return WriteToCatalogue(path, [&](RecordFile& file, const QString& name) { return Append(file, name, record); });
+}
+
+TWriteResult AppendFilm(QIODevice& device, const TFilmRecord& record)
+{
+    return WriteToDevice(device, [&](RecordFile& file, const QString& name) { return Append(file, name, record); });
 }
 
 TWriteResult UpdateFilm(const QString& path, const TFilmRow& keyRow, const TFilmRecord& record, TRecordChange* change)
 {
-    RecordFile file(kFilmRecordSize);
-    if (!file.Open(path, RecordFile::Mode::ReadWrite))
-        return NotOpened(file, path);
-    const FoundRecord found = FindRecordOfRow(file, keyRow);
-    const std::int64_t index = found.Index < 0 ? file.RecordCount() : found.Index;
-    const TFilmRecordBytes bytes = EncodeFilmRecord(record);
-    const bool written = found.ReadWhole && WriteRecordAt(file, found.Index, bytes);
-    TWriteResult result = Outcome(file, path, written);
-    if (result && change) {
-        change->Index = index;
-        change->Before = found.Index < 0 ? EncodeFilmRecord(TFilmRecord{}) : found.Bytes;
-        change->After = bytes;
-    }
-    return result;
+    return WriteToCatalogue(
+        path, [&](RecordFile& file, const QString& name) { return Update(file, name, keyRow, record, change); });
+}
+
+TWriteResult UpdateFilm(QIODevice& device, const TFilmRow& keyRow, const TFilmRecord& record, TRecordChange* change)
+{
+    return WriteToDevice(
+        device, [&](RecordFile& file, const QString& name) { return Update(file, name, keyRow, record, change); });
 }
 
 TWriteResult DeleteFilm(const QString& path, const TFilmRow& keyRow, TRecordChange* change)
 {
-    RecordFile file(kFilmRecordSize);
-    if (!file.Open(path, RecordFile::Mode::ReadWrite))
-        return NotOpened(file, path);
-    const FoundRecord found = FindRecordOfRow(file, keyRow);
-    const TFilmRecordBytes deleted = EncodeFilmRecord(TFilmRecord{});
-    bool done = found.ReadWhole;
-    if (done && found.Index >= 0)
-        done = WriteRecordAt(file, found.Index, deleted);
-    TWriteResult result = Outcome(file, path, done);
-    if (result && found.Index >= 0 && change) {
-        change->Index = found.Index;
-        change->Before = found.Bytes;
-        change->After = deleted;
-    }
-    return result;
+    return WriteToCatalogue(path,
+                            [&](RecordFile& file, const QString& name) { return Delete(file, name, keyRow, change); });
+}
+
+TWriteResult DeleteFilm(QIODevice& device, const TFilmRow& keyRow, TRecordChange* change)
+{
+    return WriteToDevice(device,
+                         [&](RecordFile& file, const QString& name) { return Delete(file, name, keyRow, change); });
 }
 
 bool MatchesRow(const TFilmRecord& record, const TFilmRow& row)

@@ -5,6 +5,7 @@
 #include "store/film_record.h"
 #include "store/write_result.h"
 
+#include <QIODevice>
 #include <QString>
 #include <cstdint>
 
@@ -50,6 +51,14 @@ TWriteResult UpdateFilm(const QString& path, const TFilmRow& keyRow, const TFilm
 // Marks the record of `keyRow` deleted; a file without a matching record is left as it is
 // and counts as success. `change`, when given, receives what was written.
 TWriteResult DeleteFilm(const QString& path, const TFilmRow& keyRow, TRecordChange* change = nullptr);
+
+// The same writers over a catalogue held in a device the caller has opened for reading and writing
+// and keeps (see RecordFile::Open): the same reads and writes in the same order, and the same
+// cut-back of a failed append on a buffer or a file. A result names the device's file, if any.
+TWriteResult AppendFilm(QIODevice& device, const TFilmRecord& record);
+TWriteResult UpdateFilm(QIODevice& device, const TFilmRow& keyRow, const TFilmRecord& record,
+                        TRecordChange* change = nullptr);
+TWriteResult DeleteFilm(QIODevice& device, const TFilmRow& keyRow, TRecordChange* change = nullptr);
 
 // True when the record carries the row's key: title, original title and format equal as bytes,
 // and Media equal to the integer value of column 6.

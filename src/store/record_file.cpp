@@ -2,6 +2,7 @@
 
 #include "store/cp1251.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -84,12 +85,29 @@ bool RecordFile::Open(const QString& path, Mode mode)
         m_error = file->errorString();
         return false;
     }
+    m_ownFile = std::move(file);
+    attach(*m_ownFile, mode == Mode::ReadWrite ? m_ownFile->size() : -1);
+    return true;
+}
+
+bool RecordFile::Open(QIODevice& device)
+{
+    Close();
+    if (!device.isOpen() || device.isSequential()) {
+        m_error = device.isOpen() ? QStringLiteral("The device has no positions") : QStringLiteral("The device is not open");
+        return false;
+    }
+    attach(device, device.isWritable() ? device.size() : -1);
+    return true;
+}
+
+void RecordFile::attach(QIODevice& device, std::int64_t lengthAtOpen)
+{
     m_error.clear();
-    m_file = std::move(file);
+    m_file = &device;
     m_position = 0;
     m_failed = false;
-    m_lengthAtOpen = mode == Mode::ReadWrite ? m_file->size() : -1;
-    return true;
+    m_lengthAtOpen = lengthAtOpen;
 }
 
 bool RecordFile::IsOpen() const
@@ -163,28 +181,46 @@ bool RecordFile::Close()
 {
     if (!IsOpen())
         return true;
-    bool written = !m_failed && m_file->flush();
+    // Only a file keeps written bytes of its own to flush; a buffer holds them already.
+    auto* fileDevice = qobject_cast<QFileDevice*>(m_file);
+    bool written = !m_failed && (fileDevice == nullptr || fileDevice->flush());
     if (!m_failed && !written)
         m_error = m_file->errorString();
-    m_file->unsetError();
-    m_file->close();
-    if (written && m_file->error() != QFileDevice::NoError) {
-        m_error = m_file->errorString();
-        written = false;
+    if (m_ownFile) {
+        m_ownFile->unsetError();
+        m_ownFile->close();
+        if (written && m_ownFile->error() != QFileDevice::NoError) {
+            m_error = m_ownFile->errorString();
+            written = false;
+        }
     }
-    if (!written && m_lengthAtOpen >= 0) {
-        // The file is closed, so no buffered bytes that failed to reach it can follow the cut.
-        std::error_code error;
-        const std::filesystem::path path(m_file->fileName().toStdU16String());
-        const std::uintmax_t length = std::filesystem::file_size(path, error);
-        if (!error && length > std::uintmax_t(m_lengthAtOpen))
-            std::filesystem::resize_file(path, std::uintmax_t(m_lengthAtOpen), error);
-    }
-    m_file.reset();
+    if (!written && m_lengthAtOpen >= 0)
+        cutBack();
+    m_ownFile.reset();
+    m_file = nullptr;
     m_position = 0;
     m_failed = false;
     m_lengthAtOpen = -1;
     return written;
+}
+
+void RecordFile::cutBack()
+{
+    const std::int64_t length = m_lengthAtOpen;
+    if (m_ownFile) {
+        // The file is closed, so no buffered bytes that failed to reach it can follow the cut.
+        std::error_code error;
+        const std::filesystem::path path(m_ownFile->fileName().toStdU16String());
+        const std::uintmax_t size = std::filesystem::file_size(path, error);
+        if (!error && size > std::uintmax_t(length))
+            std::filesystem::resize_file(path, std::uintmax_t(length), error);
+    } else if (auto* buffer = qobject_cast<QBuffer*>(m_file)) {
+        if (buffer->size() > length)
+            buffer->buffer().resize(qsizetype(length));
+    } else if (auto* file = qobject_cast<QFileDevice*>(m_file)) {
+        if (file->size() > length)
+            file->resize(length);
+    }
 }
 
 bool RecordFile::placeFileAtPosition()

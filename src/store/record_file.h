@@ -1,8 +1,10 @@
 #pragma once
 // A file of fixed-size records, standing in for the platform's record files: whole-record
 // positions, an end test, and an explicit result for every open, read, write and close.
-// A path of more than 259 bytes (Windows-1251) is never opened.
+// A path of more than 259 bytes (Windows-1251) is never opened. The records may also lie in any
+// device with positions (a buffer in memory, a file the caller opened), read and written the same way.
 #include <QFile>
+#include <QIODevice>
 #include <QString>
 
 #include <algorithm>
@@ -42,6 +44,11 @@ public:
     RecordFile& operator=(const RecordFile&) = delete;
 
     bool Open(const QString& path, Mode mode);
+    // Works over a device the caller has opened and keeps (it is never closed here); one without
+    // positions (a pipe, a socket) is refused. Its bytes at the open count as an existing file's:
+    // after a failed write, Close cuts a buffer or a file device back to them. A file device
+    // should be opened unbuffered, so that no bytes that failed to reach it wait to follow the cut.
+    bool Open(QIODevice& device);
     bool IsOpen() const;
 
     // Number of whole records; trailing bytes of a partial record are not counted.
@@ -61,19 +68,25 @@ public:
     std::int64_t Read(char* buffer, std::int64_t count);
     // Writes one record at the position; true when every byte was written.
     bool Write(const char* record);
-    // Flushes and closes; true when everything written reached the file. A closed file closes
-    // successfully. When a write failed, an existing file that grew is cut back to the length it
-    // had when opened, so a failed append leaves no partial record behind.
+    // Flushes and closes (a caller's device is flushed and let go); true when everything written
+    // reached the file. A closed file closes successfully. When a write failed, an existing file
+    // that grew is cut back to the length it had when opened, so a failed append leaves no partial
+    // record behind.
     bool Close();
     // Why the last open, write or close failed, in the system's words.
     const QString& ErrorString() const { return m_error; }
 
 private:
+    // Takes the open device as the records' place, from the first record on.
+    void attach(QIODevice& device, std::int64_t lengthAtOpen);
     // Moves the underlying file to the byte offset of the record position.
     bool placeFileAtPosition();
+    // Cuts the file back to its length at open, after a failed write made it grow.
+    void cutBack();
 
     int m_recordSize;
-    std::unique_ptr<QFile> m_file;
+    std::unique_ptr<QFile> m_ownFile;   // the file opened by path; null for a caller's device
+    QIODevice* m_file = nullptr;        // where the records lie: m_ownFile or the caller's device
     std::int64_t m_lengthAtOpen = -1;   // bytes, for an existing file opened for writing; else -1
     std::int64_t m_position = 0;
     bool m_failed = false;
