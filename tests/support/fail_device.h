@@ -9,9 +9,11 @@ namespace kadrix::test {
 
 class FailDevice : public QBuffer {
 public:
-    explicit FailDevice(qint64 room);
+    // Takes `room` bytes in all; `content` is what it holds before the first write (a catalogue,
+    // say), written over in place or added to at its end.
+    explicit FailDevice(qint64 room, const QByteArray& content = {});
 
-    // The bytes that reached the device.
+    // The bytes the device holds.
     const QByteArray& Written() const { return m_written; }
 
 protected:
@@ -19,7 +21,7 @@ protected:
 
 private:
     QByteArray m_written;
-    qint64 m_room;
+    qint64 m_room;   // bytes it still takes
 };
 
 } // namespace kadrix::test
