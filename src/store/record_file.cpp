@@ -217,6 +217,8 @@ void RecordFile::cutBack()
     } else if (auto* buffer = qobject_cast<QBuffer*>(m_file)) {
         if (buffer->size() > length)
             buffer->buffer().resize(qsizetype(length));
+        if (buffer->pos() > length)
+            buffer->seek(length);   // as a file's resize does, so the next write leaves no gap
     } else if (auto* file = qobject_cast<QFileDevice*>(m_file)) {
         if (file->size() > length)
             file->resize(length);

@@ -65,6 +65,24 @@ TEST(RecordFileOnADevice, RefusesADeviceThatIsNotOpenOrHasNoPositions)
     }
 }
 
+TEST(RecordFileOnADevice, AFailedWriteCutsTheBufferBackToItsBytesAtOpenAndPlacesItsEndThere)
+{
+    constexpr int kSize = 10;
+    const QByteArray before = QByteArray(kSize, 'a');
+    FailDevice device(kSize + kSize / 2, before);   // one more record fits, and half of another
+    ASSERT_TRUE(device.open(QIODevice::ReadWrite));
+
+    RecordFile file(kSize);
+    ASSERT_TRUE(file.Open(device));
+    ASSERT_TRUE(file.Seek(1));
+    EXPECT_TRUE(file.Write(QByteArray(kSize, 'b').constData()));
+    EXPECT_FALSE(file.Write(QByteArray(kSize, 'c').constData()));
+    EXPECT_FALSE(file.Close());
+    EXPECT_EQ(device.Written(), before);
+    EXPECT_EQ(device.pos(), before.size());
+    EXPECT_FALSE(file.ErrorString().isEmpty());
+}
+
 // Three films in a catalogue held in memory, and one write onto it: where its record goes and
 // what the catalogue holds when the write fits.
 struct CatalogueWrite {
@@ -142,6 +160,7 @@ TEST(CatalogueOnAFillingDevice, AWriteFailsExactlyWhenItsRecordDoesNotFitAndLeav
             EXPECT_EQ(result.Ok(), fits) << what;
             EXPECT_EQ(device.Written(), fits ? w.after : CutShort(w, room)) << what;
             EXPECT_EQ(change.Index, fits ? w.changed : -1) << what;
+            EXPECT_EQ(result.Failure(), fits ? WriteFailure::None : WriteFailure::NotWritten) << what;
             EXPECT_EQ(result.Reason().isEmpty(), fits) << what;
             EXPECT_TRUE(result.Path().isEmpty()) << what << ": a buffer has no file name";
             EXPECT_TRUE(device.isOpen()) << what;
@@ -149,7 +168,7 @@ TEST(CatalogueOnAFillingDevice, AWriteFailsExactlyWhenItsRecordDoesNotFitAndLeav
     }
 }
 
-TEST(CatalogueOnAFillingDevice, TheDeviceDoorWritesWhatTheFileDoorWrites)
+TEST(CatalogueOnAFillingDevice, AFileTheCallerOpenedTakesEachWriteAndIsNamedInTheResult)
 {
     test::TempFolder folder;
     const QString path = folder.File("Kadrix.dat");
@@ -157,10 +176,13 @@ TEST(CatalogueOnAFillingDevice, TheDeviceDoorWritesWhatTheFileDoorWrites)
         test::WriteBytes(path, w.before);
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) << w.what;
-        const TWriteResult result = w.write(file, nullptr);
+        TRecordChange change;
+        const TWriteResult result = w.write(file, &change);
+        EXPECT_TRUE(file.isOpen()) << w.what;
         file.close();
         EXPECT_TRUE(result) << w.what;
-        EXPECT_EQ(result.Path(), path) << w.what << ": a file device names its file";
+        EXPECT_EQ(result.Path(), path) << w.what;
+        EXPECT_EQ(change.Index, w.changed) << w.what;
         EXPECT_EQ(test::ReadBytes(path), w.after) << w.what;
     }
 }
