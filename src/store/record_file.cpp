@@ -94,7 +94,8 @@ bool RecordFile::Open(QIODevice& device)
 {
     Close();
     if (!device.isOpen() || device.isSequential()) {
-        m_error = device.isOpen() ? QStringLiteral("The device has no positions") : QStringLiteral("The device is not open");
+        m_error = device.isOpen() ? QStringLiteral("The device has no positions")
+                                  : QStringLiteral("The device is not open");
         return false;
     }
     attach(device, device.isWritable() ? device.size() : -1);

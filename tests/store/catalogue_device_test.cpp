@@ -121,7 +121,9 @@ std::vector<CatalogueWrite> CatalogueWrites()
         {"delete", three, [=](QIODevice& d, TRecordChange* change) { return DeleteFilm(d, RecordToRow(b), change); },
          kSecond, CatalogueBytes({a, TFilmRecord{}, c}), 1},
         {"delete of a film not there", three,
-         [=](QIODevice& d, TRecordChange* change) { return DeleteFilm(d, RecordToRow(Film("Нет такого")), change); },
+         [=](QIODevice& d, TRecordChange* change) {
+             return DeleteFilm(d, RecordToRow(Film("Нет такого")), change);
+         },
          -1, three, -1},
     };
 }
