@@ -1,5 +1,7 @@
 #include "export/csv_writer.h"
 
+#include "export/chunked_output.h"
+
 #include "store/cp1251.h"
 #include "store/save_file.h"
 
@@ -10,7 +12,6 @@ namespace kadrix {
 
 namespace {
 
-constexpr qsizetype kChunkBytes = qsizetype(1) << 20;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr char kSeparator = ';';
@@ -43,75 +44,53 @@ bool NeedsQuotes(std::string_view text)
     return text.find_first_of(";\"\r\n") != std::string_view::npos;
 }
 
-// The file's bytes gathered in one buffer and handed to the file a chunk at a time; after the
-// first failed write nothing more is written.
-class CsvOutput {
-public:
-    explicit CsvOutput(QIODevice& file) : m_file(file) { m_buffer.reserve(kChunkBytes + 4096); }
-
-    void AppendRaw(std::string_view bytes) { m_buffer.append(bytes.data(), qsizetype(bytes.size())); }
-
-    // One field: its Windows-1251 text as UTF-8, quoted when it must be.
-    void AppendField(std::string_view text)
-    {
-        const bool quoted = NeedsQuotes(text);
-        if (quoted)
-            m_buffer.append(kQuote);
-        const Utf8Table& utf8 = Utf8();
-        for (const char byte : text) {
-            const auto index = static_cast<unsigned char>(byte);
-            if (index < 0x80) {
-                if (byte == kQuote)
-                    m_buffer.append(kQuote);
-                m_buffer.append(byte);
-            } else {
-                m_buffer.append(utf8.Bytes[index].data(), utf8.Lengths[index]);
-            }
-        }
-        if (quoted)
-            m_buffer.append(kQuote);
-    }
-
-    void EndLine()
-    {
-        AppendRaw(kLineEnd);
-        if (m_buffer.size() >= kChunkBytes)
-            Flush();
-    }
-
-    // Writes what is gathered; true when every byte so far reached the file.
-    bool Flush()
-    {
-        if (m_ok && !m_buffer.isEmpty())
-            m_ok = m_file.write(m_buffer) == m_buffer.size();
-        m_buffer.clear();
-        return m_ok;
-    }
-
-private:
-    QIODevice& m_file;
-    QByteArray m_buffer;
-    bool m_ok = true;
-};
-
-void WriteRows(CsvOutput& out, const THtmlPage& page, const TCatalogueRows& rows, const std::vector<int>& order)
+// One field: its Windows-1251 text as UTF-8, quoted when it must be.
+void AppendField(ChunkedOutput& out, std::string_view text)
 {
-    out.AppendRaw(kByteOrderMark);
+    const bool quoted = NeedsQuotes(text);
+    // A byte takes at most three bytes of UTF-8, or two for a doubled quote.
+    out.Reserve(3 * text.size() + 2);
+    if (quoted)
+        out.Put(kQuote);
+    const Utf8Table& utf8 = Utf8();
+    for (const char byte : text) {
+        const auto index = static_cast<unsigned char>(byte);
+        if (index < 0x80) {
+            if (byte == kQuote)
+                out.Put(kQuote);
+            out.Put(byte);
+        } else {
+            out.Put(utf8.Bytes[index].data(), utf8.Lengths[index]);
+        }
+    }
+    if (quoted)
+        out.Put(kQuote);
+}
+
+void EndLine(ChunkedOutput& out)
+{
+    out.Append(kLineEnd);
+}
+
+void WriteRows(ChunkedOutput& out, const THtmlPage& page, const TCatalogueRows& rows, const std::vector<int>& order)
+{
+    out.Append(kByteOrderMark);
     for (qsizetype i = 0; i < page.HeaderCaptions.size(); ++i) {
         if (i > 0)
-            out.AppendRaw(std::string_view(&kSeparator, 1));
+            out.Append(std::string_view(&kSeparator, 1));
         const QByteArray& caption = page.HeaderCaptions[i];
-        out.AppendField(std::string_view(caption.constData(), size_t(caption.size())));
+        AppendField(out, std::string_view(caption.constData(), size_t(caption.size())));
     }
-    out.EndLine();
+    EndLine(out);
 
     for (const int row : order) {
+        const TRowTexts texts = rows.Texts(row);
         for (size_t i = 0; i < page.ExportColumns.size(); ++i) {
             if (i > 0)
-                out.AppendRaw(std::string_view(&kSeparator, 1));
-            out.AppendField(rows.Text(row, page.ExportColumns[i]));
+                out.Append(std::string_view(&kSeparator, 1));
+            AppendField(out, texts[size_t(page.ExportColumns[i])]);
         }
-        out.EndLine();
+        EndLine(out);
     }
 }
 
@@ -134,7 +113,7 @@ TWriteResult WriteCsvList(const QString& chosenName, const THtmlPage& page, cons
 bool WriteCsvList(QIODevice& device, const THtmlPage& page, const TCatalogueRows& rows,
                   const std::vector<int>& order)
 {
-    CsvOutput out(device);
+    ChunkedOutput out(device);
     WriteRows(out, page, rows, order);
     return out.Flush();
 }

@@ -1,5 +1,7 @@
 #include "export/html_writer.h"
 
+#include "export/chunked_output.h"
+
 #include "store/cp1251.h"
 #include "store/save_file.h"
 
@@ -8,8 +10,6 @@
 namespace kadrix {
 
 namespace {
-
-constexpr qsizetype kChunkBytes = qsizetype(1) << 20;
 
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kBody = "<body>";
@@ -27,40 +27,11 @@ std::string_view View(const QByteArray& bytes)
     return std::string_view(bytes.constData(), size_t(bytes.size()));
 }
 
-// The page's bytes gathered in one buffer and handed to the file a chunk at a time; after the
-// first failed write nothing more is written.
-class PageOutput {
-public:
-    explicit PageOutput(QIODevice& file) : m_file(file) { m_buffer.reserve(kChunkBytes + 4096); }
-
-    void Append(std::string_view text)
-    {
-        m_buffer.append(text.data(), qsizetype(text.size()));
-        if (m_buffer.size() >= kChunkBytes)
-            Flush();
-    }
-
-    void AppendLine(std::string_view text)
-    {
-        Append(text);
-        Append(kLineEnd);
-    }
-
-    // Writes what is gathered; true when every byte so far reached the file.
-    bool Flush()
-    {
-        if (m_ok && !m_buffer.isEmpty())
-            m_ok = m_file.write(m_buffer) == m_buffer.size();
-        // Emptied, not cleared: the buffer keeps its memory for the next chunk.
-        m_buffer.resize(0);
-        return m_ok;
-    }
-
-private:
-    QIODevice& m_file;
-    QByteArray m_buffer;
-    bool m_ok = true;
-};
+void AppendLine(ChunkedOutput& out, std::string_view text)
+{
+    out.Append(text);
+    out.Append(kLineEnd);
+}
 
 // The extension of a name: from its last "." on, unless a path separator or drive colon follows.
 QString Extension(const QString& name)
@@ -76,36 +47,37 @@ QString Extension(const QString& name)
     return name.mid(dot);
 }
 
-void WritePage(PageOutput& out, const THtmlPage& page, const TCatalogueRows& rows, const std::vector<int>& order)
+void WritePage(ChunkedOutput& out, const THtmlPage& page, const TCatalogueRows& rows, const std::vector<int>& order)
 {
     static const QByteArray kHead = Cp1251("<html><head><title>список фильмов</title></head>");
     static const QByteArray kTotal = Cp1251("</table><br><br>Всего: ");
 
-    out.AppendLine(View(kHead));
-    out.AppendLine(kBody);
-    out.AppendLine(kTable);
-    out.AppendLine(kHeaderRow);
+    AppendLine(out, View(kHead));
+    AppendLine(out, kBody);
+    AppendLine(out, kTable);
+    AppendLine(out, kHeaderRow);
     for (const QByteArray& caption : page.HeaderCaptions) {
         out.Append(kCellOpen);
         out.Append(View(caption));
-        out.AppendLine(kCellClose);
+        AppendLine(out, kCellClose);
     }
-    out.AppendLine(kRowClose);
+    AppendLine(out, kRowClose);
 
     const size_t columnCount = page.ExportColumns.size();
     for (const int row : order) {
-        out.AppendLine(kRowOpen);
+        AppendLine(out, kRowOpen);
+        const TRowTexts texts = rows.Texts(row);
         for (size_t i = 0; i < columnCount; ++i) {
             out.Append(page.Colouring && i % 2 == 0 ? kColouredCellOpen : kCellOpen);
-            out.Append(rows.Text(row, page.ExportColumns[i]));
-            out.AppendLine(kCellClose);
+            out.Append(texts[size_t(page.ExportColumns[i])]);
+            AppendLine(out, kCellClose);
         }
-        out.AppendLine(kRowClose);
+        AppendLine(out, kRowClose);
     }
 
     out.Append(View(kTotal));
-    out.AppendLine(View(QByteArray::number(qint64(order.size()))));
-    out.AppendLine(kPageEnd);
+    AppendLine(out, View(QByteArray::number(qint64(order.size()))));
+    AppendLine(out, kPageEnd);
 }
 
 } // namespace
@@ -128,7 +100,7 @@ TWriteResult WriteHtmlList(const QString& chosenName, const THtmlPage& page, con
 bool WriteHtmlList(QIODevice& device, const THtmlPage& page, const TCatalogueRows& rows,
                    const std::vector<int>& order)
 {
-    PageOutput out(device);
+    ChunkedOutput out(device);
     WritePage(out, page, rows, order);
     return out.Flush();
 }

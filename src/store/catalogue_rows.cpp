@@ -168,14 +168,31 @@ std::string_view TCatalogueRows::Text(int row, int column) const
     return std::string_view(packed + kTextsAt + offset, lengths.Of(slot));
 }
 
+TRowTexts TCatalogueRows::Texts(int row) const
+{
+    const char* packed = PackedRow(row);
+    const Lengths lengths(packed);
+    TRowTexts texts;
+    const char* text = packed + kTextsAt;
+    for (int slot = 0; slot < kTexts; ++slot) {
+        const int column = slot < ColMedia ? slot : slot + 1;
+        const size_t length = lengths.Of(slot);
+        texts[size_t(column)] = std::string_view(text, length);
+        text += length;
+    }
+    texts[ColMedia] = MediaText(static_cast<unsigned char>(packed[kMediaAt]));
+    return texts;
+}
+
 TFilmRow TCatalogueRows::Row(int row) const
 {
-    TFilmRow texts;
+    const TRowTexts texts = Texts(row);
+    TFilmRow whole;
     for (int column = 0; column < kColumnCount; ++column) {
-        const std::string_view text = Text(row, column);
-        texts[size_t(column)] = QByteArray(text.data(), qsizetype(text.size()));
+        const std::string_view text = texts[size_t(column)];
+        whole[size_t(column)] = QByteArray(text.data(), qsizetype(text.size()));
     }
-    return texts;
+    return whole;
 }
 
 std::int64_t TCatalogueRows::Position(int row) const

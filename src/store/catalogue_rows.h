@@ -5,11 +5,15 @@
 #include "store/arena_memory.h"
 #include "store/film_record.h"
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
 namespace kadrix {
+
+// The seventeen texts of one row, in display-column order, viewing the rows' memory.
+using TRowTexts = std::array<std::string_view, kColumnCount>;
 
 class TCatalogueRows {
 public:
@@ -24,6 +28,8 @@ public:
 
     // The text of one display column; the media column is its decimal text (as ColumnText).
     std::string_view Text(int row, int column) const;
+    // The texts of every display column at once; cheaper than asking for each column.
+    TRowTexts Texts(int row) const;
     // The whole row as seventeen texts.
     TFilmRow Row(int row) const;
     // The index of the row's record in the file it was loaded from; -1 for a row that was not
