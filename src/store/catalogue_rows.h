@@ -45,6 +45,13 @@ public:
     void Clear();
     void ReleaseSpare();
 
+    // Hands the spare blocks that would be filled last, at most half the spare memory, to new
+    // rows, which pack their own share of a load into them (on another thread, say).
+    TCatalogueRows SplitSpare();
+    // Moves the rows of `other` after these, block by block, each row keeping its packed bytes
+    // and its position; its spare memory comes along as spare.
+    void AppendRows(TCatalogueRows&& other);
+
 private:
     struct Block {
         ArenaBlock Memory;

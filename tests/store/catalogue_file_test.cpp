@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace kadrix {
 namespace {
@@ -87,6 +91,61 @@ TEST(LoadCatalogue, LoadsIntoTheMemoryOfRowsLoadedBefore)
         for (int row = 0; row < loaded.Rows.Count(); ++row) {
             ASSERT_EQ(loaded.Rows.Row(row), RecordToRow(expected[row])) << "row " << row;
             ASSERT_EQ(loaded.Rows.Position(row), path == few ? 1 : row);
+        }
+    }
+}
+
+// Each live record of a catalogue file, as a reading of one record at a time finds it: its row
+// and its position.
+std::vector<std::pair<TFilmRow, std::int64_t>> LiveRecordsOneByOne(const QString& path)
+{
+    const QByteArray bytes = ReadBytes(path);
+    std::vector<std::pair<TFilmRow, std::int64_t>> live;
+    for (qsizetype at = 0; at + kFilmRecordSize <= bytes.size(); at += kFilmRecordSize) {
+        const char* record = bytes.constData() + at;
+        if (!IsDeletedRecord(record))
+            live.emplace_back(RecordToRow(DecodeFilmRecord(record)), at / kFilmRecordSize);
+    }
+    return live;
+}
+
+TEST(LoadCatalogue, ALargeFileLoadedInTwoHalvesGivesEveryLiveFilmInFileOrderWithItsPosition)
+{
+    // A file this large is loaded in two halves, which meet between records 19999 and 20000.
+    constexpr int kRecords = 40001;
+    struct Case {
+        const char* what;
+        std::vector<int> deleted;   // besides every seventh record
+    };
+    const Case cases[] = {
+        {"deleted first, last and on both sides of the middle", {0, 19999, 20000, 40000}},
+        {"live first, last and on both sides of the middle", {}},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        const QString path = folder.File("Kadrix.dat");
+        QList<TFilmRecord> films;
+        for (int i = 0; i < kRecords; ++i) {
+            const bool deleted = i % 7 == 3 || std::find(c.deleted.begin(), c.deleted.end(), i) != c.deleted.end();
+            TFilmRecord film = deleted ? Deleted() : Film(QByteArray::number(i).constData(), "", "DVD", std::uint8_t(i));
+            film.Comment = QByteArray(i % 57, 'c');   // rows of many sizes
+            films << film;
+        }
+        WriteCatalogue(path, films);
+        const std::vector<std::pair<TFilmRow, std::int64_t>> expected = LiveRecordsOneByOne(path);
+
+        // A first load into fresh memory, then reloads into the memory of the load before.
+        LoadResult loaded = LoadCatalogue(path);
+        for (int load = 0; load < 3; ++load) {
+            if (load > 0)
+                loaded = LoadCatalogue(path, std::move(loaded.Rows));
+            ASSERT_EQ(loaded.Status, LoadStatus::Loaded) << c.what;
+            ASSERT_EQ(loaded.Rows.Count(), int(expected.size())) << c.what << ", load " << load;
+            for (int row = 0; row < loaded.Rows.Count(); ++row) {
+                ASSERT_EQ(loaded.Rows.Row(row), expected[size_t(row)].first) << c.what << ", load " << load << ", row " << row;
+                ASSERT_EQ(loaded.Rows.Position(row), expected[size_t(row)].second)
+                    << c.what << ", load " << load << ", row " << row;
+            }
         }
     }
 }
