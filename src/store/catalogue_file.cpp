@@ -230,6 +230,7 @@ PackedHalf PackSecondHalf(const QString& path, std::int64_t first, TCatalogueRow
     if (half.Opened) {
         half.Rows.Reserve(int(std::min(file.RecordCount() - first, kMostRowsReserved)));
         half.ReadWhole = PackLiveRecords(file, kToTheEnd, half.Rows);
+        half.Rows.ReleaseSpare();
     }
     file.Close();
     return half;
@@ -278,6 +279,10 @@ LoadResult LoadCatalogue(const QString& path, TCatalogueRows spare)
     }
     const std::int64_t end = secondHalf.valid() ? records / 2 : kToTheEnd;
     bool readWhole = PackLiveRecords(file, end, result.Rows);
+    // Each half gives back the memory it did not need as soon as it is packed, so the part-filled
+    // last block of one does not stay whole while the other still grows.
+    if (secondHalf.valid())
+        result.Rows.ReleaseSpare();
     // When the first half ended early (the file shrank), so does the load, as a reading in one
     // go would.
     if (secondHalf.valid() && readWhole && file.Position() == end) {

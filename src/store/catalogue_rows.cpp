@@ -234,9 +234,8 @@ void TCatalogueRows::Clear()
 void TCatalogueRows::ReleaseSpare()
 {
     m_spare.clear();
-    // Rows appended from others leave a part-filled block before each one's first block.
-    for (Block& block : m_blocks)
-        block.Memory.ReleaseFrom(block.Used);
+    if (!m_blocks.empty())
+        m_blocks.back().Memory.ReleaseFrom(m_blocks.back().Used);
     if (m_rowStart.capacity() > 2 * m_rowStart.size() + 4096)
         m_rowStart.shrink_to_fit();
 }
