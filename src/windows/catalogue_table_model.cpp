@@ -47,6 +47,7 @@ void CatalogueTableModel::ResetRows(TCatalogueRows rows)
 {
     beginResetModel();
     m_rows = std::move(rows);
+    m_sortedColumn = -1;
     std::vector<int>& order = IsFiltered() ? m_allOrder : m_order;
     order.resize(size_t(m_rows.Count()));
     std::iota(order.begin(), order.end(), 0);
@@ -63,6 +64,9 @@ void CatalogueTableModel::Clear()
 TCatalogueRows CatalogueTableModel::TakeRows()
 {
     beginResetModel();
+    m_keptOrder = m_sortedColumn < 0 ? KeptOrder()
+                                     : KeptOrder(m_rows, std::move(IsFiltered() ? m_allOrder : m_order), m_sortedColumn);
+    m_sortedColumn = -1;
     TCatalogueRows rows = std::move(m_rows);
     m_rows = TCatalogueRows();
     m_order.clear();
@@ -78,12 +82,16 @@ void CatalogueTableModel::SortByColumn(int column, const QCollator& collator)
     // without any, as after a reload, the old order need not be kept.
     const QModelIndexList oldIndices = persistentIndexList();
     const std::vector<int> before = oldIndices.isEmpty() ? std::vector<int>() : m_order;
-    if (IsFiltered()) {
-        SortRows(m_rows, m_allOrder, column, collator);
+    std::vector<int>& order = IsFiltered() ? m_allOrder : m_order;
+    // Straight after a reload the rows kept their order but for those that changed.
+    const bool kept = m_keptOrder.Column() == column && m_sortedColumn < 0 && order.size() == size_t(m_rows.Count())
+        && m_keptOrder.Apply(m_rows, order, collator);
+    m_keptOrder = KeptOrder();
+    if (!kept)
+        SortRows(m_rows, order, column, collator);
+    m_sortedColumn = column;
+    if (IsFiltered())
         ShowMatchingRows();
-    } else {
-        SortRows(m_rows, m_order, column, collator);
-    }
     if (oldIndices.isEmpty()) {
         emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
         return;

@@ -3,6 +3,7 @@
 // Texts are converted for display only when the view asks for them.
 #include "store/catalogue_rows.h"
 #include "store/film_filter.h"
+#include "store/kept_order.h"
 
 #include <QAbstractTableModel>
 #include <QCollator>
@@ -25,7 +26,9 @@ public:
     void ResetRows(TCatalogueRows rows);
     // Removes every row.
     void Clear();
-    // Removes every row and hands the rows over, for a load to reuse their memory.
+    // Removes every row and hands the rows over, for a load to reuse their memory. The order
+    // they were sorted in is kept for the next sort by the same column after ResetRows, which
+    // then places only the rows that changed.
     TCatalogueRows TakeRows();
     // Orders the shown rows ascending by a display column.
     void SortByColumn(int column, const QCollator& collator);
@@ -54,6 +57,8 @@ private:
 
     TCatalogueRows m_rows;
     std::vector<int> m_order;
+    int m_sortedColumn = -1;       // the column the rows are in order by; -1 for file order
+    KeptOrder m_keptOrder;         // from TakeRows until the next sort
     TFilmFilter m_filter;
     std::vector<int> m_allOrder;   // while filtered: every row not removed, in the current order
     std::vector<char> m_matches;   // while filtered: per row of m_rows, whether the filter matches it
