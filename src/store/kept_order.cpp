@@ -13,9 +13,9 @@ namespace {
 // The position of a row the kept order does not hold.
 constexpr std::int64_t kNotKept = -2;
 
-std::size_t TextHash(std::string_view text)
+std::size_t TextHash(std::string_view text, std::size_t seed)
 {
-    return qHashBits(text.data(), text.size(), QHashSeed::globalSeed());
+    return qHashBits(text.data(), text.size(), seed);
 }
 
 // Placing a changed row costs a binary search by the collator; past this many, sorting every
@@ -35,21 +35,22 @@ KeptOrder::KeptOrder(const TCatalogueRows& rows, std::vector<int> order, int col
     std::vector<char> kept(size_t(rows.Count()), 0);
     for (const int row : order)
         kept[size_t(row)] = 1;
-    // In row order, which is the order the rows lie in memory; kept rows' positions ascend.
+    const std::size_t seed = QHashSeed::globalSeed();
+    // The kept rows' positions must ascend, as a load gives them.
     std::int64_t last = -1;
-    for (int row = 0; row < rows.Count(); ++row) {
+    bool ascending = true;
+    rows.ForEachText(column, [&](int row, std::int64_t position, std::string_view text) {
         if (!kept[size_t(row)])
-            continue;
-        const std::int64_t position = rows.Position(row);
-        if (position <= last) {
-            *this = KeptOrder();
             return;
-        }
+        ascending = ascending && position > last;
         last = position;
         m_positions[size_t(row)] = position;
-        m_textHashes[size_t(row)] = TextHash(rows.Text(row, column));
-    }
-    m_order = std::move(order);
+        m_textHashes[size_t(row)] = TextHash(text, seed);
+    });
+    if (ascending)
+        m_order = std::move(order);
+    else
+        *this = KeptOrder();
 }
 
 bool KeptOrder::Apply(const TCatalogueRows& rows, std::vector<int>& order, const QCollator& collator) const
@@ -63,22 +64,24 @@ bool KeptOrder::Apply(const TCatalogueRows& rows, std::vector<int>& order, const
     std::vector<int> changed;
     size_t kept = 0;
     std::int64_t last = -1;
-    for (int row = 0; row < count; ++row) {
-        const std::int64_t position = rows.Position(row);
-        if (position <= last)
-            return false;   // a row without a record position
+    const std::size_t seed = QHashSeed::globalSeed();
+    bool serves = true;   // positions ascend (none is missing) and few rows changed
+    rows.ForEachText(m_column, [&](int row, std::int64_t position, std::string_view text) {
+        serves = serves && position > last;
+        if (!serves)
+            return;
         last = position;
         while (kept < m_positions.size() && m_positions[kept] < position)
             ++kept;
-        if (kept < m_positions.size() && m_positions[kept] == position
-            && m_textHashes[kept] == TextHash(rows.Text(row, m_column))) {
+        if (kept < m_positions.size() && m_positions[kept] == position && m_textHashes[kept] == TextHash(text, seed)) {
             newOfKept[kept++] = row;
         } else {
             changed.push_back(row);
-            if (int(changed.size()) > MostChangedRows(count))
-                return false;
+            serves = int(changed.size()) <= MostChangedRows(count);
         }
-    }
+    });
+    if (!serves)
+        return false;
 
     // The order SortRows gives: by the collator, an empty text first, then by row index.
     const auto before = [&](int a, int b) {

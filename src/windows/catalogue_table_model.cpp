@@ -10,6 +10,13 @@ namespace kadrix {
 
 CatalogueTableModel::CatalogueTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
+QModelIndex CatalogueTableModel::index(int row, int column, const QModelIndex& parent) const
+{
+    if (parent.isValid() || row < 0 || column < 0 || size_t(row) >= m_order.size() || column >= kColumnCount)
+        return {};
+    return createIndex(row, column);
+}
+
 int CatalogueTableModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(m_order.size());

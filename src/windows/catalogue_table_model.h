@@ -16,6 +16,9 @@ class CatalogueTableModel : public QAbstractTableModel {
 public:
     explicit CatalogueTableModel(QObject* parent = nullptr);
 
+    // A cheaper index than the base class's, whose checks ask rowCount and columnCount: the view
+    // asks for one per row each time it lays the rows out.
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
