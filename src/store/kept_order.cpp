@@ -53,7 +53,12 @@ KeptOrder::KeptOrder(const TCatalogueRows& rows, std::vector<int> order, int col
         *this = KeptOrder();
 }
 
-bool KeptOrder::Apply(const TCatalogueRows& rows, std::vector<int>& order, const QCollator& collator) const
+void KeptOrder::Keep(std::vector<int> order)
+{
+    m_order = std::move(order);
+}
+
+bool KeptOrder::Apply(const TCatalogueRows& rows, std::vector<int>& order, const QCollator& collator)
 {
     if (IsEmpty())
         return false;
@@ -61,6 +66,8 @@ bool KeptOrder::Apply(const TCatalogueRows& rows, std::vector<int>& order, const
 
     // Both the kept rows and the new ones ascend by record position, so one walk pairs them.
     std::vector<int> newOfKept(m_positions.size(), -1);
+    std::vector<std::int64_t> positions(static_cast<size_t>(count));
+    std::vector<std::size_t> textHashes(static_cast<size_t>(count));
     std::vector<int> changed;
     size_t kept = 0;
     std::int64_t last = -1;
@@ -71,9 +78,12 @@ bool KeptOrder::Apply(const TCatalogueRows& rows, std::vector<int>& order, const
         if (!serves)
             return;
         last = position;
+        const std::size_t hash = TextHash(text, seed);
+        positions[size_t(row)] = position;
+        textHashes[size_t(row)] = hash;
         while (kept < m_positions.size() && m_positions[kept] < position)
             ++kept;
-        if (kept < m_positions.size() && m_positions[kept] == position && m_textHashes[kept] == TextHash(text, seed)) {
+        if (kept < m_positions.size() && m_positions[kept] == position && m_textHashes[kept] == hash) {
             newOfKept[kept++] = row;
         } else {
             changed.push_back(row);
@@ -108,6 +118,9 @@ bool KeptOrder::Apply(const TCatalogueRows& rows, std::vector<int>& order, const
     }
     merged.insert(merged.end(), from, unchanged.cend());
     order = std::move(merged);
+    m_order.clear();
+    m_positions = std::move(positions);
+    m_textHashes = std::move(textHashes);
     return true;
 }
 

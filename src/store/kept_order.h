@@ -21,18 +21,22 @@ public:
     bool IsEmpty() const { return m_order.empty(); }
     int Column() const { return m_column; }
 
+    // Keeps `order` as the order of the rows last described (by the constructor or by Apply).
+    void Keep(std::vector<int> order);
+
     // Puts every row of `rows` (a reload of the kept rows' catalogue) into `order`, sorted by
     // the kept column exactly as SortRows would sort them: the rows whose record and text are
     // unchanged keep their kept order, and the others are placed among them by the collator.
-    // Returns false, leaving `order` as it was, when the kept order cannot serve: rows without
-    // a record position, or more changed rows than placing them one by one is worth.
-    bool Apply(const TCatalogueRows& rows, std::vector<int>& order, const QCollator& collator) const;
+    // It then describes `rows`, with no order kept, so that after the next reload only Keep
+    // is needed. Returns false, changing nothing, when the kept order cannot serve: rows
+    // without a record position, or more changed rows than placing them one by one is worth.
+    bool Apply(const TCatalogueRows& rows, std::vector<int>& order, const QCollator& collator);
 
 private:
     int m_column = -1;
     std::vector<int> m_order;                   // the kept rows' indices, in sorted order
-    std::vector<std::int64_t> m_positions;      // per kept row index: its record position
-    std::vector<std::size_t> m_textHashes;      // per kept row index: the hash of its text
+    std::vector<std::int64_t> m_positions;      // per row index: its record position
+    std::vector<std::size_t> m_textHashes;      // per row index: the hash of its text
 };
 
 } // namespace kadrix

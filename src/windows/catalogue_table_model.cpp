@@ -55,6 +55,7 @@ void CatalogueTableModel::ResetRows(TCatalogueRows rows)
     beginResetModel();
     m_rows = std::move(rows);
     m_sortedColumn = -1;
+    m_keptDescribesRows = false;
     std::vector<int>& order = IsFiltered() ? m_allOrder : m_order;
     order.resize(size_t(m_rows.Count()));
     std::iota(order.begin(), order.end(), 0);
@@ -71,8 +72,14 @@ void CatalogueTableModel::Clear()
 TCatalogueRows CatalogueTableModel::TakeRows()
 {
     beginResetModel();
-    m_keptOrder = m_sortedColumn < 0 ? KeptOrder()
-                                     : KeptOrder(m_rows, std::move(IsFiltered() ? m_allOrder : m_order), m_sortedColumn);
+    std::vector<int>& order = IsFiltered() ? m_allOrder : m_order;
+    if (m_sortedColumn < 0)
+        m_keptOrder = KeptOrder();
+    else if (m_keptDescribesRows)   // placed by the kept order, whose description of them stands
+        m_keptOrder.Keep(std::move(order));
+    else
+        m_keptOrder = KeptOrder(m_rows, std::move(order), m_sortedColumn);
+    m_keptDescribesRows = false;
     m_sortedColumn = -1;
     TCatalogueRows rows = std::move(m_rows);
     m_rows = TCatalogueRows();
@@ -91,11 +98,12 @@ void CatalogueTableModel::SortByColumn(int column, const QCollator& collator)
     const std::vector<int> before = oldIndices.isEmpty() ? std::vector<int>() : m_order;
     std::vector<int>& order = IsFiltered() ? m_allOrder : m_order;
     // Straight after a reload the rows kept their order but for those that changed.
-    const bool kept = m_keptOrder.Column() == column && m_sortedColumn < 0 && order.size() == size_t(m_rows.Count())
-        && m_keptOrder.Apply(m_rows, order, collator);
-    m_keptOrder = KeptOrder();
-    if (!kept)
+    m_keptDescribesRows = m_keptOrder.Column() == column && m_sortedColumn < 0
+        && order.size() == size_t(m_rows.Count()) && m_keptOrder.Apply(m_rows, order, collator);
+    if (!m_keptDescribesRows) {
+        m_keptOrder = KeptOrder();
         SortRows(m_rows, order, column, collator);
+    }
     m_sortedColumn = column;
     if (IsFiltered())
         ShowMatchingRows();

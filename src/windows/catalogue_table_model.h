@@ -61,7 +61,10 @@ private:
     TCatalogueRows m_rows;
     std::vector<int> m_order;
     int m_sortedColumn = -1;       // the column the rows are in order by; -1 for file order
-    KeptOrder m_keptOrder;         // from TakeRows until the next sort
+    // The order of the last sort, from TakeRows to the next sort; after it placed a reload's
+    // rows it still describes them (m_keptDescribesRows), for the reload after.
+    KeptOrder m_keptOrder;
+    bool m_keptDescribesRows = false;
     TFilmFilter m_filter;
     std::vector<int> m_allOrder;   // while filtered: every row not removed, in the current order
     std::vector<char> m_matches;   // while filtered: per row of m_rows, whether the filter matches it

@@ -94,7 +94,7 @@ TEST(KeptOrder, AReloadGivesTheOrderOfAFullSortWhateverChangedInTheFile)
         c.change(films);
         const TCatalogueRows after = Load(films);
 
-        const KeptOrder kept(before, SortedByTitle(before), ColTitle);
+        KeptOrder kept(before, SortedByTitle(before), ColTitle);
         std::vector<int> order;
         ASSERT_TRUE(kept.Apply(after, order, collator));
         EXPECT_EQ(order, SortedByTitle(after));
@@ -115,7 +115,7 @@ TEST(KeptOrder, ManyRandomChangesInALargeCatalogueGiveTheOrderOfAFullSort)
     for (int i = 0; i < 5000; ++i)
         films.push_back({std::int64_t(i) * 2, title()});
     const TCatalogueRows before = Load(films);
-    const KeptOrder kept(before, SortedByTitle(before), ColTitle);
+    KeptOrder kept(before, SortedByTitle(before), ColTitle);
 
     for (int i = 0; i < 30; ++i)
         films[random() % films.size()].Title = title();
@@ -135,13 +135,37 @@ TEST(KeptOrder, ManyRandomChangesInALargeCatalogueGiveTheOrderOfAFullSort)
     EXPECT_EQ(order, SortedByTitle(after));
 }
 
+TEST(KeptOrder, EachReloadAfterTheFirstKeepsTheOrderTheReloadBeforeGave)
+{
+    const QCollator collator = MakeCatalogueCollator();
+    std::vector<StoredFilm> films = Films(kTitles);
+    const TCatalogueRows first = Load(films);
+    KeptOrder kept(first, SortedByTitle(first), ColTitle);
+    const auto reload = [&](const TCatalogueRows& rows) {
+        std::vector<int> order;
+        EXPECT_TRUE(kept.Apply(rows, order, collator));
+        EXPECT_EQ(order, SortedByTitle(rows));
+        kept.Keep(order);
+    };
+
+    const QByteArray original = films[4].Title;
+    films[4].Title = W("Аист");
+    reload(Load(films));
+    films[4].Title = original;   // back to the text it had when the order was first kept
+    films.push_back({40, W("Солярис")});
+    reload(Load(films));
+    films.erase(films.begin());
+    films[8].Title = W("");
+    reload(Load(films));
+}
+
 TEST(KeptOrder, ARowLeftOutOfTheKeptOrderIsPlacedAsAChangedOne)
 {
     // As after a delete that took the row off the table but not out of the file.
     const TCatalogueRows rows = Load(Films(kTitles));
     std::vector<int> shown = SortedByTitle(rows);
     shown.erase(shown.begin() + 7);
-    const KeptOrder kept(rows, shown, ColTitle);
+    KeptOrder kept(rows, shown, ColTitle);
 
     std::vector<int> order;
     ASSERT_TRUE(kept.Apply(rows, order, MakeCatalogueCollator()));
@@ -152,7 +176,7 @@ TEST(KeptOrder, IsNotUsedWhereItCannotServe)
 {
     const QCollator collator = MakeCatalogueCollator();
     const TCatalogueRows rows = Load(Films(kTitles));
-    const KeptOrder kept(rows, SortedByTitle(rows), ColTitle);
+    KeptOrder kept(rows, SortedByTitle(rows), ColTitle);
     std::vector<int> untouched = {42};
 
     TCatalogueRows unpositioned;
