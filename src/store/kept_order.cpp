@@ -55,6 +55,14 @@ KeptOrder::KeptOrder(const TCatalogueRows& rows, std::vector<int> order, int col
 
 void KeptOrder::Keep(std::vector<int> order)
 {
+    // A row the order left out (taken off the table) is placed as a changed one if it returns.
+    std::vector<char> kept(m_positions.size(), 0);
+    for (const int row : order)
+        kept[size_t(row)] = 1;
+    for (size_t row = 0; row < m_positions.size(); ++row) {
+        if (!kept[row])
+            m_positions[row] = kNotKept;
+    }
     m_order = std::move(order);
 }
 

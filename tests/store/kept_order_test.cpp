@@ -157,6 +157,13 @@ TEST(KeptOrder, EachReloadAfterTheFirstKeepsTheOrderTheReloadBeforeGave)
     films.erase(films.begin());
     films[8].Title = W("");
     reload(Load(films));
+
+    // A row taken off the table, as a delete does, then back after the reload (its delete undone).
+    const TCatalogueRows rows = Load(films);
+    std::vector<int> shown = SortedByTitle(rows);
+    shown.erase(shown.begin() + 3);
+    kept.Keep(shown);
+    reload(rows);
 }
 
 TEST(KeptOrder, ARowLeftOutOfTheKeptOrderIsPlacedAsAChangedOne)
