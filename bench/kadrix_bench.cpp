@@ -49,6 +49,17 @@ CatalogueFixture* ReadyFixture(benchmark::State& state)
     return &fixture;
 }
 
+// The fixture with its work copy made and its middle film as generated; null after reporting why not.
+CatalogueFixture* ReadyWorkCopy(benchmark::State& state)
+{
+    CatalogueFixture* fixture = ReadyFixture(state);
+    if (fixture && (fixture->WorkCopy().isEmpty() || !fixture->RestoreMiddleFilm())) {
+        state.SkipWithError("cannot copy the catalogue");
+        return nullptr;
+    }
+    return fixture;
+}
+
 // The first floor: the catalogue's bytes read into fresh memory in one request.
 void BM_RawRead(benchmark::State& state)
 {
@@ -134,14 +145,10 @@ void BM_Reload(benchmark::State& state)
 // the rows that did not change keep their order and the changed one is placed among them.
 void BM_ReloadAfterEdit(benchmark::State& state)
 {
-    CatalogueFixture* fixture = ReadyFixture(state);
+    CatalogueFixture* fixture = ReadyWorkCopy(state);
     if (!fixture)
         return;
     const QString work = fixture->WorkCopy();
-    if (work.isEmpty() || !fixture->RestoreMiddleFilm()) {
-        state.SkipWithError("cannot copy the catalogue");
-        return;
-    }
     TForm1& form = fixture->Form();
     fixture->LoadWorkCopy(true);
     form.FormCreate();
@@ -263,14 +270,10 @@ void BM_Filter(benchmark::State& state)
 // Deleting the film in the middle of the file; the film is put back between deletes, untimed.
 void BM_DeleteFilm(benchmark::State& state)
 {
-    CatalogueFixture* fixture = ReadyFixture(state);
+    CatalogueFixture* fixture = ReadyWorkCopy(state);
     if (!fixture)
         return;
     const QString work = fixture->WorkCopy();
-    if (work.isEmpty() || !fixture->RestoreMiddleFilm()) {
-        state.SkipWithError("cannot copy the catalogue");
-        return;
-    }
     const TFilmRow row = RecordToRow(fixture->MiddleFilm());
     for (auto _ : state) {
         if (!DeleteFilm(work, row)) {
@@ -286,14 +289,10 @@ void BM_DeleteFilm(benchmark::State& state)
 // Changing the comment of the film in the middle of the file, and back, in turns.
 void BM_UpdateFilm(benchmark::State& state)
 {
-    CatalogueFixture* fixture = ReadyFixture(state);
+    CatalogueFixture* fixture = ReadyWorkCopy(state);
     if (!fixture)
         return;
     const QString work = fixture->WorkCopy();
-    if (work.isEmpty() || !fixture->RestoreMiddleFilm()) {
-        state.SkipWithError("cannot copy the catalogue");
-        return;
-    }
     const TFilmRecord original = fixture->MiddleFilm();
     TFilmRecord changed = original;
     changed.Comment = Cp1251("изменено");
