@@ -4,6 +4,8 @@
 // handler's many reads cost one parse and a value written by anyone is still seen by the next
 // read. Every write replaces the whole file atomically (a new file beside the old one, renamed
 // into place). Names are compared ignoring letter case; texts are Windows-1251 bytes.
+#include "settings/ini_key_views.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -64,6 +66,9 @@ public:
     void EraseSection(const QByteArray& section);
     // EraseSection followed by WriteString of each pair in order, as one replacement of the file.
     void ReplaceSection(const QByteArray& section, const QList<std::pair<QByteArray, QByteArray>>& keys);
+    // ReplaceSection with keys and values that are spans of the caller's text, each copied only
+    // into the file's new text.
+    void ReplaceSectionViews(const QByteArray& section, const IniKeyViews& keys);
     // Writes several keys of one section as WriteString one after another would, replacing the
     // file once.
     void WriteStrings(const QByteArray& section, const QList<std::pair<QByteArray, QByteArray>>& keys);
@@ -82,7 +87,7 @@ private:
     // Applies one edit: to the pending document inside an update, else to the file at once.
     template <typename Edit>
     void Change(const Edit& edit);
-    void Commit(const IniDocument& after);
+    void Commit(IniDocument after);
 
     QString m_path;
     mutable std::shared_ptr<const Snapshot> m_snapshot;   // the file as last read or written

@@ -56,6 +56,11 @@ void TComboBox::SetFieldText(const QString& text)
 QList<QByteArray> TComboBox::Entries() const
 {
     const QStringList items = ListModel(this)->stringList();
+    // The list as filled is still the model's own (any change would have made the model a copy
+    // of its own): the bytes it was filled from are the entries, since every byte converts to
+    // text and back unchanged.
+    if (items.constData() == m_filledItems.constData() && items.size() == m_filledItems.size())
+        return m_filledEntries;
     QList<QByteArray> entries;
     entries.reserve(items.size());
     for (const QString& item : items)
@@ -67,6 +72,8 @@ void TComboBox::EmptyList()
 {
     const QString text = lineEdit()->text();
     clear();
+    m_filledItems = {};
+    m_filledEntries = {};
     SetFieldText(text);
 }
 
@@ -78,6 +85,8 @@ void TComboBox::FillList(const QList<QByteArray>& entries)
     for (const QByteArray& entry : entries)
         items.append(Cp1251ToQString(entry));
     ListModel(this)->setStringList(items);
+    m_filledItems = items;
+    m_filledEntries = entries;
     setCurrentIndex(findText(text));
     SetFieldText(text);
 }

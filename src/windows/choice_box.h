@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QComboBox>
 #include <QList>
+#include <QStringList>
 
 namespace kadrix {
 
@@ -39,7 +40,11 @@ private:
     bool OpenListKeyPress(QKeyEvent* event);
     void TakeEntrySpelling();
 
-    bool m_listTakingEnter = false;   // the open list is handling Enter before KeyDown is reported
+    bool m_listTakingEnter = false;
+    // The list as FillList last made it (shared with the model while the model leaves it alone)
+    // and the bytes it was made from.
+    QStringList m_filledItems;
+    QList<QByteArray> m_filledEntries;   // the open list is handling Enter before KeyDown is reported
 };
 
 } // namespace kadrix
