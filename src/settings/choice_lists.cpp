@@ -24,6 +24,11 @@ QList<QByteArray> ReadChoiceList(const TIniFile& ini, const QByteArray& section)
     return ini.ReadSectionValues(section);
 }
 
+TValueViews ReadChoiceListViews(const TIniFile& ini, const QByteArray& section)
+{
+    return ini.ReadSectionValueViews(section);
+}
+
 void WriteChoiceList(TIniFile& ini, const QByteArray& section, const QByteArray& current,
                      const QList<QByteArray>& entries)
 {

@@ -320,12 +320,22 @@ std::optional<QByteArray> IniDocument::Value(const QByteArray& section, const QB
 
 QList<QByteArray> IniDocument::SectionValues(const QByteArray& section, qsizetype maxNameBytes) const
 {
+    const std::vector<QByteArrayView> views = SectionValueViews(section, maxNameBytes);
     QList<QByteArray> values;
+    values.reserve(qsizetype(views.size()));
+    for (const QByteArrayView value : views)
+        values.append(value.toByteArray());
+    return values;
+}
+
+std::vector<QByteArrayView> IniDocument::SectionValueViews(const QByteArray& section, qsizetype maxNameBytes) const
+{
+    std::vector<QByteArrayView> values;
     const Range range = FindSection(section);
     // Each listed name takes at least one byte of the list.
     const qsizetype most = range.header < 0 ? 0 : std::min<qsizetype>(range.end - range.header, maxNameBytes);
     NameTable firstOfName(most);   // the place of each name's first value
-    values.reserve(most);
+    values.reserve(size_t(most));
     qsizetype used = 0;
     for (int i = range.header + 1; range.header >= 0 && i < range.end; ++i) {
         if (m_lines[size_t(i)].Kind != LineKind::Key)
@@ -334,8 +344,8 @@ QList<QByteArray> IniDocument::SectionValues(const QByteArray& section, qsizetyp
         used += line.name.size() + 1;
         if (used > maxNameBytes)
             break;
-        const qsizetype first = firstOfName.FirstPlace(line.name, values.size()).Place;
-        values.append(first == values.size() ? line.value.toByteArray() : values[first]);
+        const qsizetype first = firstOfName.FirstPlace(line.name, qsizetype(values.size())).Place;
+        values.push_back(first == qsizetype(values.size()) ? line.value : values[size_t(first)]);
     }
     return values;
 }

@@ -267,6 +267,17 @@ QList<QByteArray> TIniFile::ReadSectionValues(const QByteArray& section) const
     return values;
 }
 
+TValueViews TIniFile::ReadSectionValueViews(const QByteArray& section) const
+{
+    TValueViews views{ReadDocument(), {}};
+    views.Values = views.Document->SectionValueViews(section, kMaxKeyListBytes);
+    for (QByteArrayView& value : views.Values) {
+        if (value.size() > kMaxValueBytes)
+            value.truncate(kMaxValueBytes);
+    }
+    return views;
+}
+
 bool TIniFile::ValueExists(const QByteArray& section, const QByteArray& key) const
 {
     return ReadDocument()->Value(section, key).has_value();

@@ -37,6 +37,12 @@ constexpr int kMaxKeyListBytes = 16384;     // a key list, one terminating byte 
 // space), no blank at either end (trimmed on reading) and no longer than a value is read back.
 bool ReadsBackUnchanged(const QByteArray& value);
 
+// Values read as spans of the document they were read from, which they keep alive.
+struct TValueViews {
+    std::shared_ptr<const IniDocument> Document;
+    std::vector<QByteArrayView> Values;
+};
+
 class TIniFile {
 public:
     explicit TIniFile(const QString& path);
@@ -54,6 +60,9 @@ public:
     QList<QByteArray> ReadSection(const QByteArray& section) const;
     // ReadString of every name ReadSection lists, in that order, from one reading of the file.
     QList<QByteArray> ReadSectionValues(const QByteArray& section) const;
+    // ReadSectionValues as spans of the text read, none of them copied; inside an update they
+    // hold until the next write.
+    TValueViews ReadSectionValueViews(const QByteArray& section) const;
     // Whether the section holds the key (an empty value counts as present).
     bool ValueExists(const QByteArray& section, const QByteArray& key) const;
 
