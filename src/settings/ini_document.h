@@ -56,7 +56,7 @@ public:
     // Removes the first matching section's header and every line up to the next section header.
     void EraseSection(const QByteArray& section);
     // EraseSection followed by SetValues of the pairs, each a span of text the caller keeps for
-    // the call; the new section's text is made in one piece.
+    // the call (none of it this document's own); the new section's text is made in one piece.
     void ReplaceSection(const QByteArray& section, const IniKeyViews& keys);
 
     bool operator==(const IniDocument& other) const;

@@ -2,8 +2,10 @@
 // The settings (INI) file engine. An object reads the file when first asked and keeps what it
 // parsed only while the file stays unchanged on disk (same kind, size and modification time), so a
 // handler's many reads cost one parse and a value written by anyone is still seen by the next
-// read. Every write replaces the whole file atomically (a new file beside the old one, renamed
-// into place). Names are compared ignoring letter case; texts are Windows-1251 bytes.
+// read. A new object takes the document last read or written in this process when the file's
+// bytes are still the ones it stands for (parsed_documents.h). Every write replaces the whole
+// file atomically (a new file beside the old one, renamed into place). Names are compared
+// ignoring letter case; texts are Windows-1251 bytes.
 #include "settings/ini_key_views.h"
 
 #include <QByteArray>
