@@ -3,7 +3,8 @@
 // stands for, so that a settings object made over a file whose bytes are unchanged takes the
 // document already parsed instead of parsing the whole file again. A file is always read again
 // and its bytes compared: a change by anyone, even one that keeps the file's size and time, is
-// seen. Only a few files, none of them very large, are kept.
+// seen. Only a few files, none of them very large, are kept. The documents are read on one
+// thread (their key indexes are built on first use); the lock guards only the list of them.
 #include <QByteArray>
 #include <QString>
 
