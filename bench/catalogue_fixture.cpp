@@ -109,4 +109,10 @@ bool CatalogueFixture::RestoreMiddleFilm() const
         && file.write(m_middleBytes.data(), kFilmRecordSize) == kFilmRecordSize;
 }
 
+void CatalogueFixture::LoadWorkCopy(bool work)
+{
+    TIniFile ini(IniPathFor(m_state.ProgramFolder));
+    WriteDBPath(ini, work ? m_workCopy : m_catalogue);
+}
+
 } // namespace kadrix::bench

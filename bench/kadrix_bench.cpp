@@ -49,6 +49,17 @@ CatalogueFixture* ReadyFixture(benchmark::State& state)
     return &fixture;
 }
 
+// The fixture with its work copy made and its middle film as generated; null after reporting why not.
+CatalogueFixture* ReadyWorkCopy(benchmark::State& state)
+{
+    CatalogueFixture* fixture = ReadyFixture(state);
+    if (fixture && (fixture->WorkCopy().isEmpty() || !fixture->RestoreMiddleFilm())) {
+        state.SkipWithError("cannot copy the catalogue");
+        return nullptr;
+    }
+    return fixture;
+}
+
 // The first floor: the catalogue's bytes read into fresh memory in one request.
 void BM_RawRead(benchmark::State& state)
 {
@@ -128,6 +139,42 @@ void BM_Reload(benchmark::State& state)
     state.counters["rows"] = form.Model().rowCount();
     state.counters["peak_MB"] = double(PeakResidentMemory()) / 1e6;
     state.counters["file_MB"] = double(fixture->FileBytes()) / 1e6;
+}
+
+// The reload that ends every add, change and delete, here after one film's title was changed:
+// the rows that did not change keep their order and the changed one is placed among them.
+void BM_ReloadAfterEdit(benchmark::State& state)
+{
+    CatalogueFixture* fixture = ReadyWorkCopy(state);
+    if (!fixture)
+        return;
+    const QString work = fixture->WorkCopy();
+    TForm1& form = fixture->Form();
+    fixture->LoadWorkCopy(true);
+    form.FormCreate();
+    CatalogueFixture::UpdateView();
+    const TFilmRecord original = fixture->MiddleFilm();
+    TFilmRecord changed = original;
+    changed.Title = Cp1251("Изменённое название");
+    bool isChanged = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const TWriteResult updated = isChanged ? UpdateFilm(work, RecordToRow(changed), original)
+                                               : UpdateFilm(work, RecordToRow(original), changed);
+        isChanged = !isChanged;
+        state.ResumeTiming();
+        if (!updated) {
+            state.SkipWithError("cannot update");
+            break;
+        }
+        form.FormCreate();
+        CatalogueFixture::UpdateView();
+    }
+    state.counters["rows"] = form.Model().rowCount();
+    fixture->RestoreMiddleFilm();
+    fixture->LoadWorkCopy(false);
+    form.FormCreate();
+    CatalogueFixture::UpdateView();
 }
 
 // A header click on column range(1) while the table is sorted by another column.
@@ -223,14 +270,10 @@ void BM_Filter(benchmark::State& state)
 // Deleting the film in the middle of the file; the film is put back between deletes, untimed.
 void BM_DeleteFilm(benchmark::State& state)
 {
-    CatalogueFixture* fixture = ReadyFixture(state);
+    CatalogueFixture* fixture = ReadyWorkCopy(state);
     if (!fixture)
         return;
     const QString work = fixture->WorkCopy();
-    if (work.isEmpty() || !fixture->RestoreMiddleFilm()) {
-        state.SkipWithError("cannot copy the catalogue");
-        return;
-    }
     const TFilmRow row = RecordToRow(fixture->MiddleFilm());
     for (auto _ : state) {
         if (!DeleteFilm(work, row)) {
@@ -246,14 +289,10 @@ void BM_DeleteFilm(benchmark::State& state)
 // Changing the comment of the film in the middle of the file, and back, in turns.
 void BM_UpdateFilm(benchmark::State& state)
 {
-    CatalogueFixture* fixture = ReadyFixture(state);
+    CatalogueFixture* fixture = ReadyWorkCopy(state);
     if (!fixture)
         return;
     const QString work = fixture->WorkCopy();
-    if (work.isEmpty() || !fixture->RestoreMiddleFilm()) {
-        state.SkipWithError("cannot copy the catalogue");
-        return;
-    }
     const TFilmRecord original = fixture->MiddleFilm();
     TFilmRecord changed = original;
     changed.Comment = Cp1251("изменено");
@@ -278,6 +317,7 @@ void RegisterBenchmarks(const std::vector<std::int64_t>& sizes, bool once)
             benchmark::RegisterBenchmark("BM_StreamRead", BM_StreamRead)->Arg(films),
             benchmark::RegisterBenchmark("BM_LoadCatalogue", BM_LoadCatalogue)->Arg(films),
             benchmark::RegisterBenchmark("BM_Reload", BM_Reload)->Arg(films),
+            benchmark::RegisterBenchmark("BM_ReloadAfterEdit", BM_ReloadAfterEdit)->Arg(films),
             benchmark::RegisterBenchmark("BM_Sort", BM_Sort)->Args({films, 0})->Args({films, 4})->Args({films, 16}),
             benchmark::RegisterBenchmark("BM_WriteHtml", BM_WriteHtml)->Arg(films),
             benchmark::RegisterBenchmark("BM_WriteCsv", BM_WriteCsv)->Arg(films),

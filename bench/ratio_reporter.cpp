@@ -124,6 +124,7 @@ void RatioReporter::PrintSummary(std::ostream& out) const
         double most;
     } ratios[] = {
         {"BM_Reload/" + n, "BM_RawRead", 5},       {"BM_Reload/" + n, "BM_StreamRead", 8},
+        {"BM_ReloadAfterEdit/" + n, "BM_StreamRead", 8},
         {"BM_Sort/" + n + "/0", "BM_RawRead", 3},  {"BM_Sort/" + n + "/4", "BM_RawRead", 3},
         {"BM_Sort/" + n + "/16", "BM_RawRead", 3}, {"BM_WriteHtml/" + n, "BM_RawRead", 4},
         {"BM_DeleteFilm/" + n, "BM_RawRead", 1.5}, {"BM_UpdateFilm/" + n, "BM_RawRead", 1.5},

@@ -4,6 +4,7 @@
 #include "catalogue_generator.h"
 
 #include "settings/ini_file.h"
+#include "settings/parsed_documents.h"
 #include "settings/program_paths.h"
 #include "windows/catalogue_table_model.h"
 #include "windows/program_windows.h"
@@ -146,13 +147,17 @@ SettingsFixture* ReadyFixture(benchmark::State& state, const QByteArray& (*setti
     return &fixture;
 }
 
-// The floor: a fresh settings object answering its first read, which reads and parses the file.
+// The floor: a fresh settings object answering its first read, which reads and parses the file
+// (the documents this process keeps are let go first, untimed, so that it parses).
 void ParseSettings(benchmark::State& state, const QByteArray& (*settings)(const QString&))
 {
     SettingsFixture* fixture = ReadyFixture(state, settings);
     if (!fixture)
         return;
     for (auto _ : state) {
+        state.PauseTiming();
+        ForgetParsedDocuments();
+        state.ResumeTiming();
         const TIniFile ini(fixture->IniPath());
         benchmark::DoNotOptimize(ini.ValueExists("Prefs", "confirm"));
     }

@@ -2,6 +2,9 @@
 
 #include "settings/preferences.h"
 
+#include <charconv>
+#include <limits>
+
 namespace kadrix {
 
 const QByteArray kFormatsSection = "Formats";
@@ -21,17 +24,31 @@ QList<QByteArray> ReadChoiceList(const TIniFile& ini, const QByteArray& section)
     return ini.ReadSectionValues(section);
 }
 
+TValueViews ReadChoiceListViews(const TIniFile& ini, const QByteArray& section)
+{
+    return ini.ReadSectionValueViews(section);
+}
+
 void WriteChoiceList(TIniFile& ini, const QByteArray& section, const QByteArray& current,
                      const QList<QByteArray>& entries)
 {
-    QList<std::pair<QByteArray, QByteArray>> keys = {{kDefaultKey, current}};
+    // The key names (the entries' places) are written one after another into one text, which
+    // the keys then point into: a long list costs no allocation per entry.
+    QByteArray names(entries.size() * qsizetype(std::numeric_limits<int>::digits10 + 1), Qt::Uninitialized);
+    IniKeyViews keys;
+    keys.reserve(size_t(entries.size()) + 1);
+    keys.emplace_back(kDefaultKey, current);
+    char* const first = names.data();
+    char* at = first;
     for (int i = 0; i < entries.size(); ++i) {
         const QByteArray& entry = entries[i];
         if (entry == current || entry.isEmpty())
             continue;
-        keys.append({QByteArray::number(i), entry});
+        char* const end = std::to_chars(at, first + names.size(), i).ptr;
+        keys.emplace_back(QByteArrayView(at, end - at), entry);
+        at = end;
     }
-    ini.ReplaceSection(section, keys);
+    ini.ReplaceSectionViews(section, keys);
 }
 
 TNewFilmPresets ReadNewFilmPresets(const TIniFile& ini)

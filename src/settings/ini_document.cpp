@@ -207,6 +207,9 @@ IniDocument& IniDocument::operator=(const IniDocument& other)
     return *this;
 }
 
+IniDocument::IniDocument(IniDocument&& other) noexcept = default;
+IniDocument& IniDocument::operator=(IniDocument&& other) noexcept = default;
+
 IniDocument IniDocument::Parse(const QByteArray& bytes)
 {
     IniDocument document;
@@ -239,14 +242,33 @@ QByteArray IniDocument::ToBytes() const
     qsizetype size = m_byteOrderMark ? kByteOrderMark.size() : 0;
     for (const Line& line : m_lines)
         size += line.Length + 2;
-    QByteArray bytes;
-    bytes.reserve(size);
-    if (m_byteOrderMark)
-        bytes += kByteOrderMark;
-    for (const Line& line : m_lines) {
-        bytes += LineText(line);
-        bytes += "\r\n";
+    QByteArray bytes(size, Qt::Uninitialized);
+    char* out = bytes.data();
+    if (m_byteOrderMark) {
+        std::memcpy(out, kByteOrderMark.data(), size_t(kByteOrderMark.size()));
+        out += kByteOrderMark.size();
     }
+    const char* const text = m_text.constData();
+    for (const Line& line : m_lines) {
+        if (line.Length > 0)
+            std::memcpy(out, text + line.Offset, size_t(line.Length));
+        out += line.Length;
+        *out++ = '\r';
+        *out++ = '\n';
+    }
+    return bytes;
+}
+
+QByteArray IniDocument::Compact()
+{
+    const QByteArray bytes = ToBytes();
+    qsizetype offset = m_byteOrderMark ? kByteOrderMark.size() : 0;
+    for (Line& line : m_lines) {
+        line.Offset = offset;
+        offset += line.Length + 2;
+    }
+    // Line numbers stay as they were, so the index still holds.
+    m_text = bytes;
     return bytes;
 }
 
@@ -298,12 +320,22 @@ std::optional<QByteArray> IniDocument::Value(const QByteArray& section, const QB
 
 QList<QByteArray> IniDocument::SectionValues(const QByteArray& section, qsizetype maxNameBytes) const
 {
+    const std::vector<QByteArrayView> views = SectionValueViews(section, maxNameBytes);
     QList<QByteArray> values;
+    values.reserve(qsizetype(views.size()));
+    for (const QByteArrayView value : views)
+        values.append(value.toByteArray());
+    return values;
+}
+
+std::vector<QByteArrayView> IniDocument::SectionValueViews(const QByteArray& section, qsizetype maxNameBytes) const
+{
+    std::vector<QByteArrayView> values;
     const Range range = FindSection(section);
     // Each listed name takes at least one byte of the list.
     const qsizetype most = range.header < 0 ? 0 : std::min<qsizetype>(range.end - range.header, maxNameBytes);
     NameTable firstOfName(most);   // the place of each name's first value
-    values.reserve(most);
+    values.reserve(size_t(most));
     qsizetype used = 0;
     for (int i = range.header + 1; range.header >= 0 && i < range.end; ++i) {
         if (m_lines[size_t(i)].Kind != LineKind::Key)
@@ -312,8 +344,8 @@ QList<QByteArray> IniDocument::SectionValues(const QByteArray& section, qsizetyp
         used += line.name.size() + 1;
         if (used > maxNameBytes)
             break;
-        const qsizetype first = firstOfName.FirstPlace(line.name, values.size()).Place;
-        values.append(first == values.size() ? line.value.toByteArray() : values[first]);
+        const qsizetype first = firstOfName.FirstPlace(line.name, qsizetype(values.size())).Place;
+        values.push_back(first == qsizetype(values.size()) ? line.value : values[size_t(first)]);
     }
     return values;
 }
@@ -397,6 +429,74 @@ void IniDocument::EraseSection(const QByteArray& section)
     }
     m_index->Sections.remove(Folded(section));
     m_index->Shift(range.end, range.header - range.end);
+}
+
+void IniDocument::ReplaceSection(const QByteArray& section, const IniKeyViews& keys)
+{
+    EraseSection(section);
+    if (keys.empty() || AppendSection(section, keys))
+        return;
+    QList<std::pair<QByteArray, QByteArray>> copies;
+    copies.reserve(qsizetype(keys.size()));
+    for (const auto& [key, value] : keys)
+        copies.append({key.toByteArray(), value.toByteArray()});
+    SetValues(section, copies);
+}
+
+bool IniDocument::AppendSection(const QByteArray& section, const IniKeyViews& keys)
+{
+    if (FindSection(section).header >= 0)
+        return false;
+    // A name written again keeps its first place and spelling and takes the later value.
+    IniKeyViews unique;
+    unique.reserve(keys.size());
+    NameTable names(qsizetype(keys.size()));
+    for (const auto& [key, value] : keys) {
+        const NameTable::Found first = names.FirstPlace(key, qsizetype(unique.size()));
+        if (first.Place < qsizetype(unique.size()))
+            unique[size_t(first.Place)].second = value;
+        else
+            unique.emplace_back(key, value);
+    }
+
+    // The header and the key lines go into the text in one growth, each copied once.
+    qsizetype bytes = section.size() + 2;
+    for (const auto& [key, value] : unique)
+        bytes += key.size() + value.size() + 1;
+    qsizetype at = m_text.size();
+    m_text.resize(at + bytes);
+    char* const text = m_text.data();
+    const auto put = [&](QByteArrayView part) {
+        if (!part.isEmpty())
+            std::memcpy(text + at, part.data(), size_t(part.size()));
+        at += part.size();
+    };
+    const auto lineFrom = [&](qsizetype offset) {
+        const QByteArrayView line(text + offset, at - offset);
+        return Line{offset, line.size(), KindOf<LineKind>(line)};
+    };
+    m_lines.reserve(m_lines.size() + unique.size() + 1);
+    const int header = int(m_lines.size());
+    qsizetype start = at;
+    put("[");
+    put(section);
+    put("]");
+    m_lines.push_back(lineFrom(start));
+    bool keysOnly = m_lines.back().Kind == LineKind::Section;
+    for (const auto& [key, value] : unique) {
+        start = at;
+        put(key);
+        put("=");
+        put(value);
+        m_lines.push_back(lineFrom(start));
+        keysOnly = keysOnly && m_lines.back().Kind == LineKind::Key;
+    }
+    // A key line that reads as a header starts a section of its own: the index is then made anew.
+    if (keysOnly && m_index)
+        m_index->Sections.insert(Folded(section), {header, int(m_lines.size())});
+    else
+        Changed();
+    return true;
 }
 
 bool IniDocument::operator==(const IniDocument& other) const

@@ -1,6 +1,7 @@
 #include "settings/ini_file.h"
 
 #include "settings/ini_document.h"
+#include "settings/parsed_documents.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -49,13 +50,40 @@ QByteArray SingleLine(QByteArray text)
     return text;
 }
 
-// The refusals the system would give before any byte is written: the path is a folder or some
-// other non-file, an existing file is read-only, or the folder the file would go in is missing.
+bool HasLineBreak(QByteArrayView text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; });
+}
+
+// The pairs as single lines: the caller's own texts where they have no line break, else copies
+// held by `copies` (a moved QByteArray keeps its bytes where they are, so the views stay good).
+IniKeyViews SingleLines(const IniKeyViews& keys, std::vector<QByteArray>& copies)
+{
+    IniKeyViews lines = keys;
+    for (auto& [key, value] : lines) {
+        for (QByteArrayView* text : {&key, &value}) {
+            if (HasLineBreak(*text)) {
+                copies.push_back(SingleLine(text->toByteArray()));
+                *text = copies.back();
+            }
+        }
+    }
+    return lines;
+}
+
+IniKeyViews Views(const QList<std::pair<QByteArray, QByteArray>>& keys)
+{
+    IniKeyViews views;
+    views.reserve(size_t(keys.size()));
+    for (const auto& [key, value] : keys)
+        views.emplace_back(key, value);
+    return views;
+}
+
 QList<std::pair<QByteArray, QByteArray>> SingleLines(const QList<std::pair<QByteArray, QByteArray>>& keys)
 {
-    const auto hasLineBreak = [](const QByteArray& text) { return text.contains('\r') || text.contains('\n'); };
     const bool allSingle = std::none_of(keys.begin(), keys.end(), [&](const auto& pair) {
-        return hasLineBreak(pair.first) || hasLineBreak(pair.second);
+        return HasLineBreak(pair.first) || HasLineBreak(pair.second);
     });
     if (allSingle)
         return keys;
@@ -66,6 +94,8 @@ QList<std::pair<QByteArray, QByteArray>> SingleLines(const QList<std::pair<QByte
     return lines;
 }
 
+// The refusals the system would give before any byte is written: the path is a folder or some
+// other non-file, an existing file is read-only, or the folder the file would go in is missing.
 bool CanWrite(const QString& path)
 {
     const QFileInfo info(path);
@@ -76,9 +106,8 @@ bool CanWrite(const QString& path)
 
 // Writes the whole new text beside the old file and renames it into place, so the old file stays
 // exactly as it was unless the new one is complete.
-void ReplaceFile(const QString& path, const IniDocument& after)
+void ReplaceFile(const QString& path, const QByteArray& bytes)
 {
-    const QByteArray bytes = after.ToBytes();
     // Unbuffered, so a short write (a full disk) shows in write()'s count rather than being lost
     // in a buffered flush that commit() does not check.
     QSaveFile file(path);
@@ -155,7 +184,7 @@ SettingsWriteError::SettingsWriteError(const QString& message, int)
 }
 
 struct TIniFile::Snapshot {
-    IniDocument Document;
+    std::shared_ptr<const IniDocument> Document = std::make_shared<const IniDocument>();
     FileStamp Stamp;
     bool Unreadable = false;   // the file exists but could not be read
 };
@@ -181,7 +210,7 @@ std::shared_ptr<const TIniFile::Snapshot> TIniFile::Current() const
         if (file.open(QIODevice::ReadOnly)) {
             const QByteArray bytes = file.readAll();
             if (file.error() == QFileDevice::NoError)
-                snapshot->Document = IniDocument::Parse(bytes);
+                snapshot->Document = ParsedDocument(m_path, bytes);
             else
                 snapshot->Unreadable = true;
         } else {
@@ -196,8 +225,7 @@ std::shared_ptr<const IniDocument> TIniFile::ReadDocument() const
 {
     if (m_pending)
         return std::shared_ptr<const IniDocument>(std::shared_ptr<void>(), m_pending.get());
-    const std::shared_ptr<const Snapshot> snapshot = Current();
-    return std::shared_ptr<const IniDocument>(snapshot, &snapshot->Document);
+    return Current()->Document;
 }
 
 QByteArray TIniFile::ReadString(const QByteArray& section, const QByteArray& key,
@@ -239,6 +267,17 @@ QList<QByteArray> TIniFile::ReadSectionValues(const QByteArray& section) const
     return values;
 }
 
+TValueViews TIniFile::ReadSectionValueViews(const QByteArray& section) const
+{
+    TValueViews views{ReadDocument(), {}};
+    views.Values = views.Document->SectionValueViews(section, kMaxKeyListBytes);
+    for (QByteArrayView& value : views.Values) {
+        if (value.size() > kMaxValueBytes)
+            value.truncate(kMaxValueBytes);
+    }
+    return views;
+}
+
 bool TIniFile::ValueExists(const QByteArray& section, const QByteArray& key) const
 {
     return ReadDocument()->Value(section, key).has_value();
@@ -251,29 +290,32 @@ void TIniFile::Change(const Edit& edit)
         edit(*m_pending);
         return;
     }
-    IniDocument after = Current()->Document;
+    IniDocument after = *Current()->Document;
     edit(after);
-    Commit(after);
+    Commit(std::move(after));
 }
 
-void TIniFile::Commit(const IniDocument& after)
+void TIniFile::Commit(IniDocument after)
 {
     const std::shared_ptr<const Snapshot> before = Current();
     if (before->Unreadable || !CanWrite(m_path))
         throw SettingsWriteError(m_path);
-    if (after == before->Document)
+    if (after == *before->Document)
         return;
-    ReplaceFile(m_path, after);
+    // The document written is kept as the bytes on disk hold it, for this object and the next.
+    const QByteArray bytes = after.Compact();
+    ReplaceFile(m_path, bytes);
     auto written = std::make_shared<Snapshot>();
-    written->Document = after;
+    written->Document = std::make_shared<const IniDocument>(std::move(after));
     written->Stamp = StampOf(m_path);
+    KeepDocument(m_path, bytes, written->Document);
     m_snapshot = std::move(written);
 }
 
 void TIniFile::BeginUpdate()
 {
     if (!m_pending)
-        m_pending = std::make_unique<IniDocument>(Current()->Document);
+        m_pending = std::make_unique<IniDocument>(*Current()->Document);
 }
 
 void TIniFile::EndUpdate()
@@ -281,7 +323,7 @@ void TIniFile::EndUpdate()
     if (!m_pending)
         return;
     const std::unique_ptr<IniDocument> pending = std::move(m_pending);
-    Commit(*pending);
+    Commit(std::move(*pending));
 }
 
 void TIniFile::WriteString(const QByteArray& section, const QByteArray& key, const QByteArray& value)
@@ -313,10 +355,14 @@ void TIniFile::EraseSection(const QByteArray& section)
 void TIniFile::ReplaceSection(const QByteArray& section,
                               const QList<std::pair<QByteArray, QByteArray>>& keys)
 {
+    ReplaceSectionViews(section, Views(keys));
+}
+
+void TIniFile::ReplaceSectionViews(const QByteArray& section, const IniKeyViews& keys)
+{
     Change([&](IniDocument& document) {
-        const QByteArray name = SingleLine(section);
-        document.EraseSection(name);
-        document.SetValues(name, SingleLines(keys));
+        std::vector<QByteArray> copies;
+        document.ReplaceSection(SingleLine(section), SingleLines(keys, copies));
     });
 }
 

@@ -2,8 +2,12 @@
 // The settings (INI) file engine. An object reads the file when first asked and keeps what it
 // parsed only while the file stays unchanged on disk (same kind, size and modification time), so a
 // handler's many reads cost one parse and a value written by anyone is still seen by the next
-// read. Every write replaces the whole file atomically (a new file beside the old one, renamed
-// into place). Names are compared ignoring letter case; texts are Windows-1251 bytes.
+// read. A new object takes the document last read or written in this process when the file's
+// bytes are still the ones it stands for (parsed_documents.h). Every write replaces the whole
+// file atomically (a new file beside the old one, renamed into place). Names are compared
+// ignoring letter case; texts are Windows-1251 bytes.
+#include "settings/ini_key_views.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -35,6 +39,12 @@ constexpr int kMaxKeyListBytes = 16384;     // a key list, one terminating byte 
 // space), no blank at either end (trimmed on reading) and no longer than a value is read back.
 bool ReadsBackUnchanged(const QByteArray& value);
 
+// Values read as spans of the document they were read from, which they keep alive.
+struct TValueViews {
+    std::shared_ptr<const IniDocument> Document;
+    std::vector<QByteArrayView> Values;
+};
+
 class TIniFile {
 public:
     explicit TIniFile(const QString& path);
@@ -52,6 +62,9 @@ public:
     QList<QByteArray> ReadSection(const QByteArray& section) const;
     // ReadString of every name ReadSection lists, in that order, from one reading of the file.
     QList<QByteArray> ReadSectionValues(const QByteArray& section) const;
+    // ReadSectionValues as spans of the text read, none of them copied; inside an update they
+    // hold until the next write.
+    TValueViews ReadSectionValueViews(const QByteArray& section) const;
     // Whether the section holds the key (an empty value counts as present).
     bool ValueExists(const QByteArray& section, const QByteArray& key) const;
 
@@ -64,6 +77,9 @@ public:
     void EraseSection(const QByteArray& section);
     // EraseSection followed by WriteString of each pair in order, as one replacement of the file.
     void ReplaceSection(const QByteArray& section, const QList<std::pair<QByteArray, QByteArray>>& keys);
+    // ReplaceSection with keys and values that are spans of the caller's text, each copied only
+    // into the file's new text.
+    void ReplaceSectionViews(const QByteArray& section, const IniKeyViews& keys);
     // Writes several keys of one section as WriteString one after another would, replacing the
     // file once.
     void WriteStrings(const QByteArray& section, const QList<std::pair<QByteArray, QByteArray>>& keys);
@@ -82,7 +98,7 @@ private:
     // Applies one edit: to the pending document inside an update, else to the file at once.
     template <typename Edit>
     void Change(const Edit& edit);
-    void Commit(const IniDocument& after);
+    void Commit(IniDocument after);
 
     QString m_path;
     mutable std::shared_ptr<const Snapshot> m_snapshot;   // the file as last read or written

@@ -158,7 +158,11 @@ std::vector<TCatalogueRows::Block>::const_iterator TCatalogueRows::findBlock(int
 
 std::string_view TCatalogueRows::Text(int row, int column) const
 {
-    const char* packed = PackedRow(row);
+    return PackedText(PackedRow(row), column);
+}
+
+std::string_view TCatalogueRows::PackedText(const char* packed, int column)
+{
     if (column == ColMedia)
         return MediaText(static_cast<unsigned char>(packed[kMediaAt]));
     const int slot = column < ColMedia ? column : column - 1;
@@ -198,9 +202,15 @@ TFilmRow TCatalogueRows::Row(int row) const
 
 std::int64_t TCatalogueRows::Position(int row) const
 {
+    const Block& block = BlockOfRow(row);
+    return PackedPosition(block, block.Memory.Data() + m_rowStart[size_t(row)]);
+}
+
+std::int64_t TCatalogueRows::PackedPosition(const Block& block, const char* packed)
+{
     std::uint32_t offset = 0;
-    std::memcpy(&offset, PackedRow(row) + kPositionAt, sizeof offset);
-    return offset == kNoPosition ? -1 : BlockOfRow(row).PositionBase + offset;
+    std::memcpy(&offset, packed + kPositionAt, sizeof offset);
+    return offset == kNoPosition ? -1 : block.PositionBase + offset;
 }
 
 void TCatalogueRows::AppendStored(const char* recordBytes, std::int64_t position)

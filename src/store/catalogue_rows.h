@@ -35,6 +35,21 @@ public:
     // The index of the row's record in the file it was loaded from; -1 for a row that was not
     // loaded from a file.
     std::int64_t Position(int row) const;
+    // Calls visit(row, position, text) with each row's record position (as Position) and its
+    // text of `column` (as Text), in row order: one pass over the rows' memory, cheaper than
+    // asking row by row.
+    template <typename Visit>
+    void ForEachText(int column, Visit&& visit) const
+    {
+        for (size_t block = 0; block < m_blocks.size(); ++block) {
+            const Block& rows = m_blocks[block];
+            const int end = block + 1 < m_blocks.size() ? m_blocks[block + 1].FirstRow : Count();
+            for (int row = rows.FirstRow; row < end; ++row) {
+                const char* packed = rows.Memory.Data() + m_rowStart[size_t(row)];
+                visit(row, PackedPosition(rows, packed), PackedText(packed, column));
+            }
+        }
+    }
 
     void Reserve(int rows) { m_rowStart.reserve(size_t(rows)); }
     // Packs one stored record (451 bytes) found at record index `position` of its file.
@@ -60,6 +75,8 @@ private:
         std::int64_t PositionBase = 0;   // the rows keep their positions as offsets from this
     };
 
+    static std::int64_t PackedPosition(const Block& block, const char* packed);
+    static std::string_view PackedText(const char* packed, int column);
     const char* PackedRow(int row) const { return BlockOfRow(row).Memory.Data() + m_rowStart[size_t(row)]; }
     const Block& BlockOfRow(int row) const
     {

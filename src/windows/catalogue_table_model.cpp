@@ -10,6 +10,13 @@ namespace kadrix {
 
 CatalogueTableModel::CatalogueTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
+QModelIndex CatalogueTableModel::index(int row, int column, const QModelIndex& parent) const
+{
+    if (parent.isValid() || row < 0 || column < 0 || size_t(row) >= m_order.size() || column >= kColumnCount)
+        return {};
+    return createIndex(row, column);
+}
+
 int CatalogueTableModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(m_order.size());
@@ -47,6 +54,8 @@ void CatalogueTableModel::ResetRows(TCatalogueRows rows)
 {
     beginResetModel();
     m_rows = std::move(rows);
+    m_sortedColumn = -1;
+    m_keptDescribesRows = false;
     std::vector<int>& order = IsFiltered() ? m_allOrder : m_order;
     order.resize(size_t(m_rows.Count()));
     std::iota(order.begin(), order.end(), 0);
@@ -63,6 +72,15 @@ void CatalogueTableModel::Clear()
 TCatalogueRows CatalogueTableModel::TakeRows()
 {
     beginResetModel();
+    std::vector<int>& order = IsFiltered() ? m_allOrder : m_order;
+    if (m_sortedColumn < 0)
+        m_keptOrder = KeptOrder();
+    else if (m_keptDescribesRows)   // placed by the kept order, whose description of them stands
+        m_keptOrder.Keep(std::move(order));
+    else
+        m_keptOrder = KeptOrder(m_rows, std::move(order), m_sortedColumn);
+    m_keptDescribesRows = false;
+    m_sortedColumn = -1;
     TCatalogueRows rows = std::move(m_rows);
     m_rows = TCatalogueRows();
     m_order.clear();
@@ -78,12 +96,17 @@ void CatalogueTableModel::SortByColumn(int column, const QCollator& collator)
     // without any, as after a reload, the old order need not be kept.
     const QModelIndexList oldIndices = persistentIndexList();
     const std::vector<int> before = oldIndices.isEmpty() ? std::vector<int>() : m_order;
-    if (IsFiltered()) {
-        SortRows(m_rows, m_allOrder, column, collator);
-        ShowMatchingRows();
-    } else {
-        SortRows(m_rows, m_order, column, collator);
+    std::vector<int>& order = IsFiltered() ? m_allOrder : m_order;
+    // Straight after a reload the rows kept their order but for those that changed.
+    m_keptDescribesRows = m_keptOrder.Column() == column && m_sortedColumn < 0
+        && order.size() == size_t(m_rows.Count()) && m_keptOrder.Apply(m_rows, order, collator);
+    if (!m_keptDescribesRows) {
+        m_keptOrder = KeptOrder();
+        SortRows(m_rows, order, column, collator);
     }
+    m_sortedColumn = column;
+    if (IsFiltered())
+        ShowMatchingRows();
     if (oldIndices.isEmpty()) {
         emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
         return;

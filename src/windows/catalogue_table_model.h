@@ -3,6 +3,7 @@
 // Texts are converted for display only when the view asks for them.
 #include "store/catalogue_rows.h"
 #include "store/film_filter.h"
+#include "store/kept_order.h"
 
 #include <QAbstractTableModel>
 #include <QCollator>
@@ -15,6 +16,9 @@ class CatalogueTableModel : public QAbstractTableModel {
 public:
     explicit CatalogueTableModel(QObject* parent = nullptr);
 
+    // A cheaper index than the base class's, whose checks ask rowCount and columnCount: the view
+    // asks for one per row each time it lays the rows out.
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -25,7 +29,9 @@ public:
     void ResetRows(TCatalogueRows rows);
     // Removes every row.
     void Clear();
-    // Removes every row and hands the rows over, for a load to reuse their memory.
+    // Removes every row and hands the rows over, for a load to reuse their memory. The order
+    // they were sorted in is kept for the next sort by the same column after ResetRows, which
+    // then places only the rows that changed.
     TCatalogueRows TakeRows();
     // Orders the shown rows ascending by a display column.
     void SortByColumn(int column, const QCollator& collator);
@@ -54,6 +60,11 @@ private:
 
     TCatalogueRows m_rows;
     std::vector<int> m_order;
+    int m_sortedColumn = -1;       // the column the rows are in order by; -1 for file order
+    // The order of the last sort, from TakeRows to the next sort; after it placed a reload's
+    // rows it still describes them (m_keptDescribesRows), for the reload after.
+    KeptOrder m_keptOrder;
+    bool m_keptDescribesRows = false;
     TFilmFilter m_filter;
     std::vector<int> m_allOrder;   // while filtered: every row not removed, in the current order
     std::vector<char> m_matches;   // while filtered: per row of m_rows, whether the filter matches it

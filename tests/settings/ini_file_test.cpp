@@ -114,6 +114,22 @@ TEST(IniFileWrite, ReplaceSectionGivesTheTextOfAnEraseFollowedByWrites)
     EXPECT_EQ(ReadBytes(replaced.path), ReadBytes(stepwise.path));
 }
 
+// With a second section of the same name, the writes after the erase go into that one.
+TEST(IniFileWrite, ReplaceSectionOfARepeatedNameGivesTheTextOfAnEraseFollowedByWrites)
+{
+    const QByteArray start = "[Formats]\r\ndefault=Old\r\n[Prefs]\r\ncds=2\r\n[formats]\r\n1=Second\r\n; end\r\n";
+    IniFixture replaced(start);
+    IniFixture stepwise(start);
+
+    replaced.ini.ReplaceSection("Formats", {{"default", "DVD"}, {"1", "DivX"}});
+    stepwise.ini.EraseSection("Formats");
+    stepwise.ini.WriteString("Formats", "default", "DVD");
+    stepwise.ini.WriteString("Formats", "1", "DivX");
+
+    EXPECT_EQ(ReadBytes(replaced.path), "[Prefs]\r\ncds=2\r\n[formats]\r\n1=DivX\r\ndefault=DVD\r\n; end\r\n");
+    EXPECT_EQ(ReadBytes(replaced.path), ReadBytes(stepwise.path));
+}
+
 TEST(IniFileWrite, WriteStringsGivesTheTextOfWritesOneAfterAnother)
 {
     const QByteArray start = "[ColWidth]\r\n3=9\r\n[Prefs]\r\ncds=2\r\n";

@@ -419,6 +419,24 @@ TEST_F(RecordEditorTest, CancellingAnEditLeavesTheFileButStoresThePresetsAndList
 
 // ---- Settings written on close -------------------------------------------------------------
 
+// A list changed after it was filled, even to the same length, is written as it then stands.
+TEST_F(RecordEditorTest, ClosingWritesAListAsChangedAfterItWasFilled)
+{
+    P.WriteIni("[Formats]\ndefault=DivX\n0=DVD\n");
+    P.Start();
+    Add([](TForm2& editor) {
+        editor.ComboBox1->setItemText(1, U("VHS"));
+        editor.close();
+    });
+    EXPECT_TRUE(P.IniText().contains(U("[Formats]\r\ndefault=DivX\r\n1=VHS\r\n[")));
+    Add([](TForm2& editor) {
+        EXPECT_EQ(Entries(editor.ComboBox1), QStringList({U("DivX"), U("VHS")}));
+        editor.ComboBox1->addItem(U("DVD"));
+        editor.close();
+    });
+    EXPECT_TRUE(P.IniText().contains(U("[Formats]\r\ndefault=DivX\r\n1=VHS\r\n2=DVD\r\n[")));
+}
+
 TEST_F(RecordEditorTest, ClosingWritesThePresetsThenTheFiveListsInTheirOrder)
 {
     P.WriteIni("[Formats]\ndefault=DivX\n0=DVD\n1=\n");
