@@ -266,10 +266,12 @@ LoadResult LoadCatalogue(const QString& path, TCatalogueRows spare)
     result.Rows.Clear();
     const std::int64_t records = file.RecordCount();
     result.Rows.Reserve(int(std::min(records, kMostRowsReserved)));
-    // A large file's second half is packed on another thread, into part of the spare memory,
-    // while this one packs the first half; its rows then follow these.
+    // On a reload of a large file the second half is packed on another thread, into part of the
+    // spare memory, while this one packs the first half; its rows then follow these. A first load
+    // reads on one thread: two halves each leave a block partly filled, which costs more memory
+    // than the first load may take.
     std::future<PackedHalf> secondHalf;
-    if (records >= kLeastRecordsInHalves) {
+    if (records >= kLeastRecordsInHalves && result.Rows.HasSpareMemory()) {
         try {
             secondHalf = std::async(std::launch::async, PackSecondHalf, std::cref(path), records / 2,
                                     result.Rows.SplitSpare());

@@ -60,6 +60,8 @@ public:
     void Clear();
     void ReleaseSpare();
 
+    // Whether rows removed by Clear left memory for the rows appended next.
+    bool HasSpareMemory() const { return !m_spare.empty(); }
     // Hands the spare blocks that would be filled last, at most half the spare memory, to new
     // rows, which pack their own share of a load into them (on another thread, say).
     TCatalogueRows SplitSpare();
