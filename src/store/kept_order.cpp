@@ -25,30 +25,32 @@ int MostChangedRows(int rows)
     return 64 + rows / 256;
 }
 
+// Each row's record position and the hash of its text of `column`, by row index; false when a
+// row has no position or the positions do not ascend, as every load gives them.
+bool Describe(const TCatalogueRows& rows, int column, std::vector<std::int64_t>& positions,
+              std::vector<std::size_t>& textHashes)
+{
+    positions.resize(size_t(rows.Count()));
+    textHashes.resize(size_t(rows.Count()));
+    const std::size_t seed = QHashSeed::globalSeed();
+    std::int64_t last = -1;
+    bool ascending = true;
+    rows.ForEachText(column, [&](int row, std::int64_t position, std::string_view text) {
+        ascending = ascending && position > last;
+        last = position;
+        positions[size_t(row)] = position;
+        textHashes[size_t(row)] = TextHash(text, seed);
+    });
+    return ascending;
+}
+
 } // namespace
 
 KeptOrder::KeptOrder(const TCatalogueRows& rows, std::vector<int> order, int column)
     : m_column(column)
-    , m_positions(size_t(rows.Count()), kNotKept)
-    , m_textHashes(size_t(rows.Count()), 0)
 {
-    std::vector<char> kept(size_t(rows.Count()), 0);
-    for (const int row : order)
-        kept[size_t(row)] = 1;
-    const std::size_t seed = QHashSeed::globalSeed();
-    // The kept rows' positions must ascend, as a load gives them.
-    std::int64_t last = -1;
-    bool ascending = true;
-    rows.ForEachText(column, [&](int row, std::int64_t position, std::string_view text) {
-        if (!kept[size_t(row)])
-            return;
-        ascending = ascending && position > last;
-        last = position;
-        m_positions[size_t(row)] = position;
-        m_textHashes[size_t(row)] = TextHash(text, seed);
-    });
-    if (ascending)
-        m_order = std::move(order);
+    if (Describe(rows, column, m_positions, m_textHashes))
+        Keep(std::move(order));
     else
         *this = KeptOrder();
 }
@@ -68,38 +70,28 @@ void KeptOrder::Keep(std::vector<int> order)
 
 bool KeptOrder::Apply(const TCatalogueRows& rows, std::vector<int>& order, const QCollator& collator)
 {
-    if (IsEmpty())
+    std::vector<std::int64_t> positions;
+    std::vector<std::size_t> textHashes;
+    if (IsEmpty() || !Describe(rows, m_column, positions, textHashes))
         return false;
     const int count = rows.Count();
 
     // Both the kept rows and the new ones ascend by record position, so one walk pairs them.
     std::vector<int> newOfKept(m_positions.size(), -1);
-    std::vector<std::int64_t> positions(static_cast<size_t>(count));
-    std::vector<std::size_t> textHashes(static_cast<size_t>(count));
     std::vector<int> changed;
     size_t kept = 0;
-    std::int64_t last = -1;
-    const std::size_t seed = QHashSeed::globalSeed();
-    bool serves = true;   // positions ascend (none is missing) and few rows changed
-    rows.ForEachText(m_column, [&](int row, std::int64_t position, std::string_view text) {
-        serves = serves && position > last;
-        if (!serves)
-            return;
-        last = position;
-        const std::size_t hash = TextHash(text, seed);
-        positions[size_t(row)] = position;
-        textHashes[size_t(row)] = hash;
-        while (kept < m_positions.size() && m_positions[kept] < position)
+    for (int row = 0; row < count; ++row) {
+        while (kept < m_positions.size() && m_positions[kept] < positions[size_t(row)])
             ++kept;
-        if (kept < m_positions.size() && m_positions[kept] == position && m_textHashes[kept] == hash) {
+        if (kept < m_positions.size() && m_positions[kept] == positions[size_t(row)]
+            && m_textHashes[kept] == textHashes[size_t(row)]) {
             newOfKept[kept++] = row;
         } else {
             changed.push_back(row);
-            serves = int(changed.size()) <= MostChangedRows(count);
+            if (int(changed.size()) > MostChangedRows(count))
+                return false;
         }
-    });
-    if (!serves)
-        return false;
+    }
 
     // The order SortRows gives: by the collator, an empty text first, then by row index.
     const auto before = [&](int a, int b) {
