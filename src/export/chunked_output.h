@@ -20,6 +20,9 @@ public:
             AppendLong(bytes);
             return;
         }
+        // Bytes put through Reserve may have filled the buffer past a chunk.
+        if (m_used + bytes.size() > m_buffer.size())
+            Flush();
         std::memcpy(m_buffer.data() + m_used, bytes.data(), bytes.size());
         m_used += bytes.size();
         if (m_used >= kChunkBytes)
@@ -40,13 +43,6 @@ public:
         std::memcpy(m_buffer.data() + m_used, bytes, count);
         m_used += count;
     }
-    // Hands over the gathered bytes once a chunk's worth is there.
-    void EndPiece()
-    {
-        if (m_used >= kChunkBytes)
-            Flush();
-    }
-
     // Writes what is gathered; true when every byte so far reached the device.
     bool Flush();
 

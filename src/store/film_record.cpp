@@ -77,17 +77,6 @@ TFilmRecord RowToRecord(const TFilmRow& row)
     return r;
 }
 
-const TFilmField& FilmFieldOfColumn(int column)
-{
-    static const std::array<const TFilmField*, kColumnCount> byColumn = [] {
-        std::array<const TFilmField*, kColumnCount> fields{};
-        for (const TFilmField& field : kFilmFields)
-            fields[size_t(field.Shown)] = &field;
-        return fields;
-    }();
-    return *byColumn[size_t(column)];
-}
-
 std::string_view ColumnText(const char* bytes, int column)
 {
     const TextField field = kColumnFields[size_t(column)];

@@ -121,9 +121,6 @@ static_assert(StoredEnd(kColumnCount - 1) == kFilmRecordSize, "the fields fill t
 static_assert(StoredEnd(kOldFieldCount - 1) == kOldFilmRecordSize,
               "the old record is the first eight fields of the film record");
 
-// The field a display column shows.
-const TFilmField& FilmFieldOfColumn(int column);
-
 // One catalogue row: seventeen texts indexed by display column.
 using TFilmRow = std::array<QByteArray, kColumnCount>;
 

@@ -97,9 +97,9 @@ void CatalogueTableModel::SortByColumn(int column, const QCollator& collator)
     const QModelIndexList oldIndices = persistentIndexList();
     const std::vector<int> before = oldIndices.isEmpty() ? std::vector<int>() : m_order;
     std::vector<int>& order = IsFiltered() ? m_allOrder : m_order;
-    // Straight after a reload the rows kept their order but for those that changed.
-    m_keptDescribesRows = m_keptOrder.Column() == column && m_sortedColumn < 0
-        && order.size() == size_t(m_rows.Count()) && m_keptOrder.Apply(m_rows, order, collator);
+    // Straight after a reload (every row in file order) the rows keep the order of the sort
+    // before it but for those that changed.
+    m_keptDescribesRows = m_sortedColumn < 0 && m_keptOrder.Column() == column && m_keptOrder.Apply(m_rows, order, collator);
     if (!m_keptDescribesRows) {
         m_keptOrder = KeptOrder();
         SortRows(m_rows, order, column, collator);
