@@ -397,11 +397,15 @@ void IniDocument::SetValues(const QByteArray& section, const QList<std::pair<QBy
         bytes += key.size() + value.size() + 1;
     m_text.reserve(m_text.size() + bytes);   // the text of the new lines goes in one growth
     NameTable addedNames(keys.size());
+    // A written line that reads back as something else than a key (a name like "[T]") changes
+    // the sections the file holds.
+    bool onlyKeys = true;
     for (const auto& [key, value] : keys) {
         const auto found = existing.isEmpty() ? existing.constEnd() : existing.constFind(Folded(key));
         if (found != existing.constEnd()) {
             Line& line = m_lines[size_t(*found)];
             line = AddKeyLine(KeyAndValue(LineText(line)).name.toByteArray(), value);
+            onlyKeys = onlyKeys && line.Kind == LineKind::Key;
             continue;
         }
         const NameTable::Found first = addedNames.FirstPlace(key, qsizetype(added.size()));
@@ -410,9 +414,13 @@ void IniDocument::SetValues(const QByteArray& section, const QList<std::pair<QBy
         else
             added.push_back(AddKeyLine(key, value));
     }
+    for (const Line& line : added)
+        onlyKeys = onlyKeys && line.Kind == LineKind::Key;
     m_lines.insert(m_lines.begin() + lastKey + 1, added.begin(), added.end());
     // The section grows by the added lines; every later line moves down by as many.
-    if (m_index)
+    if (!onlyKeys)
+        Changed();
+    else if (m_index)
         m_index->Shift(lastKey + 1, int(added.size()));
 }
 

@@ -30,10 +30,11 @@ struct KeptDocuments {
         const auto same = std::find_if(Files.begin(), Files.end(), [&](const Kept& k) { return k.Path == kept.Path; });
         if (same != Files.end())
             Files.erase(same);
-        else if (Files.size() == kKeptFiles)
+        if (kept.Bytes.size() > kMostKeptBytes)
+            return;
+        if (Files.size() == kKeptFiles)
             Files.pop_back();
-        if (kept.Bytes.size() <= kMostKeptBytes)
-            Files.insert(Files.begin(), std::move(kept));
+        Files.insert(Files.begin(), std::move(kept));
     }
 };
 

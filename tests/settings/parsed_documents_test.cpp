@@ -2,6 +2,7 @@
 // still see every change made to the file by anyone else.
 #include "settings/choice_lists.h"
 #include "settings/ini_file.h"
+#include "settings/parsed_documents.h"
 #include "support/test_files.h"
 
 #include <QFile>
@@ -66,6 +67,22 @@ TEST(SharedSettingsDocument, WhatOneObjectWritesAnotherReadsAndEditsFurther)
     second.WriteString("Prefs", "year", "1999");
     EXPECT_EQ(ReadBytes(path), "; kept\r\n[Prefs]\r\ncds=2\r\nyear=1999\r\n[Formats]\r\ndefault=DVD\r\n0=DivX\r\n");
     EXPECT_EQ(first.ReadString("Prefs", "year", {}), "1999");
+}
+
+TEST(SharedSettingsDocument, AKeyWrittenAsALineThatReadsAsASectionIsSeenAsOneByTheNextObject)
+{
+    // What a reused document answers must be what a fresh reading of the same bytes answers.
+    const auto written = [](bool reused) {
+        TempFolder folder;
+        const QString path = folder.File("kadrix.ini");
+        WriteBytes(path, "[S]\r\na=1\r\n");
+        TIniFile(path).WriteString("S", "[T]", "v");
+        if (!reused)
+            ForgetParsedDocuments();
+        TIniFile(path).WriteString("T", "k", "x");
+        return ReadBytes(path);
+    };
+    EXPECT_EQ(written(true), written(false));
 }
 
 } // namespace
