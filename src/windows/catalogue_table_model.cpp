@@ -55,7 +55,6 @@ void CatalogueTableModel::ResetRows(TCatalogueRows rows)
     beginResetModel();
     m_rows = std::move(rows);
     m_sortedColumn = -1;
-    m_keptDescribesRows = false;
     std::vector<int>& order = IsFiltered() ? m_allOrder : m_order;
     order.resize(size_t(m_rows.Count()));
     std::iota(order.begin(), order.end(), 0);
@@ -75,11 +74,10 @@ TCatalogueRows CatalogueTableModel::TakeRows()
     std::vector<int>& order = IsFiltered() ? m_allOrder : m_order;
     if (m_sortedColumn < 0)
         m_keptOrder = KeptOrder();
-    else if (m_keptDescribesRows)   // placed by the kept order, whose description of them stands
+    else if (m_keptOrder.Column() == m_sortedColumn)   // placed by it, which still describes them
         m_keptOrder.Keep(std::move(order));
     else
         m_keptOrder = KeptOrder(m_rows, std::move(order), m_sortedColumn);
-    m_keptDescribesRows = false;
     m_sortedColumn = -1;
     TCatalogueRows rows = std::move(m_rows);
     m_rows = TCatalogueRows();
@@ -99,8 +97,8 @@ void CatalogueTableModel::SortByColumn(int column, const QCollator& collator)
     std::vector<int>& order = IsFiltered() ? m_allOrder : m_order;
     // Straight after a reload (every row in file order) the rows keep the order of the sort
     // before it but for those that changed.
-    m_keptDescribesRows = m_sortedColumn < 0 && m_keptOrder.Column() == column && m_keptOrder.Apply(m_rows, order, collator);
-    if (!m_keptDescribesRows) {
+    const bool placed = m_sortedColumn < 0 && m_keptOrder.Column() == column && m_keptOrder.Apply(m_rows, order, collator);
+    if (!placed) {
         m_keptOrder = KeptOrder();
         SortRows(m_rows, order, column, collator);
     }

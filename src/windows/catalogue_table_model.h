@@ -41,7 +41,6 @@ public:
     // Shows only the rows the filter matches, in the current order; an empty filter shows every
     // row. The filter stays for later loads and sorts until it is replaced.
     void SetFilter(const TFilmFilter& filter);
-    const TFilmFilter& Filter() const { return m_filter; }
     bool IsFiltered() const { return !m_filter.IsEmpty(); }
     // The rows that would be shown without the filter.
     int UnfilteredCount() const { return int(IsFiltered() ? m_allOrder.size() : m_order.size()); }
@@ -61,10 +60,9 @@ private:
     TCatalogueRows m_rows;
     std::vector<int> m_order;
     int m_sortedColumn = -1;       // the column the rows are in order by; -1 for file order
-    // The order of the last sort, from TakeRows to the next sort; after it placed a reload's
-    // rows it still describes them (m_keptDescribesRows), for the reload after.
+    // The order of the last sort, from TakeRows to the next sort. When it placed a reload's rows
+    // it keeps its column and still describes them, for the reload after; any other sort empties it.
     KeptOrder m_keptOrder;
-    bool m_keptDescribesRows = false;
     TFilmFilter m_filter;
     std::vector<int> m_allOrder;   // while filtered: every row not removed, in the current order
     std::vector<char> m_matches;   // while filtered: per row of m_rows, whether the filter matches it

@@ -79,15 +79,6 @@ void TComboBox::EmptyList()
     SetFieldText(text);
 }
 
-void TComboBox::FillList(const QList<QByteArray>& entries)
-{
-    std::vector<QByteArrayView> views;
-    views.reserve(size_t(entries.size()));
-    for (const QByteArray& entry : entries)
-        views.emplace_back(entry);
-    FillList(views);
-}
-
 void TComboBox::FillList(const std::vector<QByteArrayView>& entries)
 {
     const QString text = lineEdit()->text();

@@ -25,7 +25,6 @@ public:
     // Empties the list; the text in the field stays.
     void EmptyList();
     // Adds the entries (Windows-1251) to the list; the text in the field stays.
-    void FillList(const QList<QByteArray>& entries);
     void FillList(const std::vector<QByteArrayView>& entries);
 
     bool event(QEvent* event) override;
