@@ -4,6 +4,8 @@
 
 #include <QLocale>
 
+#include <system_error>
+
 namespace kadrix {
 
 QCollator MakeCatalogueCollator()
@@ -20,12 +22,19 @@ QCollator MakeCatalogueCollator()
 
 std::future<void> LearnCollationAhead(const QCollator& collator)
 {
+    // Once learnt, the table serves every later sort; each reload needs no thread for it.
+    if (!TCollationKeys::NeedsLearning(collator))
+        return {};
     // A collator of its own: copies share their state, which is not for two threads at once.
     QCollator own(collator.locale());
     own.setCaseSensitivity(collator.caseSensitivity());
     own.setNumericMode(collator.numericMode());
     own.setIgnorePunctuation(collator.ignorePunctuation());
-    return std::async(std::launch::async, [own = std::move(own)] { TCollationKeys::For(own); });
+    try {
+        return std::async(std::launch::async, [own = std::move(own)] { TCollationKeys::For(own); });
+    } catch (const std::system_error&) {
+        return {};   // no thread to be had: the first sort learns the table itself
+    }
 }
 
 int CompareRows(const TCatalogueRows& rows, int a, int b, int column, const QCollator& collator)

@@ -15,7 +15,8 @@ namespace kadrix {
 QCollator MakeCatalogueCollator();
 
 // Learns the collator's key table (which the first sort by a collator needs) on another thread,
-// so that it can be learnt while other work goes on; the future is ready when it is learnt.
+// so that it can be learnt while other work goes on; the future is ready when it is learnt. It
+// is empty when the table is learnt already or being learnt, or no thread can be had.
 std::future<void> LearnCollationAhead(const QCollator& collator);
 
 // Compares the texts of `column` in rows a and b: negative, zero or positive.

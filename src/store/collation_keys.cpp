@@ -395,17 +395,47 @@ std::vector<std::pair<std::string, std::string>> TCollationKeys::Disagreements(c
     return disagreements;
 }
 
+namespace {
+
+// The tables learnt so far; the lock is held while one is learnt.
+struct LearntTables {
+    std::mutex Mutex;
+    std::map<CacheKey, std::shared_ptr<const TCollationKeys>> Tables;
+};
+
+LearntTables& Learnt()
+{
+    static LearntTables learnt;
+    return learnt;
+}
+
+CacheKey KeyOf(const QCollator& collator)
+{
+    return {collator.locale().bcp47Name(), int(collator.caseSensitivity()), collator.numericMode(),
+            collator.ignorePunctuation()};
+}
+
+} // namespace
+
 std::shared_ptr<const TCollationKeys> TCollationKeys::For(const QCollator& collator)
 {
-    static std::mutex mutex;
-    static std::map<CacheKey, std::shared_ptr<const TCollationKeys>> cache;
-    const CacheKey key{collator.locale().bcp47Name(), int(collator.caseSensitivity()), collator.numericMode(),
-                       collator.ignorePunctuation()};
-    const std::lock_guard<std::mutex> lock(mutex);
-    std::shared_ptr<const TCollationKeys>& table = cache[key];
+    LearntTables& learnt = Learnt();
+    const std::lock_guard<std::mutex> lock(learnt.Mutex);
+    std::shared_ptr<const TCollationKeys>& table = learnt.Tables[KeyOf(collator)];
     if (!table)
         table = std::make_shared<const TCollationKeys>(collator);
     return table;
+}
+
+bool TCollationKeys::NeedsLearning(const QCollator& collator)
+{
+    LearntTables& learnt = Learnt();
+    // A lock held elsewhere is a table being learnt now, which the next For waits for.
+    const std::unique_lock<std::mutex> lock(learnt.Mutex, std::try_to_lock);
+    if (!lock.owns_lock())
+        return false;
+    const auto found = learnt.Tables.find(KeyOf(collator));
+    return found == learnt.Tables.end() || !found->second;
 }
 
 int TCollationKeys::MakeKey(std::string_view text, unsigned char* key) const

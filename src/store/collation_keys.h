@@ -34,6 +34,8 @@ public:
 
     // The table of a collator, learnt once per locale and settings and shared afterwards.
     static std::shared_ptr<const TCollationKeys> For(const QCollator& collator);
+    // False when the collator's table is learnt already or being learnt now.
+    static bool NeedsLearning(const QCollator& collator);
 
     // The most bytes MakeKey writes for a text of `textBytes` bytes.
     static constexpr size_t KeyCapacity(size_t textBytes) { return textBytes * kMaxUnitsPerByte * 2 + 1; }
