@@ -329,7 +329,7 @@ void TForm1::ListView1KeyDown(int key)
         return;
     if (key == Qt::Key_Delete)
         Button3Click();
-    else if (key == Qt::Key_Return || key == Qt::Key_Enter)
+    else if (IsEnter(key))
         Button2Click();
 }
 

@@ -29,11 +29,6 @@ constexpr int kDesignedLeft = 200;
 constexpr int kDesignedTop = 159;
 constexpr int kFieldHeight = 21;
 
-bool IsEnter(int key)
-{
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
 QByteArray FieldBytes(const QLineEdit* edit)
 {
     return QStringToCp1251(edit->text());

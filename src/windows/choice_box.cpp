@@ -2,6 +2,7 @@
 
 #include "store/cp1251.h"
 #include "windows/edit_field.h"
+#include "windows/form_controls.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
@@ -16,11 +17,6 @@
 namespace kadrix {
 
 namespace {
-
-bool IsEnter(int key)
-{
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
 
 // The drop-down list: a plain list of texts, filled in one step however long.
 QStringListModel* ListModel(const QComboBox* combo)

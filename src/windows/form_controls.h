@@ -8,6 +8,12 @@
 
 namespace kadrix {
 
+// Return on the main keyboard or Enter on the keypad.
+inline bool IsEnter(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
 // A push button as the windows use it: never a default button, and Enter clicks it while it has
 // the keyboard focus and no Shift, Ctrl or Alt is held.
 class TButton : public QPushButton {

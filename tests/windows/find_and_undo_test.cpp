@@ -27,16 +27,6 @@ namespace {
 
 using Kind = ScriptedUi::Kind;
 
-// Types text key by key, as the keyboard would (Cyrillic included).
-void Type(QWidget* widget, const QString& text)
-{
-    for (const QChar character : text) {
-        const bool ascii = character.unicode() < 0x80 && character.isLetterOrNumber();
-        const Qt::Key key = ascii ? Qt::Key(character.toUpper().unicode()) : Qt::Key_unknown;
-        QTest::sendKeyEvent(QTest::Click, widget, key, QString(character), Qt::NoModifier);
-    }
-}
-
 TFilmRecord Made(const char* title, const char* director, const char* year, const char* format)
 {
     TFilmRecord film = Film(title, "", format);

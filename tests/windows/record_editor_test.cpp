@@ -38,16 +38,6 @@ TFilmRecord RecordAt(const QByteArray& catalogue, int index)
     return DecodeFilmRecord(catalogue.constData() + index * kFilmRecordSize);
 }
 
-// Types text key by key, as the keyboard would (Cyrillic included).
-void Type(QWidget* widget, const QString& text)
-{
-    for (const QChar character : text) {
-        const bool ascii = character.unicode() < 0x80 && character.isLetterOrNumber();
-        const Qt::Key key = ascii ? Qt::Key(character.toUpper().unicode()) : Qt::Key_unknown;
-        QTest::sendKeyEvent(QTest::Click, widget, key, QString(character), Qt::NoModifier);
-    }
-}
-
 QString FieldText(QComboBox* combo)
 {
     return combo->lineEdit()->text();

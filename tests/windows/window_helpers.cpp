@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QItemSelectionModel>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <QTreeView>
 #include <gtest/gtest.h>
@@ -44,6 +45,16 @@ void WhileModal(const std::function<void()>& open, const std::function<void(QWid
     });
     open();
     EXPECT_TRUE(acted) << "no modal loop ran";
+}
+
+// Types text key by key, as the keyboard would (Cyrillic included).
+void Type(QWidget* widget, const QString& text)
+{
+    for (const QChar character : text) {
+        const bool ascii = character.unicode() < 0x80 && character.isLetterOrNumber();
+        const Qt::Key key = ascii ? Qt::Key(character.toUpper().unicode()) : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Click, widget, key, QString(character), Qt::NoModifier);
+    }
 }
 
 } // namespace kadrix::test

@@ -16,6 +16,9 @@ namespace kadrix::test {
 // A UTF-8 literal as a QString.
 QString U(const char* utf8);
 
+// Types text key by key, as the keyboard would (Cyrillic included).
+void Type(QWidget* widget, const QString& text);
+
 // Selects a row of the main table by display index, as a click would, without moving the focus.
 void SelectShownRow(TForm1& form, int displayRow);
 
