@@ -60,6 +60,30 @@ CatalogueFixture* ReadyWorkCopy(benchmark::State& state)
     return fixture;
 }
 
+// The middle film of the work copy and a changed copy of it, written over each other in turns.
+class MiddleFilmInTurns {
+public:
+    MiddleFilmInTurns(CatalogueFixture& fixture, const TFilmRecord& changed)
+        : m_work(fixture.WorkCopy()), m_original(fixture.MiddleFilm()), m_changed(changed)
+    {
+    }
+
+    // Writes the changed film over the original, or the original back; false when it failed.
+    bool WriteNext()
+    {
+        const TFilmRecord& now = m_isChanged ? m_changed : m_original;
+        const TFilmRecord& next = m_isChanged ? m_original : m_changed;
+        m_isChanged = !m_isChanged;
+        return UpdateFilm(m_work, RecordToRow(now), next).Ok();
+    }
+
+private:
+    QString m_work;
+    TFilmRecord m_original;
+    TFilmRecord m_changed;
+    bool m_isChanged = false;
+};
+
 // The first floor: the catalogue's bytes read into fresh memory in one request.
 void BM_RawRead(benchmark::State& state)
 {
@@ -148,20 +172,16 @@ void BM_ReloadAfterEdit(benchmark::State& state)
     CatalogueFixture* fixture = ReadyWorkCopy(state);
     if (!fixture)
         return;
-    const QString work = fixture->WorkCopy();
     TForm1& form = fixture->Form();
     fixture->LoadWorkCopy(true);
     form.FormCreate();
     CatalogueFixture::UpdateView();
-    const TFilmRecord original = fixture->MiddleFilm();
-    TFilmRecord changed = original;
+    TFilmRecord changed = fixture->MiddleFilm();
     changed.Title = Cp1251("Изменённое название");
-    bool isChanged = false;
+    MiddleFilmInTurns film(*fixture, changed);
     for (auto _ : state) {
         state.PauseTiming();
-        const TWriteResult updated = isChanged ? UpdateFilm(work, RecordToRow(changed), original)
-                                               : UpdateFilm(work, RecordToRow(original), changed);
-        isChanged = !isChanged;
+        const bool updated = film.WriteNext();
         state.ResumeTiming();
         if (!updated) {
             state.SkipWithError("cannot update");
@@ -209,40 +229,34 @@ THtmlPage AllColumnsByTitle(TForm1& form)
     return page;
 }
 
-// The page of all seventeen columns in column order, rows as the reload sorted them.
-void BM_WriteHtml(benchmark::State& state)
+// A list of all seventeen columns in column order, rows as the reload sorted them, written to
+// `name` in the fixture's folder by `write`.
+template <typename Write>
+void WriteAllColumns(benchmark::State& state, const char* name, Write write)
 {
     CatalogueFixture* fixture = ReadyFixture(state);
     if (!fixture)
         return;
     TForm1& form = fixture->Form();
     const THtmlPage page = AllColumnsByTitle(form);
-    const QString output = fixture->OutputPath(QStringLiteral("list.htm"));
+    const QString output = fixture->OutputPath(QString::fromLatin1(name));
     for (auto _ : state) {
-        if (!WriteHtmlList(output, page, form.Model().Rows(), form.Model().Order()).Ok()) {
-            state.SkipWithError("cannot write the page");
+        if (!write(output, page, form.Model().Rows(), form.Model().Order()).Ok()) {
+            state.SkipWithError(qPrintable(QStringLiteral("cannot write ") + output));
             break;
         }
     }
     QFile::remove(output);
 }
 
-// The CSV file of all seventeen columns in column order, rows as the reload sorted them.
+void BM_WriteHtml(benchmark::State& state)
+{
+    WriteAllColumns(state, "list.htm", [](const auto&... list) { return WriteHtmlList(list...); });
+}
+
 void BM_WriteCsv(benchmark::State& state)
 {
-    CatalogueFixture* fixture = ReadyFixture(state);
-    if (!fixture)
-        return;
-    TForm1& form = fixture->Form();
-    const THtmlPage page = AllColumnsByTitle(form);
-    const QString output = fixture->OutputPath(QStringLiteral("list.csv"));
-    for (auto _ : state) {
-        if (!WriteCsvList(output, page, form.Model().Rows(), form.Model().Order()).Ok()) {
-            state.SkipWithError("cannot write the CSV file");
-            break;
-        }
-    }
-    QFile::remove(output);
+    WriteAllColumns(state, "list.csv", [](const auto&... list) { return WriteCsvList(list...); });
 }
 
 // Typing one word into the find window: the table shows the matching films and the view catches
@@ -292,19 +306,14 @@ void BM_UpdateFilm(benchmark::State& state)
     CatalogueFixture* fixture = ReadyWorkCopy(state);
     if (!fixture)
         return;
-    const QString work = fixture->WorkCopy();
-    const TFilmRecord original = fixture->MiddleFilm();
-    TFilmRecord changed = original;
+    TFilmRecord changed = fixture->MiddleFilm();
     changed.Comment = Cp1251("изменено");
-    bool isChanged = false;
+    MiddleFilmInTurns film(*fixture, changed);
     for (auto _ : state) {
-        const TWriteResult updated = isChanged ? UpdateFilm(work, RecordToRow(changed), original)
-                                               : UpdateFilm(work, RecordToRow(original), changed);
-        if (!updated) {
+        if (!film.WriteNext()) {
             state.SkipWithError("cannot update");
             break;
         }
-        isChanged = !isChanged;
     }
     fixture->RestoreMiddleFilm();
 }
