@@ -318,16 +318,6 @@ std::optional<QByteArray> IniDocument::Value(const QByteArray& section, const QB
     return std::nullopt;
 }
 
-QList<QByteArray> IniDocument::SectionValues(const QByteArray& section, qsizetype maxNameBytes) const
-{
-    const std::vector<QByteArrayView> views = SectionValueViews(section, maxNameBytes);
-    QList<QByteArray> values;
-    values.reserve(qsizetype(views.size()));
-    for (const QByteArrayView value : views)
-        values.append(value.toByteArray());
-    return values;
-}
-
 std::vector<QByteArrayView> IniDocument::SectionValueViews(const QByteArray& section, qsizetype maxNameBytes) const
 {
     std::vector<QByteArrayView> values;

@@ -43,9 +43,8 @@ public:
     // The key names of the first matching section, in file order.
     QList<QByteArray> KeyNames(const QByteArray& section) const;
     // The value Value gives for each of those names, in one pass over the section, stopping
-    // before the name that takes the names' bytes (one more for each) past maxNameBytes.
-    QList<QByteArray> SectionValues(const QByteArray& section, qsizetype maxNameBytes) const;
-    // The same values as spans of the document's text, valid until its next edit.
+    // before the name that takes the names' bytes (one more for each) past maxNameBytes; spans
+    // of the document's text, valid until its next edit.
     std::vector<QByteArrayView> SectionValueViews(const QByteArray& section, qsizetype maxNameBytes) const;
 
     // Replaces an existing key's value in place (its name keeps its spelling); a new key goes after

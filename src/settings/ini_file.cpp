@@ -261,9 +261,11 @@ QList<QByteArray> TIniFile::ReadSection(const QByteArray& section) const
 
 QList<QByteArray> TIniFile::ReadSectionValues(const QByteArray& section) const
 {
-    QList<QByteArray> values = ReadDocument()->SectionValues(section, kMaxKeyListBytes);
-    for (QByteArray& value : values)
-        value.truncate(kMaxValueBytes);
+    const TValueViews views = ReadSectionValueViews(section);
+    QList<QByteArray> values;
+    values.reserve(qsizetype(views.Values.size()));
+    for (const QByteArrayView value : views.Values)
+        values.append(value.toByteArray());
     return values;
 }
 
