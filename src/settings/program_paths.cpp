@@ -45,7 +45,7 @@ QString UserFolder(const QString& folder)
 
 QString ProgramFolder()
 {
-    return QDir::toNativeSeparators(QCoreApplication::applicationDirPath()) + QDir::separator();
+    return WithSeparator(QCoreApplication::applicationDirPath());
 }
 
 QString IniPathFor(const QString& programFolder)
@@ -63,7 +63,7 @@ ProgramFolders ChooseProgramFolders(const QString& programFolder, const QString&
 {
     const QString own = QDir::fromNativeSeparators(programFolder);
     const bool installed = SameFolder(own, installFolder)
-        || (!QFileInfo::exists(own + QStringLiteral("/kadrix.ini")) && !CanCreateFileIn(own));
+        || (!QFileInfo::exists(IniPathFor(programFolder)) && !CanCreateFileIn(own));
     if (!installed) {
         const QString folder = WithSeparator(QDir::cleanPath(own));
         return {folder, folder, false};
@@ -73,7 +73,7 @@ ProgramFolders ChooseProgramFolders(const QString& programFolder, const QString&
 
 ProgramFolders StartUpFolders(const QString& installFolder)
 {
-    return ChooseProgramFolders(QCoreApplication::applicationDirPath(), installFolder,
+    return ChooseProgramFolders(ProgramFolder(), installFolder,
                                 QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation),
                                 QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
 }
