@@ -1,13 +1,13 @@
 #include "support/program_runs.h"
 
+#include "support/unprivileged.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
 #ifndef _WIN32
-#include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -68,15 +68,10 @@ QString RunUntilFilesExist(const QString& program, const QStringList& arguments,
     process.setProcessEnvironment(env);
     if (unprivileged) {
 #ifndef _WIN32
-        const passwd* nobody = getpwnam("nobody");
-        if (nobody == nullptr)
-            return QStringLiteral("there is no user \"nobody\" to run the program as");
-        const uid_t uid = nobody->pw_uid;
-        const gid_t gid = nobody->pw_gid;
         for (const QString& folder : {workFolder, env.value(QStringLiteral("HOME"))})
             chmod(QFile::encodeName(folder).constData(), 0777);
-        process.setChildProcessModifier([uid, gid] {
-            if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0)
+        process.setChildProcessModifier([] {
+            if (!BecomeUnprivilegedUser())
                 _exit(126);
         });
 #else

@@ -14,16 +14,16 @@ constexpr uid_t kNobody = 65534;
 
 } // namespace
 
+bool BecomeUnprivilegedUser()
+{
+    if (geteuid() != 0)
+        return true;
+    return setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0 && geteuid() != 0;
+}
+
 std::optional<int> ExitCodeAsUnprivilegedUser(const std::function<int()>& body, std::chrono::milliseconds deadline)
 {
-    return ExitCodeInChild(
-        [&] {
-            if (geteuid() == 0
-                && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0 || geteuid() == 0))
-                return kNoUnprivilegedUser;
-            return body();
-        },
-        deadline);
+    return ExitCodeInChild([&] { return BecomeUnprivilegedUser() ? body() : kNoUnprivilegedUser; }, deadline);
 }
 
 } // namespace kadrix::test

@@ -12,6 +12,10 @@ namespace kadrix::test {
 // The exit code that says the body could not be run as an unprivileged user.
 constexpr int kNoUnprivilegedUser = 77;
 
+// In a process of its own about to run something as the unprivileged user: when root, becomes
+// user and group 65534 ("nobody"); false when that failed and the process is still root.
+bool BecomeUnprivilegedUser();
+
 // Runs `body` in a child process, as user and group 65534 when this process is root, else as
 // this process's own user; returns its result as the child's exit code (kNoUnprivilegedUser when
 // the user could not be changed), or nothing when it had not ended by the deadline.
