@@ -200,11 +200,6 @@ bool ProgramUnderX::WaitForWindowGone(const QString& caption, int timeoutMs) con
                      timeoutMs);
 }
 
-bool ProgramUnderX::IsShown(const QString& window) const
-{
-    return m_x.Xdo({"search", "--onlyvisible", "--name", "."}).split(QLatin1Char('\n')).contains(window);
-}
-
 void ProgramUnderX::Key(const QStringList& keys) const
 {
     for (const QString& key : keys) {

@@ -75,7 +75,6 @@ public:
     QString WaitForWindow(const QString& caption, int timeoutMs = 10000) const;
     // Waits until no shown window has this caption.
     bool WaitForWindowGone(const QString& caption, int timeoutMs = 10000) const;
-    bool IsShown(const QString& window) const;
 
     // Keys by their X names ("Down", "Return", "alt+F4"), one after another.
     void Key(const QStringList& keys) const;
@@ -91,7 +90,6 @@ public:
 
     // Waits for the program to end; false when it is still running after `timeoutMs`.
     bool WaitForExit(int timeoutMs = 10000);
-    int ExitCode() const { return m_process.exitCode(); }
 
 private:
     const XSession& m_x;

@@ -69,7 +69,6 @@ protected:
         ASSERT_TRUE(Program->WaitForWindowGone(kExportCaption));
     }
 
-    QByteArray Bytes(const QString& path) const { return ReadBytes(path); }
 
     XSession X;
     std::optional<ProgramUnderX> Program;
@@ -85,8 +84,8 @@ TEST_F(XSuiteTest, FirstDownThenDeleteWithTheConfirmationAnsweredByReturnDeletes
     Program->Key({"Return"});
 
     const QByteArray expected = CatalogueBytes({Film("Charlie"), TFilmRecord{}, Film("Bravo")});
-    WaitUntil([&] { return Bytes(Program->CataloguePath()) == expected; });
-    EXPECT_EQ(Bytes(Program->CataloguePath()), expected);
+    WaitUntil([&] { return ReadBytes(Program->CataloguePath()) == expected; });
+    EXPECT_EQ(ReadBytes(Program->CataloguePath()), expected);
 }
 
 TEST_F(XSuiteTest, ALetterTypedInAFreshExportListThenRightMovesTheFirstEntryWithThatLetter)
@@ -99,7 +98,7 @@ TEST_F(XSuiteTest, ALetterTypedInAFreshExportListThenRightMovesTheFirstEntryWith
     Program->Key({"Right"});
     CloseExportDialog(dialog);
 
-    EXPECT_EQ(Bytes(Program->IniPath()), ExportChoiceIni({ColTitle}));
+    EXPECT_EQ(ReadBytes(Program->IniPath()), ExportChoiceIni({ColTitle}));
 }
 
 TEST_F(XSuiteTest, EnterWithTheFormatListOpenSavesTheHighlightedFormatOnce)
@@ -119,7 +118,7 @@ TEST_F(XSuiteTest, EnterWithTheFormatListOpenSavesTheHighlightedFormatOnce)
     expected.Title = "Solaris";
     expected.Format = "DVD";
     expected.Media = 1;
-    EXPECT_EQ(Bytes(Program->CataloguePath()), CatalogueBytes({expected}));
+    EXPECT_EQ(ReadBytes(Program->CataloguePath()), CatalogueBytes({expected}));
 }
 
 TEST_F(XSuiteTest, AFirstRunWritesTheConfirmationAndTheSeventeenColumnWidthsOnClose)
@@ -131,9 +130,9 @@ TEST_F(XSuiteTest, AFirstRunWritesTheConfirmationAndTheSeventeenColumnWidthsOnCl
     QStringList lines = {"[Prefs]", "confirm=1", "[ColWidth]"};
     for (int column = 0; column < kColumnCount; ++column)
         lines << QStringLiteral("%1=50").arg(column);
-    EXPECT_EQ(Bytes(Program->IniPath()), Crlf(lines));
+    EXPECT_EQ(ReadBytes(Program->IniPath()), Crlf(lines));
     EXPECT_TRUE(Exists(Program->CataloguePath()));
-    EXPECT_TRUE(Bytes(Program->CataloguePath()).isEmpty());
+    EXPECT_TRUE(ReadBytes(Program->CataloguePath()).isEmpty());
 }
 
 TEST_F(XSuiteTest, AMinimisedExportDialogComesBackWhenTheMainWindowIsActivated)
@@ -151,7 +150,7 @@ TEST_F(XSuiteTest, AMinimisedExportDialogComesBackWhenTheMainWindowIsActivated)
     Program->Activate(Program->MainWindow());
     Program->Key({"alt+F4"});
     ASSERT_TRUE(Program->WaitForExit());
-    EXPECT_TRUE(Bytes(Program->IniPath()).startsWith(ExportChoiceIni({}).chopped(2)));
+    EXPECT_TRUE(ReadBytes(Program->IniPath()).startsWith(ExportChoiceIni({}).chopped(2)));
 }
 
 TEST_F(XSuiteTest, AfterEscapeCancelsADragInAnExportListTheReleaseSelectsNothing)
@@ -171,7 +170,7 @@ TEST_F(XSuiteTest, AfterEscapeCancelsADragInAnExportListTheReleaseSelectsNothing
     Program->Key({"Left"});
     CloseExportDialog(dialog);
 
-    EXPECT_EQ(Bytes(Program->IniPath()), ExportChoiceIni({ColOrigTitle, ColGenre}));
+    EXPECT_EQ(ReadBytes(Program->IniPath()), ExportChoiceIni({ColOrigTitle, ColGenre}));
 }
 
 TEST_F(XSuiteTest, AStartUpMessageAppearsInTheMiddleOfTheScreen)
@@ -213,8 +212,8 @@ TEST_F(XSuiteTest, CtrlFThenAWordShowsOnlyTheFilmsHoldingItSoTheFirstDownThenDel
     Program->Key({"Return"});
 
     const QByteArray expected = CatalogueBytes({Film("Alpha"), TFilmRecord{}, Film("Bravo")});
-    WaitUntil([&] { return Bytes(Program->CataloguePath()) == expected; });
-    EXPECT_EQ(Bytes(Program->CataloguePath()), expected);
+    WaitUntil([&] { return ReadBytes(Program->CataloguePath()) == expected; });
+    EXPECT_EQ(ReadBytes(Program->CataloguePath()), expected);
 }
 
 TEST_F(XSuiteTest, CtrlZAfterADeleteBringsTheFilmBackIntoItsRecord)
@@ -227,12 +226,12 @@ TEST_F(XSuiteTest, CtrlZAfterADeleteBringsTheFilmBackIntoItsRecord)
     ASSERT_FALSE(Program->WaitForWindow(QString::fromUtf8("Подтверждение")).isEmpty());
     Program->Key({"Return"});
     const QByteArray deleted = CatalogueBytes({Film("Charlie"), TFilmRecord{}, Film("Bravo")});
-    ASSERT_TRUE(WaitUntil([&] { return Bytes(Program->CataloguePath()) == deleted; }));
+    ASSERT_TRUE(WaitUntil([&] { return ReadBytes(Program->CataloguePath()) == deleted; }));
 
     Program->Activate(Program->MainWindow());
     Program->Key({"ctrl+z"});
-    WaitUntil([&] { return Bytes(Program->CataloguePath()) == original; });
-    EXPECT_EQ(Bytes(Program->CataloguePath()), original);
+    WaitUntil([&] { return ReadBytes(Program->CataloguePath()) == original; });
+    EXPECT_EQ(ReadBytes(Program->CataloguePath()), original);
 }
 
 } // namespace
