@@ -56,8 +56,7 @@ CatalogueFixture::CatalogueFixture(const QString& dataFolder, std::int64_t films
         return;
     }
     m_state.ProgramFolder = m_folder.path() + QDir::separator();
-    TIniFile ini(IniPathFor(m_state.ProgramFolder));
-    WriteDBPath(ini, m_catalogue);
+    NameCatalogue(m_catalogue);
 }
 
 TForm1& CatalogueFixture::Form()
@@ -109,10 +108,10 @@ bool CatalogueFixture::RestoreMiddleFilm() const
         && file.write(m_middleBytes.data(), kFilmRecordSize) == kFilmRecordSize;
 }
 
-void CatalogueFixture::LoadWorkCopy(bool work)
+void CatalogueFixture::NameCatalogue(const QString& path)
 {
     TIniFile ini(IniPathFor(m_state.ProgramFolder));
-    WriteDBPath(ini, work ? m_workCopy : m_catalogue);
+    WriteDBPath(ini, path);
 }
 
 } // namespace kadrix::bench

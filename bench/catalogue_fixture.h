@@ -54,9 +54,8 @@ public:
     const TFilmRecord& MiddleFilm() const { return m_middleFilm; }
     // Writes the middle film's original bytes back to the work copy.
     bool RestoreMiddleFilm() const;
-    // Names the catalogue the main window loads on its next reload: the work copy or, when
-    // false, the generated catalogue.
-    void LoadWorkCopy(bool work);
+    // Names the catalogue the main window loads on its next reload (the settings' path).
+    void NameCatalogue(const QString& path);
 
 private:
     CatalogueFixture(const QString& dataFolder, std::int64_t films);

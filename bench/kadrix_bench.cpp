@@ -173,7 +173,7 @@ void BM_ReloadAfterEdit(benchmark::State& state)
     if (!fixture)
         return;
     TForm1& form = fixture->Form();
-    fixture->LoadWorkCopy(true);
+    fixture->NameCatalogue(fixture->WorkCopy());
     form.FormCreate();
     CatalogueFixture::UpdateView();
     TFilmRecord changed = fixture->MiddleFilm();
@@ -192,7 +192,7 @@ void BM_ReloadAfterEdit(benchmark::State& state)
     }
     state.counters["rows"] = form.Model().rowCount();
     fixture->RestoreMiddleFilm();
-    fixture->LoadWorkCopy(false);
+    fixture->NameCatalogue(fixture->CataloguePath());
     form.FormCreate();
     CatalogueFixture::UpdateView();
 }
