@@ -31,9 +31,25 @@ void TUndoHistory::Record(const QString& path, const TRecordChange& change)
 {
     if (change.Index < 0)
         return;
+    if (DecodeFilmRecord(change.Before.data()) == DecodeFilmRecord(change.After.data()))
+        return;
     if (m_changes.size() >= kMostChanges)
         m_changes.pop_front();
     m_changes.push_back(Entry{path, change});
+}
+
+TChangeSummary TUndoHistory::Last() const
+{
+    TChangeSummary summary;
+    if (m_changes.empty())
+        return summary;
+    const TRecordChange& change = m_changes.back().Change;
+    summary.Kind = IsDeletedRecord(change.After.data()) ? ChangeKind::Delete : ChangeKind::Edit;
+    // A film appended by an edit came from a deleted record: the title it got names it.
+    const TFilmRecordBytes& named = IsDeletedRecord(change.Before.data()) ? change.After : change.Before;
+    const TFilmRecord film = DecodeFilmRecord(named.data());
+    summary.Title = film.Title.isEmpty() ? film.OrigTitle : film.Title;
+    return summary;
 }
 
 TUndoResult TUndoHistory::UndoLast(const QString& currentPath)

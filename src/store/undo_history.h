@@ -35,13 +35,27 @@ struct TUndoResult {
     std::int64_t RestoredIndex = -1;   // the record they were written to
 };
 
+// What the most recent change did, for naming it before it is taken back.
+enum class ChangeKind {
+    Delete,   // a film was marked deleted
+    Edit,     // a film's fields were changed (or, its record not found, the film appended)
+};
+
+struct TChangeSummary {
+    ChangeKind Kind = ChangeKind::Edit;
+    QByteArray Title;   // the film's title as undo brings it back (its original title if it has none)
+};
+
 class TUndoHistory {
 public:
     // The most changes kept; older ones are forgotten first.
     static constexpr std::size_t kMostChanges = 10000;
 
-    // Remembers a change written to `path`; a change that wrote nothing is ignored.
+    // Remembers a change written to `path`. A change that wrote nothing, or that left the film's
+    // seventeen fields as they were (an editor closed by OK without a change), is no step to take back.
     void Record(const QString& path, const TRecordChange& change);
+    // What the most recent change did; only valid while the history is not empty.
+    TChangeSummary Last() const;
     // Takes back the most recent change, when it was made to `currentPath`.
     TUndoResult UndoLast(const QString& currentPath);
     void Clear() { m_changes.clear(); }

@@ -22,6 +22,7 @@ class TForm2;
 class TForm3;
 class TForm4;
 class TFindWindow;
+class TCatalogueMenu;
 
 class TForm1 : public QWidget, public CatalogueWindow {
     Q_OBJECT
@@ -72,6 +73,11 @@ public:
     void UndoLastChange();
     // The quick filter's window; null until Ctrl+F first opens it.
     TFindWindow* FindWindow() const { return m_find; }
+    // The table's context menu at a point of the screen, its items enabled for the selection.
+    void ShowTableMenu(const QPoint& globalPos);
+    TCatalogueMenu* TableMenu() const { return m_menu; }
+    // The context menu's undo item text for the last change; empty when there is nothing to undo.
+    QString UndoItemText() const;
 
     QTreeView* ListView1 = nullptr;
     QPushButton* Button1 = nullptr;
@@ -91,14 +97,26 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateControls();
     void SelectShownRow(int displayRow);
     void ListView1KeyDown(int key);
     void RestoreMinimisedDialog();
-    // Selects the shown row loaded from this record of the file, and shows it.
+    // Makes the shown row loaded from this record of the file the current and selected one, and
+    // shows it.
     void SelectShownRecord(std::int64_t recordIndex);
+    // Makes a shown row the current and selected one and scrolls it into view, so the next arrow
+    // key moves on from it.
+    void MakeCurrentRow(int displayRow);
+    // The find window's Enter, Down or Tab: the keyboard goes to the first film found.
+    void GoToFoundFilms();
+    // The find window closed: the selected film stays current and in view in the full table.
+    void KeepPlaceAfterFind();
+    void ConnectTableMenu();
+    // Where the keyboard opens the table's menu: below the selected row, or at the table's corner.
+    QPoint TableMenuPlaceForKeys() const;
 
     ProgramState& m_state;
     UiServices& m_ui;
@@ -109,6 +127,7 @@ private:
     QCollator m_collator;
     bool m_shownBefore = false;
     TFindWindow* m_find = nullptr;
+    TCatalogueMenu* m_menu = nullptr;
     TUndoHistory m_undo;
 };
 

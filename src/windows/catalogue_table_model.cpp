@@ -105,21 +105,7 @@ void CatalogueTableModel::SortByColumn(int column, const QCollator& collator)
     m_sortedColumn = column;
     if (IsFiltered())
         ShowMatchingRows();
-    if (oldIndices.isEmpty()) {
-        emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
-        return;
-    }
-
-    std::vector<int> newPlaceOfRow(size_t(m_rows.Count()), -1);
-    for (size_t place = 0; place < m_order.size(); ++place)
-        newPlaceOfRow[size_t(m_order[place])] = int(place);
-    QModelIndexList newIndices;
-    newIndices.reserve(oldIndices.size());
-    for (const QModelIndex& old : oldIndices) {
-        const int row = before[size_t(old.row())];
-        newIndices << index(newPlaceOfRow[size_t(row)], old.column());
-    }
-    changePersistentIndexList(oldIndices, newIndices);
+    FollowRows(oldIndices, before);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
@@ -139,7 +125,11 @@ void CatalogueTableModel::RemoveShownRow(int displayRow)
 
 void CatalogueTableModel::SetFilter(const TFilmFilter& filter)
 {
-    beginResetModel();
+    // A change of layout rather than a reset, so the selected film and the focus mark stay on
+    // their film while it is shown, in the filtered table and again in the full one.
+    emit layoutAboutToBeChanged();
+    const QModelIndexList oldIndices = persistentIndexList();
+    const std::vector<int> before = oldIndices.isEmpty() ? std::vector<int>() : m_order;
     if (!IsFiltered() && !filter.IsEmpty())
         m_allOrder = std::move(m_order);
     else if (IsFiltered() && filter.IsEmpty())
@@ -151,7 +141,24 @@ void CatalogueTableModel::SetFilter(const TFilmFilter& filter)
         m_allOrder = {};
         m_matches = {};
     }
-    endResetModel();
+    FollowRows(oldIndices, before);
+    emit layoutChanged();
+}
+
+void CatalogueTableModel::FollowRows(const QModelIndexList& oldIndices, const std::vector<int>& before)
+{
+    if (oldIndices.isEmpty())
+        return;
+    std::vector<int> newPlaceOfRow(size_t(m_rows.Count()), -1);
+    for (size_t place = 0; place < m_order.size(); ++place)
+        newPlaceOfRow[size_t(m_order[place])] = int(place);
+    QModelIndexList newIndices;
+    newIndices.reserve(oldIndices.size());
+    for (const QModelIndex& old : oldIndices) {
+        const int place = newPlaceOfRow[size_t(before[size_t(old.row())])];
+        newIndices << (place < 0 ? QModelIndex() : index(place, old.column()));
+    }
+    changePersistentIndexList(oldIndices, newIndices);
 }
 
 void CatalogueTableModel::FilterAllRows()

@@ -56,6 +56,9 @@ private:
     void FilterAllRows();
     // While filtered: shows the rows of m_allOrder that matched, in its order.
     void ShowMatchingRows();
+    // Moves the persistent indexes (the selection, the focus mark) from the shown order `before`
+    // to their rows' places now; an index whose row is no longer shown becomes invalid.
+    void FollowRows(const QModelIndexList& oldIndices, const std::vector<int>& before);
 
     TCatalogueRows m_rows;
     std::vector<int> m_order;

@@ -4,9 +4,11 @@
 #include "windows/catalogue_table_model.h"
 #include "windows/form_style.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 
 namespace kadrix {
 
@@ -17,9 +19,6 @@ constexpr Qt::WindowFlags kWindowFlags = Qt::Dialog | Qt::CustomizeWindowHint | 
 
 constexpr int kClientWidth = 289;
 constexpr int kClientHeight = 53;
-// Where the window's client area first appears in the owner's: over the lower part of the
-// table, clear of its header and first rows.
-constexpr QPoint kPlaceInOwner(24, 196);
 
 } // namespace
 
@@ -45,20 +44,46 @@ TFindWindow::TFindWindow(QWidget* owner, CatalogueTableModel& model)
     connect(&m_model, &QAbstractItemModel::layoutChanged, this, &TFindWindow::ShowCount);
     connect(&m_model, &QAbstractItemModel::rowsRemoved, this, &TFindWindow::ShowCount);
     ShowCount();
+    // The window keeps its place beside the owner when the owner moves.
+    owner->installEventFilter(this);
 }
 
 void TFindWindow::Open()
 {
-    if (!m_placed) {
-        m_placed = true;
-        setGeometry(QRect(parentWidget()->mapToGlobal(kPlaceInOwner), size()));
-    }
+    if (!isVisible())
+        PlaceBesideOwner();
     ApplyFilter();
     show();
     raise();
     activateWindow();
     Edit1->selectAll();
     Edit1->setFocus();
+}
+
+void TFindWindow::PlaceBesideOwner()
+{
+    const QWidget* owner = parentWidget();
+    const QRect ownerFrame = owner->frameGeometry();
+    // Before its first showing the window's own frame is unknown; the owner's, drawn by the same
+    // window manager, stands for it.
+    const QRect ownFrame = isVisible() ? frameGeometry() : QRect();
+    const QMargins margins = isVisible()
+        ? QMargins(geometry().left() - ownFrame.left(), geometry().top() - ownFrame.top(),
+                   ownFrame.right() - geometry().right(), ownFrame.bottom() - geometry().bottom())
+        : QMargins(owner->geometry().left() - ownerFrame.left(), owner->geometry().top() - ownerFrame.top(),
+                   ownerFrame.right() - owner->geometry().right(), ownerFrame.bottom() - owner->geometry().bottom());
+    const int frameHeight = height() + margins.top() + margins.bottom();
+
+    const QScreen* screen = owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    int frameTop = ownerFrame.bottom() + 1 + kGap;
+    if (screen && frameTop + frameHeight > available.bottom() + 1)
+        frameTop = ownerFrame.top() - kGap - frameHeight;
+    const QPoint frameTopLeft(ownerFrame.left(), frameTop);
+    if (isVisible())
+        move(frameTopLeft);   // a shown window's position is its frame's
+    else
+        setGeometry(QRect(frameTopLeft + QPoint(margins.left(), margins.top()), size()));
 }
 
 void TFindWindow::reject()
@@ -75,7 +100,35 @@ void TFindWindow::keyPressEvent(QKeyEvent* event)
         Edit1->setFocus();
         return;
     }
+    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+        switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Down:
+            emit GoToFilms();
+            return;
+        default:
+            break;
+        }
+    }
     QDialog::keyPressEvent(event);
+}
+
+bool TFindWindow::focusNextPrevChild(bool next)
+{
+    // The window holds one field: Tab leaves it for the films found.
+    if (next) {
+        emit GoToFilms();
+        return true;
+    }
+    return QDialog::focusNextPrevChild(next);
+}
+
+bool TFindWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Move && isVisible())
+        PlaceBesideOwner();
+    return QDialog::eventFilter(watched, event);
 }
 
 void TFindWindow::ApplyFilter()

@@ -1,7 +1,9 @@
 #pragma once
 // The quick filter's window "Поиск": one text field whose words the main table's rows must all
-// hold, and the count of the films found. Owned by the main window and not modal; hiding it
-// (Escape, its close button) shows every film again.
+// hold, and the count of the films found. Owned by the main window and not modal; it stands just
+// below the main window (above it where the screen has no room below), so it covers no film, and
+// follows the main window when that moves. Hiding it (Escape, its close button) shows every film
+// again.
 #include <QDialog>
 
 class QLabel;
@@ -17,12 +19,21 @@ public:
     // `owner` is the main window, `model` its table's model, which the filter acts on.
     TFindWindow(QWidget* owner, CatalogueTableModel& model);
 
-    // Shows the window (placed over the owner's lower part the first time), filters by the text
-    // it holds, selects that text and takes the keyboard focus.
+    // Shows the window beside the owner, filters by the text it holds, selects that text and
+    // takes the keyboard focus.
     void Open();
+    // Moves the window to its place beside the owner.
+    void PlaceBesideOwner();
 
     QLineEdit* Edit1 = nullptr;
     QLabel* Label1 = nullptr;
+
+    // The gap between the owner's frame and this window's frame.
+    static constexpr int kGap = 8;
+
+signals:
+    // Enter, Down or Tab in the text field: the keyboard goes to the films found.
+    void GoToFilms();
 
 public slots:
     // Escape and the close button: the filter goes and every film shows again.
@@ -30,13 +41,14 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void ApplyFilter();
     void ShowCount();
 
     CatalogueTableModel& m_model;
-    bool m_placed = false;
 };
 
 } // namespace kadrix

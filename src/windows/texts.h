@@ -42,4 +42,8 @@ inline QString UndoRecordChanged(const QString& path)
     return QStringLiteral("Это изменение нельзя отменить: запись в файле ") + path + QStringLiteral(" с тех пор изменена");
 }
 
+// The context menu's undo item, naming the film the last change would bring back.
+inline QString UndoDeleteItem(const QString& title) { return QStringLiteral("Отменить удаление «") + title + QStringLiteral("»"); }
+inline QString UndoEditItem(const QString& title) { return QStringLiteral("Отменить изменение «") + title + QStringLiteral("»"); }
+
 } // namespace kadrix

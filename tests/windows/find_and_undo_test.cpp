@@ -12,6 +12,7 @@
 #include "windows/find_window.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QFile>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -21,6 +22,8 @@
 #include <QTest>
 #include <QTreeView>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace kadrix::test {
 namespace {
@@ -124,12 +127,8 @@ TEST_F(FindAndUndoTest, CtrlFOpensTheFindWindowAndTypingFiltersTheTable)
     EXPECT_EQ(Find().minimumSize(), Find().maximumSize());
     EXPECT_EQ(QApplication::focusWidget(), Find().Edit1);
     EXPECT_EQ(Find().Label1->text(), "Найдено: 5 из 5");
-    // Over the lower part of the main window: the table's header and first rows stay in view.
-    const QTreeView* view = Main().ListView1;
-    const QRect thirdRow = view->visualRect(Main().Model().index(2, 0));
-    const int thirdRowBottom = view->viewport()->mapToGlobal(thirdRow.bottomLeft()).y();
-    EXPECT_GT(Find().frameGeometry().top(), thirdRowBottom);
-    EXPECT_LT(Find().frameGeometry().top(), Main().geometry().bottom());
+    // Beside the main window, covering none of it.
+    EXPECT_FALSE(Find().frameGeometry().intersects(Main().frameGeometry()));
 
     Type(Find().Edit1, U("тарковский"));
     EXPECT_EQ(Shown(), QStringList({U("Зеркало"), U("Солярис"), U("Сталкер")}));
@@ -228,7 +227,144 @@ TEST_F(FindAndUndoTest, TheExportWritesTheShownFilmsInTheirShownOrder)
               QByteArray("\xEF\xBB\xBF") + "Год;Русское название\r\n1972;Солярис\r\n1975;Зеркало\r\n1979;Сталкер\r\n");
 }
 
+// --- Keeping one's place ---------------------------------------------------------------------
+
+TEST_F(FindAndUndoTest, TheFindWindowStandsBelowTheMainWindowOrAboveItAndFollowsItsMoves)
+{
+    ShowActive();
+    const QRect screen = Main().screen()->availableGeometry();
+    struct Case {
+        const char* where;
+        int frameTop;      // the main window's top, from the screen's top
+        bool below;
+    };
+    const Case cases[] = {{"room below", 40, true}, {"no room below", screen.height() - Main().frameGeometry().height() - 20, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        Main().move(screen.left() + 30, screen.top() + c.frameTop);
+        Main().ShowFindWindow();
+        const QRect main = Main().frameGeometry();
+        const QRect find = Find().frameGeometry();
+        EXPECT_FALSE(find.intersects(main));
+        EXPECT_EQ(find.left(), main.left());
+        if (c.below)
+            EXPECT_EQ(find.top(), main.bottom() + 1 + TFindWindow::kGap);
+        else
+            EXPECT_EQ(find.bottom(), main.top() - 1 - TFindWindow::kGap);
+        EXPECT_TRUE(screen.contains(find));
+
+        // Moved with the main window, at the same distance.
+        Main().move(Main().pos() + QPoint(25, -10));
+        EXPECT_EQ(Find().frameGeometry(), find.translated(25, -10));
+        Find().close();
+    }
+}
+
+TEST_F(FindAndUndoTest, AfterCtrlZTheFilmBroughtBackIsCurrentSoDownMovesOnFromIt)
+{
+    ShowActive();
+    Main().ListView1->setFocus();
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"delete", [this] { Main().Button3Click(); }},
+        {"edit", [this] { EditShown(Main().SelectedIndex(), "Асса 2"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Shown: Асса, Брат, Зеркало, Солярис, Сталкер; the focus mark left on the first row.
+        QTest::keyClick(Main().ListView1, Qt::Key_Home);
+        SelectShown(ShownIndexOf("Асса"));
+        c.change();
+        QTest::keyClick(Main().ListView1, Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_EQ(Shown().at(Main().SelectedIndex()), U("Асса"));
+        EXPECT_EQ(Main().ListView1->currentIndex().row(), Main().SelectedIndex());
+
+        QTest::keyClick(Main().ListView1, Qt::Key_Down);
+        EXPECT_EQ(Shown().at(Main().SelectedIndex()), U("Брат"));
+    }
+}
+
+TEST_F(FindAndUndoTest, ClosingTheSearchKeepsTheFilmSelectedThereCurrentInTheFullTable)
+{
+    ShowActive();
+    Main().ListView1->setFocus();
+    QTest::keyClick(Main().ListView1, Qt::Key_Down);   // "Асса", the first film
+    QTest::keyClick(Main().ListView1, Qt::Key_Down);   // "Брат"
+
+    // Escape at once: the selection stays where it was.
+    QTest::keyClick(Main().ListView1, Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClick(Find().Edit1, Qt::Key_Escape);
+    EXPECT_EQ(Shown().at(Main().SelectedIndex()), U("Брат"));
+    EXPECT_EQ(Main().ListView1->currentIndex().row(), Main().SelectedIndex());
+
+    // A film picked among those found stays selected once the search is closed by its box.
+    Filter("тарковский");   // Зеркало, Солярис, Сталкер
+    SelectShown(1);
+    Main().ListView1->selectionModel()->setCurrentIndex(Main().Model().index(1, 0), QItemSelectionModel::NoUpdate);
+    Find().close();
+    ASSERT_EQ(Shown().size(), 5);
+    EXPECT_EQ(Shown().at(Main().SelectedIndex()), U("Солярис"));
+    EXPECT_EQ(Main().ListView1->currentIndex().row(), Main().SelectedIndex());
+    EXPECT_EQ(QApplication::focusWidget(), Main().ListView1);
+    QTest::keyClick(Main().ListView1, Qt::Key_Down);
+    EXPECT_EQ(Shown().at(Main().SelectedIndex()), U("Сталкер"));
+
+    // Escape in the table ends a search too, keeping the film.
+    Filter("dvd");   // Асса, Зеркало, Сталкер
+    EXPECT_EQ(Shown().at(Main().SelectedIndex()), U("Сталкер"));
+    Main().ListView1->setFocus();
+    QTest::keyClick(Main().ListView1, Qt::Key_Escape);
+    EXPECT_FALSE(Find().isVisible());
+    EXPECT_EQ(Shown().size(), 5);
+    EXPECT_EQ(Shown().at(Main().SelectedIndex()), U("Сталкер"));
+}
+
+TEST_F(FindAndUndoTest, EnterDownOrTabInTheSearchGoToTheFirstFilmFoundAndCtrlFComesBack)
+{
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Down, Qt::Key_Tab}) {
+        SCOPED_TRACE(key);
+        ShowActive();
+        Filter("тарковский");   // Зеркало, Солярис, Сталкер
+        QTest::keyClick(Find().Edit1, key);
+        EXPECT_EQ(QApplication::focusWidget(), Main().ListView1);
+        ASSERT_EQ(Main().SelectedIndex(), 0);
+        EXPECT_EQ(Main().ListView1->currentIndex().row(), 0);
+
+        // Down moves through the films found; Ctrl+F goes back to the text, selected.
+        QTest::keyClick(Main().ListView1, Qt::Key_Down);
+        EXPECT_EQ(Shown().at(Main().SelectedIndex()), U("Солярис"));
+        QTest::keyClick(Main().ListView1, Qt::Key_F, Qt::ControlModifier);
+        EXPECT_EQ(Find().Edit1->selectedText(), U("тарковский"));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() == Find().Edit1; }));
+        Find().close();
+    }
+
+    // Delete then acts on the film found.
+    Filter("тарковский");
+    QTest::keyClick(Find().Edit1, Qt::Key_Return);
+    QTest::keyClick(Main().ListView1, Qt::Key_Down);
+    QTest::keyClick(Main().ListView1, Qt::Key_Delete);
+    EXPECT_EQ(Shown(), QStringList({U("Зеркало"), U("Сталкер")}));
+    QList<TFilmRecord> file = FiveFilms();
+    file[2] = TFilmRecord{};
+    EXPECT_EQ(ReadBytes(P.DefaultCatalogue()), CatalogueBytes(file));
+}
+
 // --- Undo ----------------------------------------------------------------------------------
+
+TEST_F(FindAndUndoTest, SavingAFilmUnchangedIsNoStepToTakeBack)
+{
+    const QByteArray original = ReadBytes(P.DefaultCatalogue());
+    SelectShown(ShownIndexOf("Брат"));
+    Main().Button3Click();
+    EditShown(ShownIndexOf("Асса"), "Асса");   // OK without a change
+
+    Main().UndoLastChange();
+    EXPECT_EQ(ReadBytes(P.DefaultCatalogue()), original);
+    EXPECT_EQ(Shown().at(Main().SelectedIndex()), U("Брат"));
+}
 
 TEST_F(FindAndUndoTest, CtrlZTakesBackDeletesAndEditsMostRecentFirstAndSelectsTheFilm)
 {

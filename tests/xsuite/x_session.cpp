@@ -221,6 +221,13 @@ void ProgramUnderX::Click(const QString& window, int x, int y) const
     Release();
 }
 
+void ProgramUnderX::RightClick(const QString& window, int x, int y) const
+{
+    MoveTo(window, x, y);
+    m_x.Xdo({"click", "3"});
+    Settle();
+}
+
 void ProgramUnderX::MoveTo(const QString& window, int x, int y) const
 {
     m_x.Xdo({"mousemove", "--window", window, QString::number(x), QString::number(y)});

@@ -82,6 +82,8 @@ public:
     void Type(const QString& text) const;
     // A left click at a point of a window's client area.
     void Click(const QString& window, int x, int y) const;
+    // A right click there, which opens a context menu.
+    void RightClick(const QString& window, int x, int y) const;
     // Pointer steps for drags: move to a point of the window, press or release the left button.
     void MoveTo(const QString& window, int x, int y) const;
     void Press() const;

@@ -6,6 +6,7 @@
 #include "support/film_builders.h"
 
 #include <QDir>
+#include <QRect>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -25,6 +26,39 @@ constexpr int kFormatArrowX = 249, kFormatArrowY = 154;   // the arrow of "Фо�
 constexpr int kOutputX = 232, kOutputFirstY = 31, kOutputThirdY = 57;
 
 const QString kExportCaption = QString::fromUtf8("Сохранить в HTML");
+const QString kFindCaption = QString::fromUtf8("Поиск");
+// A point on the table's first row.
+constexpr int kFirstRowX = 100, kFirstRowY = 40;
+
+// Four films in file order (and in title order), and the file after one of them was deleted.
+QList<TFilmRecord> FourFilms()
+{
+    return {Film("Alpha"), Film("Bravo"), Film("Charlie"), Film("Delta")};
+}
+QByteArray FourFilmsWithout(int deleted)
+{
+    QList<TFilmRecord> films = FourFilms();
+    films[deleted] = TFilmRecord{};
+    return CatalogueBytes(films);
+}
+
+// A window's place and size on the screen as X reports them.
+QRect WindowGeometry(const XSession& x, const QString& window)
+{
+    QRect rect;
+    for (const QString& line : x.Xdo({"getwindowgeometry", "--shell", window}).split(QLatin1Char('\n'))) {
+        const int value = line.section(QLatin1Char('='), 1).toInt();
+        if (line.startsWith("X="))
+            rect.moveLeft(value);
+        else if (line.startsWith("Y="))
+            rect.moveTop(value);
+        else if (line.startsWith("WIDTH="))
+            rect.setWidth(value);
+        else if (line.startsWith("HEIGHT="))
+            rect.setHeight(value);
+    }
+    return rect;
+}
 
 QByteArray Crlf(const QStringList& lines)
 {
@@ -69,6 +103,21 @@ protected:
         ASSERT_TRUE(Program->WaitForWindowGone(kExportCaption));
     }
 
+
+    // Starts the program on the four films with the delete confirmation off.
+    void StartOnFourFilms()
+    {
+        WriteCatalogue(Program->CataloguePath(), FourFilms());
+        WriteBytes(Program->IniPath(), Crlf({"[Prefs]", "confirm=0"}));
+        Start();
+    }
+
+    // Waits until the catalogue holds `expected`, then checks it.
+    void ExpectCatalogue(const QByteArray& expected)
+    {
+        WaitUntil([&] { return ReadBytes(Program->CataloguePath()) == expected; }, 5000);
+        EXPECT_EQ(ReadBytes(Program->CataloguePath()), expected);
+    }
 
     XSession X;
     std::optional<ProgramUnderX> Program;
@@ -232,6 +281,138 @@ TEST_F(XSuiteTest, CtrlZAfterADeleteBringsTheFilmBackIntoItsRecord)
     Program->Key({"ctrl+z"});
     WaitUntil([&] { return ReadBytes(Program->CataloguePath()) == original; });
     EXPECT_EQ(ReadBytes(Program->CataloguePath()), original);
+}
+
+TEST_F(XSuiteTest, AfterCtrlZBringsAFilmBackDownThenDeleteDeletesTheFilmAfterIt)
+{
+    StartOnFourFilms();
+    Program->Key({"Down", "Down", "Delete"});   // Bravo
+    ExpectCatalogue(FourFilmsWithout(1));
+    Program->Key({"ctrl+z"});
+    ExpectCatalogue(CatalogueBytes(FourFilms()));
+
+    Program->Key({"Down", "Delete"});
+    ExpectCatalogue(FourFilmsWithout(2));   // Charlie, the film after Bravo
+}
+
+TEST_F(XSuiteTest, AfterTheSearchClosesDownMovesOnFromTheFilmSelectedBefore)
+{
+    StartOnFourFilms();
+    Program->Key({"Down", "Down"});   // Bravo
+    Program->Key({"ctrl+f"});
+    ASSERT_FALSE(Program->WaitForWindow(kFindCaption).isEmpty());
+    Program->Key({"Escape"});
+    ASSERT_TRUE(Program->WaitForWindowGone(kFindCaption));
+
+    Program->Key({"Down", "Delete"});
+    ExpectCatalogue(FourFilmsWithout(2));   // Charlie
+}
+
+TEST_F(XSuiteTest, FromTheSearchDownGoesToTheFilmsFoundAndDeleteDeletesTheOneChosen)
+{
+    WriteCatalogue(Program->CataloguePath(), {Film("Сталкер"), Film("Alpha"), Film("Сталкер 2"), Film("Солярис")});
+    WriteBytes(Program->IniPath(), Crlf({"[Prefs]", "confirm=0"}));
+    Start();
+    Program->Key({"ctrl+f"});
+    ASSERT_FALSE(Program->WaitForWindow(kFindCaption).isEmpty());
+    Program->Type(QString::fromUtf8("сталк"));
+    Program->Key({"Down", "Down", "Delete"});   // the first found, then the second: "Сталкер 2"
+
+    ExpectCatalogue(CatalogueBytes({Film("Сталкер"), Film("Alpha"), TFilmRecord{}, Film("Солярис")}));
+}
+
+TEST_F(XSuiteTest, TheContextMenuFindsAFilmAndEnterThenDeleteDeletesTheFilmFound)
+{
+    StartOnFourFilms();
+    Program->RightClick(Program->MainWindow(), kFirstRowX, kFirstRowY);
+    Program->Key({"Down", "Down", "Down", "Down", "Return"});   // Добавить, Изменить, Удалить, Найти…
+    ASSERT_FALSE(Program->WaitForWindow(kFindCaption).isEmpty());
+    Program->Type("charl");
+    Program->Key({"Return", "Delete"});
+
+    ExpectCatalogue(FourFilmsWithout(2));
+}
+
+TEST_F(XSuiteTest, CtrlFAndCtrlZWorkWithTheRussianLayoutActive)
+{
+    StartOnFourFilms();
+    X.Run("setxkbmap", {"-layout", "ru,us"});
+    Program->Key({"Down", "Delete"});
+    ExpectCatalogue(FourFilmsWithout(0));
+    Program->Key({"ctrl+Cyrillic_ya"});   // the key of Z
+    ExpectCatalogue(CatalogueBytes(FourFilms()));
+    Program->Key({"ctrl+Cyrillic_a"});   // the key of F
+    EXPECT_FALSE(Program->WaitForWindow(kFindCaption).isEmpty());
+}
+
+TEST_F(XSuiteTest, TheSearchStandsBelowTheMainWindowCoveringNoneOfItAndFollowsIt)
+{
+    Start();
+    Program->Key({"ctrl+f"});
+    const QString find = Program->WaitForWindow(kFindCaption);
+    ASSERT_FALSE(find.isEmpty());
+    const QRect main = WindowGeometry(X, Program->MainWindow());
+    const QRect search = WindowGeometry(X, find);
+    EXPECT_FALSE(search.intersects(main));
+    EXPECT_GT(search.top(), main.bottom());
+    EXPECT_LT(search.top(), main.bottom() + 60);
+
+    X.Xdo({"windowmove", Program->MainWindow(), "40", "30"});
+    const QPoint moved = WindowGeometry(X, Program->MainWindow()).topLeft() - main.topLeft();
+    ASSERT_NE(moved, QPoint());
+    WaitUntil([&] { return WindowGeometry(X, find).topLeft() == search.topLeft() + moved; }, 3000);
+    EXPECT_EQ(WindowGeometry(X, find).topLeft(), search.topLeft() + moved);
+}
+
+TEST_F(XSuiteTest, EveryWindowAsksForNoMaximiseAndTheWindowManagerOffersNone)
+{
+    Start();
+    // The Motif hints name the buttons and functions a window wants; the window manager answers
+    // with the actions it allows.
+    const auto checkWindow = [&](const QString& window) {
+        ASSERT_FALSE(window.isEmpty());
+        const QString hints = X.Run("xprop", {"-id", window, "_MOTIF_WM_HINTS"});
+        const QStringList values = hints.section(QLatin1Char('='), 1).split(QLatin1Char(','));
+        ASSERT_GE(values.size(), 3) << hints.toStdString();
+        bool ok = false;
+        const uint functions = values[1].trimmed().toUInt(&ok, 16);
+        const uint decorations = values[2].trimmed().toUInt(&ok, 16);
+        constexpr uint kFunctionMaximise = 0x10, kFunctionClose = 0x20, kDecorationMaximise = 0x40;
+        EXPECT_EQ(functions & kFunctionMaximise, 0u) << hints.toStdString();
+        EXPECT_EQ(decorations & kDecorationMaximise, 0u) << hints.toStdString();
+        EXPECT_NE(functions & kFunctionClose, 0u) << hints.toStdString();
+        const QString actions = X.Run("xprop", {"-id", window, "_NET_WM_ALLOWED_ACTIONS"});
+        EXPECT_TRUE(actions.contains("_NET_WM_ACTION_CLOSE")) << actions.toStdString();
+        EXPECT_FALSE(actions.contains("MAXIMIZE")) << actions.toStdString();
+    };
+    {
+        SCOPED_TRACE("main window");
+        checkWindow(Program->MainWindow());
+    }
+    {
+        SCOPED_TRACE("search");
+        Program->Key({"ctrl+f"});
+        checkWindow(Program->WaitForWindow(kFindCaption));
+        Program->Key({"Escape"});
+        ASSERT_TRUE(Program->WaitForWindowGone(kFindCaption));
+    }
+    // The modal dialogs, one at a time, each opened by its button in the main window.
+    const struct {
+        QString caption;
+        int x, y;
+    } dialogs[] = {{QString::fromUtf8("Добавить запись"), kMainAddX, kMainAddY},
+                   {kExportCaption, kMainExportX, kMainExportY},
+                   {QString::fromUtf8("О программе"), 720, 20}};
+    for (const auto& dialog : dialogs) {
+        SCOPED_TRACE(dialog.caption.toStdString());
+        Program->Activate(Program->MainWindow());
+        Program->Click(Program->MainWindow(), dialog.x, dialog.y);
+        const QString window = Program->WaitForWindow(dialog.caption);
+        checkWindow(window);
+        Program->Activate(window);
+        Program->Key({"alt+F4"});
+        ASSERT_TRUE(Program->WaitForWindowGone(dialog.caption));
+    }
 }
 
 } // namespace

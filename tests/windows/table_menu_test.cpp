@@ -1,0 +1,173 @@
+// The main table's context menu: every command of the main window, found by right-clicking the
+// table or by the Menu key, with its key beside it and enabled only where it can act.
+#include "program_fixture.h"
+#include "window_helpers.h"
+
+#include "support/film_builders.h"
+#include "windows/Unit1.h"
+#include "windows/Unit2.h"
+#include "windows/Unit4.h"
+#include "windows/catalogue_menu.h"
+#include "windows/catalogue_table_model.h"
+#include "windows/find_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+namespace kadrix::test {
+namespace {
+
+using Kind = ScriptedUi::Kind;
+
+class TableMenuTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        WriteCatalogue(P.DefaultCatalogue(), {Film("Сталкер"), Film("Асса"), Film("Брат")});
+        P.WriteIni(QStringLiteral("[Prefs]\nconfirm=0\n"));
+        P.Start();
+        Main().show();
+        Main().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Main()));
+        Main().ListView1->setFocus();
+    }
+
+    void TearDown() override
+    {
+        Menu().hide();
+        if (Main().FindWindow())
+            Main().FindWindow()->close();
+    }
+
+    TForm1& Main() { return P.Form1(); }
+    TCatalogueMenu& Menu() { return *Main().TableMenu(); }
+    QStringList Shown() { return ShownColumn(Main(), ColTitle); }
+
+    // The captions of the menu's items, with the keys shown beside them ("Найти…\tCtrl+F").
+    QStringList Items()
+    {
+        QStringList items;
+        for (const QAction* action : Menu().actions())
+            items << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        return items;
+    }
+
+    // Opens the menu as a right-click on a shown row does.
+    void RightClickRow(int row)
+    {
+        QTreeView* view = Main().ListView1;
+        const QPoint point = view->visualRect(Main().Model().index(row, 0)).center();
+        QTest::mousePress(view->viewport(), Qt::RightButton, {}, point);
+        QContextMenuEvent asked(QContextMenuEvent::Mouse, point, view->viewport()->mapToGlobal(point));
+        QApplication::sendEvent(view->viewport(), &asked);
+        QTest::mouseRelease(view->viewport(), Qt::RightButton, {}, point);
+    }
+
+    ProgramFixture P;
+};
+
+TEST_F(TableMenuTest, ListsEveryCommandWithItsKeyBesideIt)
+{
+    Main().ShowTableMenu(Main().mapToGlobal(QPoint(20, 20)));
+    EXPECT_TRUE(Menu().isVisible());
+    EXPECT_EQ(Items(), QStringList({U("Добавить\tIns"), U("Изменить\tEnter"), U("Удалить\tDel"), "-",
+                                    U("Найти…\tCtrl+F"), U("Отменить\tCtrl+Z"), "-", U("Сохранить в HTML…"),
+                                    U("Сохранить в CSV…"), U("Обзор…"), U("Конвертировать старую базу…"), "-",
+                                    U("О программе")}));
+}
+
+TEST_F(TableMenuTest, ItemsForTheSelectedFilmAreEnabledOnlyWithOne)
+{
+    Main().ShowTableMenu(QPoint(0, 0));
+    EXPECT_FALSE(Menu().EditFilm->isEnabled());
+    EXPECT_FALSE(Menu().DeleteFilm->isEnabled());
+    EXPECT_TRUE(Menu().AddFilm->isEnabled());
+    EXPECT_TRUE(Menu().Find->isEnabled());
+    Menu().hide();
+
+    RightClickRow(1);   // a right-click selects its row first
+    EXPECT_TRUE(Menu().isVisible());
+    EXPECT_EQ(Main().SelectedIndex(), 1);
+    EXPECT_TRUE(Menu().EditFilm->isEnabled());
+    EXPECT_TRUE(Menu().DeleteFilm->isEnabled());
+}
+
+TEST_F(TableMenuTest, TheUndoItemNamesWhatItTakesBackAndIsDisabledWithNothingToUndo)
+{
+    const auto undoItem = [this] {
+        Main().ShowTableMenu(QPoint(0, 0));
+        const QString text = TCatalogueMenu::Caption(Menu().Undo);
+        const bool enabled = Menu().Undo->isEnabled();
+        Menu().hide();
+        return std::make_pair(text, enabled);
+    };
+    EXPECT_EQ(undoItem(), std::make_pair(U("Отменить"), false));
+
+    SelectShownRow(Main(), 1);   // "Брат"
+    Main().Button3Click();
+    EXPECT_EQ(undoItem(), std::make_pair(U("Отменить удаление «Брат»"), true));
+
+    SelectShownRow(Main(), 0);   // "Асса"
+    P.State.EditMode = kEditModeEdit;
+    P.Form2().FillFromRow(Main().SelectedRow());
+    P.Form2().show();
+    P.Form2().Edit1->setText(U("Асса 2"));
+    P.Form2().Button1Click();
+    EXPECT_EQ(undoItem(), std::make_pair(U("Отменить изменение «Асса»"), true));
+
+    // Choosing a catalogue forgets the changes, and the item says so.
+    P.Ui.FileAnswers = {P.DefaultCatalogue()};
+    Main().Button6Click();
+    EXPECT_EQ(undoItem(), std::make_pair(U("Отменить"), false));
+}
+
+TEST_F(TableMenuTest, ShiftF10OpensTheMenuAtTheSelectedRow)
+{
+    SelectShownRow(Main(), 2);
+    QTest::keyClick(Main().ListView1, Qt::Key_F10, Qt::ShiftModifier);
+    ASSERT_TRUE(Menu().isVisible());
+    const QTreeView* view = Main().ListView1;
+    const QRect row = view->visualRect(Main().Model().index(2, 0));
+    EXPECT_EQ(Menu().pos(), view->viewport()->mapToGlobal(row.bottomLeft()));
+}
+
+TEST_F(TableMenuTest, ItemsRunTheirCommands)
+{
+    // "Удалить" deletes the selected film, as Del does.
+    RightClickRow(0);
+    Menu().DeleteFilm->trigger();
+    EXPECT_EQ(Shown(), QStringList({U("Брат"), U("Сталкер")}));
+
+    // "Отменить" takes it back.
+    RightClickRow(0);
+    Menu().Undo->trigger();
+    EXPECT_EQ(Shown(), QStringList({U("Асса"), U("Брат"), U("Сталкер")}));
+
+    // "Найти…" opens the search.
+    Menu().Find->trigger();
+    ASSERT_NE(Main().FindWindow(), nullptr);
+    EXPECT_TRUE(Main().FindWindow()->isVisible());
+    Main().FindWindow()->close();
+
+    // "Сохранить в CSV…" opens the export dialog, whose save dialog then offers the CSV type.
+    WhileModal([&] { Menu().SaveCsv->trigger(); }, [&](QWidget* modal) {
+        ASSERT_EQ(modal, &P.Form4());
+        P.Ui.FileAnswers = {P.File("films")};
+        P.Form4().Button3Click();
+    });
+    EXPECT_TRUE(Exists(P.File("films.csv")));
+
+    // "Добавить" opens the editor to add a film.
+    WhileModal([&] { Menu().AddFilm->trigger(); }, [&](QWidget* modal) {
+        EXPECT_EQ(modal, &P.Form2());
+        EXPECT_EQ(modal->windowTitle(), U("Добавить запись"));
+    });
+}
+
+} // namespace
+} // namespace kadrix::test
