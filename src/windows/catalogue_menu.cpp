@@ -1,5 +1,7 @@
 #include "windows/catalogue_menu.h"
 
+#include "windows/form_style.h"
+
 #include <QAction>
 #include <QKeySequence>
 
@@ -22,6 +24,7 @@ QString WithKeys(const QString& caption, const QKeySequence& keys)
 TCatalogueMenu::TCatalogueMenu(QWidget* parent) : QMenu(parent)
 {
     setObjectName(QStringLiteral("TableMenu"));
+    setFont(FormFont());
     AddFilm = AddItem("AddFilm", QStringLiteral("Добавить"), QKeySequence(Qt::Key_Insert));
     EditFilm = AddItem("EditFilm", QStringLiteral("Изменить"), QKeySequence(Qt::Key_Enter));
     DeleteFilm = AddItem("DeleteFilm", QStringLiteral("Удалить"), QKeySequence(Qt::Key_Delete));
