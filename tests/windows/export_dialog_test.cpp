@@ -750,6 +750,45 @@ TEST_F(ExportDialogTest, TheCsvTypeWritesTheSameColumnsAndRowsForSpreadsheets)
     EXPECT_TRUE(D().isVisible());
 }
 
+TEST_F(ExportDialogTest, AfterACsvExportANameTypedWithThePageExtensionWritesThePageUnderThatName)
+{
+    Open();
+    Choose({"Год"});
+    P.Ui.FileAnswers = {P.File("films"), P.File("страница.htm")};
+    P.Ui.FilterIndexAnswers = {2};
+    QTest::mouseClick(D().Button3, Qt::LeftButton);
+    ASSERT_TRUE(Exists(P.File("films.csv")));
+
+    // The save dialog still offers the CSV type; the typed ".htm" writes the page.
+    QTest::mouseClick(D().Button3, Qt::LeftButton);
+    EXPECT_EQ(D().SaveDialog1.FilterIndex, 2);
+    EXPECT_EQ(ReadBytes(P.File("страница.htm")),
+              PageLines({"<html><head><title>список фильмов</title></head>", "<body>", "<table>",
+                         "<tr bgcolor=\"#C6D9C1\">", "<td>Год</td>", "</tr>",
+                         "<tr>", "<td>1987</td>", "</tr>", "<tr>", "<td>1997</td>", "</tr>",
+                         "<tr>", "<td>1979</td>", "</tr>",
+                         "</table><br><br>Всего: 3", "</body></html>"}));
+    EXPECT_FALSE(Exists(P.File("страница.htm.csv")));
+    EXPECT_TRUE(P.Ui.Texts(ScriptedUi::Kind::Message).isEmpty());
+}
+
+TEST_F(ExportDialogTest, AFileTypeChosenBeforeOpeningIsTheTypeTheSaveDialogOffers)
+{
+    Open();
+    Choose({"Год"});
+    P.Ui.FileAnswers = {P.File("list"), P.File("list")};
+
+    D().ChooseFileType(ExportFileType::Csv);
+    EXPECT_EQ(D().SaveDialog1.FilterIndex, 2);
+    QTest::mouseClick(D().Button3, Qt::LeftButton);
+    EXPECT_EQ(ReadBytes(P.File("list.csv")), QByteArray("\xEF\xBB\xBF") + "Год\r\n1987\r\n1997\r\n1979\r\n");
+
+    D().ChooseFileType(ExportFileType::Page);
+    EXPECT_EQ(D().SaveDialog1.FilterIndex, 1);
+    QTest::mouseClick(D().Button3, Qt::LeftButton);
+    EXPECT_TRUE(ReadBytes(P.File("list.htm")).startsWith(W("<html><head><title>список фильмов</title></head>\r\n")));
+}
+
 TEST_F(ExportDialogTest, ACsvFileThatCannotBeWrittenIsReportedAndTheDialogStaysOpen)
 {
     Open();
