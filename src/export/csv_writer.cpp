@@ -16,6 +16,7 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr char kSeparator = ';';
 constexpr char kQuote = '"';
+constexpr char kFormulaGuard = '\'';
 
 // The UTF-8 bytes of each Windows-1251 byte.
 struct Utf8Table {
@@ -44,21 +45,35 @@ bool NeedsQuotes(std::string_view text)
     return text.find_first_of(";\"\r\n") != std::string_view::npos;
 }
 
-// One field: its Windows-1251 text as UTF-8, quoted when it must be.
+// Whether a spreadsheet would run the field as a formula: it begins with one of the characters
+// OWASP's advice on CSV injection names.
+bool StartsAsFormula(std::string_view text)
+{
+    constexpr std::string_view kFormulaStarts = "=+-@\t\r";
+    return !text.empty() && kFormulaStarts.find(text.front()) != std::string_view::npos;
+}
+
+// One field: its Windows-1251 text as UTF-8, quoted when it must be. A field that would run as a
+// formula is quoted behind an apostrophe, which makes it text; a NUL byte, at which some readers
+// end a text, is written as a space.
 void AppendField(ChunkedOutput& out, std::string_view text)
 {
-    const bool quoted = NeedsQuotes(text);
-    // A byte takes at most three bytes of UTF-8, or two for a doubled quote.
-    out.Reserve(3 * text.size() + 2);
+    const bool formula = StartsAsFormula(text);
+    const bool quoted = formula || NeedsQuotes(text);
+    // A byte takes at most three bytes of UTF-8, or two for a doubled quote; then the quotes and
+    // the apostrophe.
+    out.Reserve(3 * text.size() + 3);
     if (quoted)
         out.Put(kQuote);
+    if (formula)
+        out.Put(kFormulaGuard);
     const Utf8Table& utf8 = Utf8();
     for (const char byte : text) {
         const auto index = static_cast<unsigned char>(byte);
         if (index < 0x80) {
             if (byte == kQuote)
                 out.Put(kQuote);
-            out.Put(byte);
+            out.Put(byte == '\0' ? ' ' : byte);
         } else {
             out.Put(utf8.Bytes[index].data(), utf8.Lengths[index]);
         }

@@ -2,6 +2,9 @@
 // The catalogue as a CSV file a spreadsheet opens: the chosen columns of the rows shown, UTF-8
 // with a byte-order mark, fields separated by ";", lines ended by CR LF, a header row of the
 // captions, and fields quoted (quotes doubled) when they hold ";", a quote or a line break.
+// A field beginning with "=", "+", "-", "@", a tab or a carriage return, which a spreadsheet would
+// run as a formula, is quoted with an apostrophe before its text (=1+1 is written "'=1+1"), and a
+// NUL byte is written as a space.
 #include "export/html_writer.h"
 #include "store/catalogue_rows.h"
 

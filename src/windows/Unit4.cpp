@@ -26,8 +26,9 @@ constexpr Qt::WindowFlags kWindowFlags = Qt::Dialog | Qt::CustomizeWindowHint | 
                                          | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                                          | Qt::WindowCloseButtonHint;
 
-// The save dialog's second file type, after the HTML one.
+// The save dialog's second file type, after the HTML one; its file types count from 1.
 constexpr char kCsvFileType[] = "CSV (Excel)|*.csv";
+constexpr int kPageFilterIndex = 1;
 constexpr int kCsvFilterIndex = 2;
 
 TListBox* MakeList(QWidget* parent, const char* name, int left, int top, int width, int height)
@@ -137,10 +138,13 @@ void TForm4::Button3Click()
         return;
     const THtmlPage page{EntriesOf(ListBox2), m_state.ExportColumns, CheckBox1->isChecked()};
     const CatalogueTableModel& shown = m_catalogue.ShownRows();
-    // The second file type of the save dialog writes the same columns and rows as CSV.
-    const bool csv = SaveDialog1.FilterIndex == kCsvFilterIndex;
-    const TWriteResult result = csv ? WriteCsvList(SaveDialog1.FileName, page, shown.Rows(), shown.Order())
-                                    : WriteHtmlList(SaveDialog1.FileName, page, shown.Rows(), shown.Order());
+    // The second file type of the save dialog writes the same columns and rows as CSV; the
+    // extension typed overrides the type chosen.
+    const ExportFileType chosen = SaveDialog1.FilterIndex == kCsvFilterIndex ? ExportFileType::Csv : ExportFileType::Page;
+    const TExportTarget target = ExportTarget(SaveDialog1.FileName, chosen);
+    const TWriteResult result = target.Type == ExportFileType::Csv
+                                    ? WriteCsvList(target.FileName, page, shown.Rows(), shown.Order())
+                                    : WriteHtmlList(target.FileName, page, shown.Rows(), shown.Order());
     if (!result)
         ShowFailure(m_ui, this, FileNotWritten(result.Path()));
 }
@@ -186,6 +190,11 @@ void TForm4::ListBox1DragDrop(QListWidget* list, const QPoint& point)
 void TForm4::UpdateItms()
 {
     kadrix::UpdateItms(EntriesOf(ListBox2), m_state.ExportColumns);
+}
+
+void TForm4::ChooseFileType(ExportFileType type)
+{
+    SaveDialog1.FilterIndex = type == ExportFileType::Csv ? kCsvFilterIndex : kPageFilterIndex;
 }
 
 void TForm4::setVisible(bool visible)

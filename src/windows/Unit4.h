@@ -1,5 +1,6 @@
 #pragma once
 // The export dialog: which columns the HTML page holds, in which order, and writing the page.
+#include "export/export_target.h"
 #include "windows/form_controls.h"
 #include "windows/program_state.h"
 #include "windows/reorder_list.h"
@@ -38,6 +39,9 @@ public:
     // Moves the list's selected entry to the entry under `point` (viewport coordinates).
     void ListBox1DragDrop(QListWidget* list, const QPoint& point);
     void UpdateItms();
+
+    // The file type the save dialog offers when it is next shown.
+    void ChooseFileType(ExportFileType type);
 
     void setVisible(bool visible) override;
 

@@ -19,36 +19,9 @@ void THeaderView::initStyleOptionForIndex(QStyleOptionHeader* option, int logica
     option->text = fontMetrics().elidedText(option->text, Qt::ElideRight, room);
 }
 
-TListView::TListView(QWidget* parent) : QTreeView(parent)
+TListView::TListView(QWidget* parent) : NoCurrentUntilChosen<QTreeView>(parent)
 {
     setHeader(new THeaderView(this));
-}
-
-void TListView::focusInEvent(QFocusEvent* event)
-{
-    const bool hadCurrentRow = currentIndex().isValid();
-    QTreeView::focusInEvent(event);
-    if (!hadCurrentRow && currentIndex().isValid())
-        selectionModel()->clearCurrentIndex();
-}
-
-QModelIndex TListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
-{
-    const int rows = model() ? model()->rowCount(rootIndex()) : 0;
-    if (currentIndex().isValid() || rows == 0)
-        return QTreeView::moveCursor(action, modifiers);
-    switch (action) {
-    case MoveEnd:
-        return model()->index(rows - 1, 0, rootIndex());
-    case MoveDown:
-    case MoveUp:
-    case MoveHome:
-    case MovePageDown:
-    case MovePageUp:
-        return model()->index(0, 0, rootIndex());
-    default:
-        return QTreeView::moveCursor(action, modifiers);
-    }
 }
 
 } // namespace kadrix

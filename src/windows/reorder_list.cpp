@@ -14,7 +14,7 @@ constexpr int kDragThreshold = 5;
 
 } // namespace
 
-TListBox::TListBox(QWidget* parent) : QListWidget(parent)
+TListBox::TListBox(QWidget* parent) : NoCurrentUntilChosen<QListWidget>(parent)
 {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTextElideMode(Qt::ElideNone);

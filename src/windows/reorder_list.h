@@ -1,8 +1,11 @@
 #pragma once
-// The export dialog's list box. Typed letters select the first entry from the top that begins
+// The export dialog's list box. Like the main table it has no current entry until one is picked,
+// so the first arrow key picks the first entry. Typed letters select the first entry from the top that begins
 // with the letters typed so far (letters in quick succession add up); long entries are cut at the
 // list's edge, never scrolled sideways. An entry is dragged with the left button: the list asks
 // its window whether the list under the pointer takes the drop and reports the drop to it.
+#include "windows/list_controls.h"
+
 #include <QElapsedTimer>
 #include <QListWidget>
 #include <QPoint>
@@ -11,7 +14,7 @@
 
 namespace kadrix {
 
-class TListBox : public QListWidget {
+class TListBox : public NoCurrentUntilChosen<QListWidget> {
     Q_OBJECT
 public:
     // Whether a drag from `source` may be dropped on `target`, the list under the pointer

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace kadrix {
 namespace {
 
@@ -75,6 +77,45 @@ TEST(WriteCsvList, QuotesOnlyFieldsHoldingSeparatorsQuotesOrLineBreaks)
         EXPECT_EQ(result.Path(), folder.File("out.csv"));
         const QByteArray expected = QByteArray(kBom) + "Русское название;Комментарий\r\n" + "Фильм;" + c.Written + "\r\n";
         EXPECT_EQ(test::ReadBytes(result.Path()), expected);
+    }
+}
+
+TEST(WriteCsvList, CellsASpreadsheetWouldRunAsFormulasAreWrittenAsTextWithALeadingApostrophe)
+{
+    using namespace std::string_literals;
+    const struct {
+        std::string Stored;     // the text, ASCII (the same bytes in Windows-1251 and UTF-8)
+        std::string Written;    // its field in the file
+    } cases[] = {
+        {"=1+1", "\"'=1+1\""},
+        {"=HYPERLINK(\"http://x\";\"y\")", "\"'=HYPERLINK(\"\"http://x\"\";\"\"y\"\")\""},
+        {"+1", "\"'+1\""},
+        {"-1", "\"'-1\""},
+        {"@SUM(A1)", "\"'@SUM(A1)\""},
+        {"\tx", "\"'\tx\""},
+        {"\rx", "\"'\rx\""},
+        {"=", "\"'=\""},
+        {"a\0b"s, "a b"},
+        {"\0"s, " "},
+        {"a-b", "a-b"},
+        {"1-2", "1-2"},
+        {"a=b+c@d", "a=b+c@d"},
+        {" =1", " =1"},
+        {"'=1", "'=1"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Stored);
+        TempFolder folder;
+        const QByteArray text(c.Stored.data(), qsizetype(c.Stored.size()));
+        TFilmRecord film = Film("Фильм");
+        film.Comment = text;
+        // The same text as a header caption and as a cell: every field is guarded alike.
+        const THtmlPage page{{text}, {ColComment}, false};
+        const TWriteResult result = WriteCsvList(folder.File("out.csv"), page, Rows({film}), {0});
+        ASSERT_TRUE(result.Ok());
+        const QByteArray field = QByteArray::fromStdString(c.Written);
+        EXPECT_EQ(test::ReadBytes(result.Path()), QByteArray(kBom) + field + "\r\n" + field + "\r\n");
     }
 }
 

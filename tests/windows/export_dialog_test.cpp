@@ -370,6 +370,45 @@ TEST_F(ExportDialogTest, TypingLettersSelectsTheFirstEntryBeginningWithThem)
     EXPECT_EQ(SelectedEntries(D().ListBox1), QStringList({"Формат"}));
 }
 
+struct FirstKeyCase {
+    const char* name;
+    Qt::Key key;
+    QString available;   // the entry the key selects in the available list
+    QString output;      // and in the output list
+};
+
+// A list just filled has no current entry and shows no mark, so the first arrow key picks the
+// first entry, End the last, as in the main table: on every opening, in both lists.
+TEST_F(ExportDialogTest, TheFirstKeyInAJustFilledListPicksTheFirstEntryOrForEndTheLast)
+{
+    const std::vector<FirstKeyCase> cases = {
+        {"Down", Qt::Key_Down, "Оригинальное название", "Русское название"},
+        {"Up", Qt::Key_Up, "Оригинальное название", "Русское название"},
+        {"Home", Qt::Key_Home, "Оригинальное название", "Русское название"},
+        {"PageDown", Qt::Key_PageDown, "Оригинальное название", "Русское название"},
+        {"End", Qt::Key_End, "Формат звука", "Комментарий"},
+    };
+    for (const FirstKeyCase& c : cases) {
+        for (const int list : {1, 2}) {
+            SCOPED_TRACE(testing::Message() << c.name << " in list " << list);
+            P.WriteIni(IniWithChoice({0, 4, 16}, false));
+            Open();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&D()));
+            QListWidget* box = list == 1 ? D().ListBox1 : D().ListBox2;
+            box->setFocus(Qt::TabFocusReason);
+            ASSERT_EQ(QApplication::focusWidget(), box);
+            EXPECT_EQ(box->currentItem(), nullptr);
+            EXPECT_TRUE(box->selectedItems().isEmpty());
+
+            QTest::keyClick(box, c.key);
+
+            EXPECT_EQ(SelectedEntries(box), QStringList({list == 1 ? c.available : c.output}));
+            EXPECT_EQ(box->currentItem(), box->selectedItems().value(0));
+            D().close();
+        }
+    }
+}
+
 struct TypingCase {
     const char* name;
     QStringList chosenFirst;   // moved to the output list by ">" before typing
@@ -748,6 +787,45 @@ TEST_F(ExportDialogTest, TheCsvTypeWritesTheSameColumnsAndRowsForSpreadsheets)
     EXPECT_FALSE(Exists(P.File("again.csv")));
     EXPECT_TRUE(P.Ui.Texts(ScriptedUi::Kind::Message).isEmpty());
     EXPECT_TRUE(D().isVisible());
+}
+
+TEST_F(ExportDialogTest, AfterACsvExportANameTypedWithThePageExtensionWritesThePageUnderThatName)
+{
+    Open();
+    Choose({"Год"});
+    P.Ui.FileAnswers = {P.File("films"), P.File("страница.htm")};
+    P.Ui.FilterIndexAnswers = {2};
+    QTest::mouseClick(D().Button3, Qt::LeftButton);
+    ASSERT_TRUE(Exists(P.File("films.csv")));
+
+    // The save dialog still offers the CSV type; the typed ".htm" writes the page.
+    QTest::mouseClick(D().Button3, Qt::LeftButton);
+    EXPECT_EQ(D().SaveDialog1.FilterIndex, 2);
+    EXPECT_EQ(ReadBytes(P.File("страница.htm")),
+              PageLines({"<html><head><title>список фильмов</title></head>", "<body>", "<table>",
+                         "<tr bgcolor=\"#C6D9C1\">", "<td>Год</td>", "</tr>",
+                         "<tr>", "<td>1987</td>", "</tr>", "<tr>", "<td>1997</td>", "</tr>",
+                         "<tr>", "<td>1979</td>", "</tr>",
+                         "</table><br><br>Всего: 3", "</body></html>"}));
+    EXPECT_FALSE(Exists(P.File("страница.htm.csv")));
+    EXPECT_TRUE(P.Ui.Texts(ScriptedUi::Kind::Message).isEmpty());
+}
+
+TEST_F(ExportDialogTest, AFileTypeChosenBeforeOpeningIsTheTypeTheSaveDialogOffers)
+{
+    Open();
+    Choose({"Год"});
+    P.Ui.FileAnswers = {P.File("list"), P.File("list")};
+
+    D().ChooseFileType(ExportFileType::Csv);
+    EXPECT_EQ(D().SaveDialog1.FilterIndex, 2);
+    QTest::mouseClick(D().Button3, Qt::LeftButton);
+    EXPECT_EQ(ReadBytes(P.File("list.csv")), QByteArray("\xEF\xBB\xBF") + "Год\r\n1987\r\n1997\r\n1979\r\n");
+
+    D().ChooseFileType(ExportFileType::Page);
+    EXPECT_EQ(D().SaveDialog1.FilterIndex, 1);
+    QTest::mouseClick(D().Button3, Qt::LeftButton);
+    EXPECT_TRUE(ReadBytes(P.File("list.htm")).startsWith(W("<html><head><title>список фильмов</title></head>\r\n")));
 }
 
 TEST_F(ExportDialogTest, ACsvFileThatCannotBeWrittenIsReportedAndTheDialogStaysOpen)

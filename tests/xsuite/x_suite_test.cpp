@@ -150,6 +150,18 @@ TEST_F(XSuiteTest, ALetterTypedInAFreshExportListThenRightMovesTheFirstEntryWith
     EXPECT_EQ(ReadBytes(Program->IniPath()), ExportChoiceIni({ColTitle}));
 }
 
+TEST_F(XSuiteTest, FirstDownThenRightInAFreshExportListMovesTheFirstEntry)
+{
+    Start();
+    const QString dialog = OpenExportDialog();
+    ASSERT_FALSE(dialog.isEmpty());
+
+    Program->Key({"Down", "Right"});
+    CloseExportDialog(dialog);
+
+    EXPECT_EQ(ReadBytes(Program->IniPath()), ExportChoiceIni({ColTitle}));
+}
+
 TEST_F(XSuiteTest, EnterWithTheFormatListOpenSavesTheHighlightedFormatOnce)
 {
     WriteBytes(Program->IniPath(), Crlf({"[Formats]", "default=DivX", "0=DVD"}));

@@ -1,0 +1,20 @@
+#include "export/export_target.h"
+
+#include "export/csv_writer.h"
+#include "export/html_writer.h"
+
+namespace kadrix {
+
+TExportTarget ExportTarget(const QString& typedName, ExportFileType chosenType)
+{
+    // A name that a type's rule leaves as it is already carries that type's extension.
+    if (HtmlFileName(typedName) == typedName)
+        return {ExportFileType::Page, typedName};
+    if (CsvFileName(typedName) == typedName)
+        return {ExportFileType::Csv, typedName};
+    if (chosenType == ExportFileType::Csv)
+        return {ExportFileType::Csv, CsvFileName(typedName)};
+    return {ExportFileType::Page, HtmlFileName(typedName)};
+}
+
+} // namespace kadrix
