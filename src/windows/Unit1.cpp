@@ -374,7 +374,7 @@ void TForm1::ConnectTableMenu()
     bind(m_menu->Undo, &TForm1::UndoLastChange);
     bind(m_menu->SavePage, &TForm1::Button4Click);
     ConnectHandler(m_menu->SaveCsv, &QAction::triggered, this, m_ui, [this] {
-        m_exporter->SaveDialog1.FilterIndex = 2;
+        m_exporter->ChooseFileType(ExportFileType::Csv);
         m_exporter->exec();
     });
     bind(m_menu->Browse, &TForm1::Button6Click);
