@@ -7,52 +7,135 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
 #include <QIcon>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <memory>
 
 namespace {
 
-// Whether the command line asks only for a text on the terminal, which needs no window system.
-bool AsksForTextOnly(int argc, char** argv)
+// The exit code for a command line the program does not understand, as command-line tools give.
+constexpr int kWrongCommandLine = 2;
+
+QString UsageText()
 {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--") == 0)
-            return false;
-        for (const char* option : {"-h", "--help", "-?", "--help-all", "-v", "--version"}) {
-            if (std::strcmp(argv[i], option) == 0)
-                return true;
-        }
-    }
-    return false;
+    return QStringLiteral(
+        "Использование: kadrix [ФАЙЛ]\n"
+        "Kadrix — каталог фильмов на ваших видеоносителях.\n"
+        "\n"
+        "Параметры:\n"
+        "  -h, --help     показать эту справку и выйти\n"
+        "  -v, --version  показать версию программы и выйти\n"
+        "\n"
+        "Аргументы:\n"
+        "  ФАЙЛ           открыть этот файл базы так же, как его открывает кнопка \"Обзор\":\n"
+        "                 путь к нему запоминается в настройках, а файл, которого нет,\n"
+        "                 создаётся пустым\n");
 }
 
-// The options; prints and ends the program for --help, --version and a wrong command line.
-// Returns the catalogue file named, made absolute, or an empty text.
-QString ParseCommandLine(const QCoreApplication& app)
+void Print(std::FILE* stream, const QString& text)
 {
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
+// What the command line decides: run with this catalogue file (made absolute; empty for none), or
+// end at once with this exit code, the help, the version or the complaint already printed.
+struct CommandLineDecision {
+    bool Run = false;
+    int ExitCode = 0;
+    QString Catalogue;
+};
+
+CommandLineDecision WrongCommandLine(const QString& complaint)
+{
+    Print(stderr, QStringLiteral("kadrix: ") + complaint + QStringLiteral("\n\n") + UsageText());
+    return {false, kWrongCommandLine, {}};
+}
+
+// Reads the command line without an application object, so the texts it prints and a wrong
+// command line need no window system, and every text printed is the program's own.
+CommandLineDecision DecideCommandLine(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QFile::decodeName(argv[i]);
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Kadrix: a catalogue of the films on your video media."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    parser.addPositionalArgument(
-        QStringLiteral("file"),
-        QStringLiteral("The catalogue file to open, as choosing it with \"Обзор\" does: it becomes "
-                       "the stored catalogue path, and a file that does not exist is created empty."),
-        QStringLiteral("[file]"));
-    parser.process(app);
-
-    const QStringList files = parser.positionalArguments();
-    if (files.size() > 1) {
-        std::fputs("kadrix: only one catalogue file can be opened.\n", stderr);
-        std::exit(1);
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
+    parser.addOption(help);
+    parser.addOption(version);
+    if (!parser.parse(arguments)) {
+        const QStringList unknown = parser.unknownOptionNames();
+        if (unknown.isEmpty())
+            return WrongCommandLine(QStringLiteral("неверный параметр в командной строке"));
+        const QString& name = unknown.front();
+        return WrongCommandLine(QStringLiteral("неизвестный параметр ")
+                                + (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name);
     }
+    if (parser.isSet(help)) {
+        Print(stdout, UsageText());
+        return {false, 0, {}};
+    }
+    if (parser.isSet(version)) {
+        Print(stdout, QStringLiteral("Kadrix " KADRIX_VERSION "\n"));
+        return {false, 0, {}};
+    }
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1)
+        return WrongCommandLine(QStringLiteral("можно открыть только один файл базы"));
     if (files.isEmpty() || files.front().isEmpty())
-        return {};
-    return QDir::toNativeSeparators(QDir::cleanPath(QDir::current().absoluteFilePath(files.front())));
+        return {true, 0, {}};
+    return {true, 0, QDir::toNativeSeparators(QDir::cleanPath(QDir::current().absoluteFilePath(files.front())))};
 }
+
+// The program's services, with every message also printed on the terminal while Echo is on: the
+// FILE argument was typed there, so what goes wrong with it is told there as well as in a box.
+class TerminalEchoedUi final : public kadrix::UiServices {
+public:
+    explicit TerminalEchoedUi(std::unique_ptr<kadrix::UiServices> shown)
+        : m_shown(std::move(shown))
+    {
+    }
+
+    bool Echo = false;
+
+    void ShowMessage(QWidget* parent, const QString& caption, const QString& text) override
+    {
+        EchoText(text);
+        m_shown->ShowMessage(parent, caption, text);
+    }
+    bool AskYesNo(QWidget* parent, const QString& caption, const QString& text) override
+    {
+        return m_shown->AskYesNo(parent, caption, text);
+    }
+    bool ExecuteOpenDialog(QWidget* parent, kadrix::FileDialogState& dialog) override
+    {
+        return m_shown->ExecuteOpenDialog(parent, dialog);
+    }
+    bool ExecuteSaveDialog(QWidget* parent, kadrix::FileDialogState& dialog) override
+    {
+        return m_shown->ExecuteSaveDialog(parent, dialog);
+    }
+    void OpenUrl(const QString& url) override { m_shown->OpenUrl(url); }
+    void ShowError(QWidget* parent, const QString& message) override
+    {
+        EchoText(kadrix::ErrorBoxText(message));
+        m_shown->ShowError(parent, message);
+    }
+    void Beep() override { m_shown->Beep(); }
+
+private:
+    // Printed before the box is shown, which waits for the person.
+    void EchoText(const QString& text) const
+    {
+        if (Echo)
+            Print(stderr, QStringLiteral("kadrix: ") + text + QStringLiteral("\n"));
+    }
+
+    std::unique_ptr<kadrix::UiServices> m_shown;
+};
 
 void SetApplicationNames()
 {
@@ -65,12 +148,9 @@ void SetApplicationNames()
 
 int main(int argc, char** argv)
 {
-    if (AsksForTextOnly(argc, argv)) {
-        QCoreApplication app(argc, argv);
-        SetApplicationNames();
-        ParseCommandLine(app);
-        return 0;
-    }
+    const CommandLineDecision commandLine = DecideCommandLine(argc, argv);
+    if (!commandLine.Run)
+        return commandLine.ExitCode;
 
     // X11 window managers match the desktop entry's StartupWMClass with the windows' instance
     // name, which Qt takes from RESOURCE_NAME when its first window is made; it is removed again
@@ -81,7 +161,6 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     SetApplicationNames();
-    const QString catalogue = ParseCommandLine(app);
     QApplication::setQuitOnLastWindowClosed(true);
     kadrix::LoadQtTranslations();
     // Ties the windows to the installed desktop entry, which names the same icon.
@@ -96,13 +175,16 @@ int main(int argc, char** argv)
     const kadrix::ProgramFolders folders = kadrix::StartUpFolders(QStringLiteral(KADRIX_INSTALL_BINDIR));
     state.ProgramFolder = folders.Settings;
     state.DataFolder = folders.Data;
-    const std::unique_ptr<kadrix::UiServices> ui = kadrix::MakeQtUiServices();
-    const std::unique_ptr<kadrix::ProgramWindows> windows = kadrix::CreateProgramWindows(state, *ui);
+    TerminalEchoedUi ui(kadrix::MakeQtUiServices());
+    const std::unique_ptr<kadrix::ProgramWindows> windows = kadrix::CreateProgramWindows(state, ui);
 
     windows->Form1->show();
     if (namesWindowClass)
         qunsetenv("RESOURCE_NAME");
-    if (!catalogue.isEmpty())
-        windows->Form1->OpenCatalogue(catalogue);
+    if (!commandLine.Catalogue.isEmpty()) {
+        ui.Echo = true;
+        windows->Form1->OpenCatalogue(commandLine.Catalogue);
+        ui.Echo = false;
+    }
     return QApplication::exec();
 }

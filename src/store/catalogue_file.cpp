@@ -128,13 +128,20 @@ TWriteResult NotOpened(const RecordFile& file, const QString& path)
 
 // Opens the catalogue at `path` for reading and writing and runs `write` over it; the result
 // names the path.
+// `change`, when given, receives the file's identities around a successful write.
 template <typename Write>
-TWriteResult WriteToCatalogue(const QString& path, Write write)
+TWriteResult WriteToCatalogue(const QString& path, TRecordChange* change, Write write)
 {
+    const TFileIdentity before = ReadFileIdentity(path);
     RecordFile file(kFilmRecordSize);
     if (!file.Open(path, RecordFile::Mode::ReadWrite))
         return NotOpened(file, path);
-    return write(file, path);
+    TWriteResult result = write(file, path);
+    if (result && change) {
+        change->FileBefore = before;
+        change->FileAfter = ReadFileIdentity(path);
+    }
+    return result;
 }
 
 // Runs `write` over the catalogue held in a caller's open device; the result names the device's
@@ -302,9 +309,10 @@ LoadResult LoadCatalogue(const QString& path, TCatalogueRows spare)
     return result;
 }
 
-TWriteResult AppendFilm(const QString& path, const TFilmRecord& record)
+TWriteResult AppendFilm(const QString& path, const TFilmRecord& record, TRecordChange* change)
 {
-    return WriteToCatalogue(path, [&](RecordFile& file, const QString& name) { return Append(file, name, record); });
+    return WriteToCatalogue(path, change,
+                            [&](RecordFile& file, const QString& name) { return Append(file, name, record); });
 }
 
 TWriteResult AppendFilm(QIODevice& device, const TFilmRecord& record)
@@ -314,8 +322,9 @@ TWriteResult AppendFilm(QIODevice& device, const TFilmRecord& record)
 
 TWriteResult UpdateFilm(const QString& path, const TFilmRow& keyRow, const TFilmRecord& record, TRecordChange* change)
 {
-    return WriteToCatalogue(
-        path, [&](RecordFile& file, const QString& name) { return Update(file, name, keyRow, record, change); });
+    return WriteToCatalogue(path, change, [&](RecordFile& file, const QString& name) {
+        return Update(file, name, keyRow, record, change);
+    });
 }
 
 TWriteResult UpdateFilm(QIODevice& device, const TFilmRow& keyRow, const TFilmRecord& record, TRecordChange* change)
@@ -326,7 +335,7 @@ TWriteResult UpdateFilm(QIODevice& device, const TFilmRow& keyRow, const TFilmRe
 
 TWriteResult DeleteFilm(const QString& path, const TFilmRow& keyRow, TRecordChange* change)
 {
-    return WriteToCatalogue(path,
+    return WriteToCatalogue(path, change,
                             [&](RecordFile& file, const QString& name) { return Delete(file, name, keyRow, change); });
 }
 

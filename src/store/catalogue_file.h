@@ -3,6 +3,7 @@
 // it returns. Paths are the catalogue path as the user sees it.
 #include "store/catalogue_rows.h"
 #include "store/film_record.h"
+#include "store/record_file.h"
 #include "store/write_result.h"
 
 #include <QIODevice>
@@ -32,16 +33,22 @@ LoadResult LoadCatalogue(const QString& path);
 LoadResult LoadCatalogue(const QString& path, TCatalogueRows spare);
 
 // What UpdateFilm or DeleteFilm wrote, so it can be taken back: the record's position, what it
-// held before and what was written over it. Index is -1 when nothing was written.
+// held before and what was written over it. Index is -1 when no record was rewritten (nothing
+// was written, or AppendFilm added a film). The writers that name a path also give the file's
+// identity just before and just after a successful write, so a later change can tell that the
+// file under that name is still the one written and follow the sizes Kadrix's own appends give it.
 struct TRecordChange {
     std::int64_t Index = -1;
     TFilmRecordBytes Before{};   // for a record appended by UpdateFilm: a deleted record
     TFilmRecordBytes After{};
+    TFileIdentity FileBefore;
+    TFileIdentity FileAfter;
 };
 
 // The writers succeed when the file was opened, the record written whole and the file closed;
 // a failure names the catalogue path and the system's reason. None of them ever creates the file.
-TWriteResult AppendFilm(const QString& path, const TFilmRecord& record);
+// `change`, when given, receives the file's identities (its Index stays -1).
+TWriteResult AppendFilm(const QString& path, const TFilmRecord& record, TRecordChange* change = nullptr);
 // The record of `keyRow` is the first whose seventeen texts all equal the row or, when none
 // does, the first that carries the row's key (MatchesRow).
 // Overwrites the record of `keyRow` or, when none matches, appends.

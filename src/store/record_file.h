@@ -30,6 +30,24 @@ bool IsUsableFilePath(const QString& path);
 // Why IsUsableFilePath refuses a path, in words like the system's.
 QString UnusableFilePathReason(const QString& path);
 
+// What tells a file on disk from another that later takes its name: the device and file number
+// where the system has them (a file copied over another in place keeps them, one renamed onto
+// its name does not), and the size.
+struct TFileIdentity {
+    bool Known = false;          // false when the file could not be looked at
+    std::uint64_t Device = 0;
+    std::uint64_t Number = 0;    // the inode, or the file index on Windows
+    std::int64_t Size = -1;
+
+    // True when both are known and equal: an unknown identity is never the same file.
+    bool IsSameAs(const TFileIdentity& other) const
+    {
+        return Known && other.Known && Device == other.Device && Number == other.Number && Size == other.Size;
+    }
+};
+// The identity of the file at the path as it is now; following links.
+TFileIdentity ReadFileIdentity(const QString& path);
+
 class RecordFile {
 public:
     enum class Mode {

@@ -29,6 +29,10 @@ WriteBackOutcome WriteBackRecord(const QString& path, const TRecordChange& chang
 
 void TUndoHistory::Record(const QString& path, const TRecordChange& change)
 {
+    for (Entry& entry : m_changes) {
+        if (entry.Path == path && entry.Change.FileAfter.IsSameAs(change.FileBefore))
+            entry.Change.FileAfter = change.FileAfter;
+    }
     if (change.Index < 0)
         return;
     if (DecodeFilmRecord(change.Before.data()) == DecodeFilmRecord(change.After.data()))
@@ -61,6 +65,17 @@ TUndoResult TUndoHistory::UndoLast(const QString& currentPath)
     result.Path = last.Path;
     if (last.Path != currentPath) {
         result.Outcome = UndoOutcome::OtherCatalogue;
+        return result;
+    }
+    const TFileIdentity file = ReadFileIdentity(last.Path);
+    if (!file.Known) {
+        // Gone or out of reach for now, as a failed open would be: the change waits.
+        result.Outcome = UndoOutcome::WriteFailed;
+        return result;
+    }
+    if (!file.IsSameAs(last.Change.FileAfter)) {
+        result.Outcome = UndoOutcome::RecordChanged;
+        m_changes.pop_back();
         return result;
     }
     switch (WriteBackRecord(last.Path, last.Change)) {

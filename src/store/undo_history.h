@@ -3,6 +3,16 @@
 // the bytes it held before and the bytes Kadrix wrote. A change is written back only while the
 // record still holds exactly what Kadrix wrote, so nothing another program (or another copy of
 // Kadrix) wrote since is ever overwritten.
+//
+// Every deleted record holds the same bytes, so the record alone cannot tell the catalogue from
+// another put in its place. Each change therefore also keeps the file's identity after Kadrix's
+// last write to it (device, file number, size; see TFileIdentity), and is written back only into
+// a file of that identity. Kadrix's own later writes to the same path are all handed to Record
+// with the identities around them (an added film too, with no record to take back): a change
+// whose file was, just before such a write, as Kadrix had left it follows the file to its identity
+// after it. So an add after a delete still lets the delete be taken back, while a file copied over
+// the catalogue with another size, or renamed onto its name, is refused. A write-back rewrites a
+// record in place and leaves the identity as it was.
 #include "store/catalogue_file.h"
 
 #include <QString>
@@ -24,7 +34,7 @@ enum class UndoOutcome {
     NothingToUndo,
     Undone,          // the last change was taken back
     OtherCatalogue,  // the last change was made to another catalogue path; nothing written
-    RecordChanged,   // the record changed since; nothing written and the change is forgotten
+    RecordChanged,   // the record or its file changed since; nothing written and the change is forgotten
     WriteFailed,     // the write-back failed; the change stays to be tried again
 };
 
@@ -51,12 +61,14 @@ public:
     // The most changes kept; older ones are forgotten first.
     static constexpr std::size_t kMostChanges = 10000;
 
-    // Remembers a change written to `path`. A change that wrote nothing, or that left the film's
-    // seventeen fields as they were (an editor closed by OK without a change), is no step to take back.
+    // Hears of a write Kadrix made to `path`: the changes made to the file as it was just before
+    // follow it to its identity after, and a change that rewrote a record is remembered, unless it
+    // left the film's seventeen fields as they were (an editor closed by OK without a change).
     void Record(const QString& path, const TRecordChange& change);
     // What the most recent change did; only valid while the history is not empty.
     TChangeSummary Last() const;
-    // Takes back the most recent change, when it was made to `currentPath`.
+    // Takes back the most recent change, when it was made to `currentPath` and the file there is
+    // still the one it was made in.
     TUndoResult UndoLast(const QString& currentPath);
     void Clear() { m_changes.clear(); }
     bool IsEmpty() const { return m_changes.empty(); }

@@ -306,6 +306,15 @@ void TForm1::Button7Click()
     if (!m_ui.ExecuteSaveDialog(this, SaveDialog1))
         return;
     const QString newPath = SaveDialog1.FileName;
+    // The new file is a separate catalogue: neither the one shown nor the settings file is replaced.
+    if (IsSameFile(newPath, Edit1->text())) {
+        ShowFailure(m_ui, this, OutputIsShownCatalogue());
+        return;
+    }
+    if (IsSameFile(newPath, m_state.IniPath)) {
+        ShowFailure(m_ui, this, OutputIsSettingsFile());
+        return;
+    }
     switch (ConvertOldCatalogue(oldPath, newPath).Failure()) {
     case WriteFailure::None:
         break;

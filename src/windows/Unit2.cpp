@@ -211,15 +211,14 @@ void TForm2::Button1Click()
     }
     const TFilmRecord record = FieldsToRecord();
     const QString path = m_catalogue.CataloguePath();
-    bool written = false;
-    if (m_state.EditMode == kEditModeAdd) {
-        written = AppendFilm(path, record).Ok();
-    } else {
-        TRecordChange change;
-        written = UpdateFilm(path, m_catalogue.SelectedRow(), record, &change).Ok();
-        if (written)
-            m_catalogue.RecordChange(path, change);
-    }
+    // Both writes are handed to the undo history: an added film changes the file's size, which
+    // the changes to be taken back must follow.
+    TRecordChange change;
+    const bool written = m_state.EditMode == kEditModeAdd
+        ? AppendFilm(path, record, &change).Ok()
+        : UpdateFilm(path, m_catalogue.SelectedRow(), record, &change).Ok();
+    if (written)
+        m_catalogue.RecordChange(path, change);
     if (!written) {
         // Nothing typed is lost: the dialog stays open for another try.
         ShowFailure(m_ui, this, FileNotWritten(path));

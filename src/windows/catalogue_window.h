@@ -18,7 +18,7 @@ public:
     virtual TFilmRow SelectedRow() const = 0;
     // The rows the table shows, in the order it shows them.
     virtual const CatalogueTableModel& ShownRows() const = 0;
-    // Remembers a change written to the catalogue, so that it can be taken back.
+    // Hears of every write made to the catalogue, so that changes can be taken back.
     virtual void RecordChange(const QString& path, const TRecordChange& change) = 0;
     // The reload: settings, then the catalogue file, then the sort.
     virtual void Reload() = 0;

@@ -18,6 +18,9 @@ inline QString FileNotCreated(const QString& path) { return QStringLiteral("Не
 
 // A conversion whose input and output are one file.
 inline QString SameInputAndOutput() { return QStringLiteral("Входной и выходной файл должны быть различны"); }
+// A conversion whose new file is the catalogue shown, or the settings file.
+inline QString OutputIsShownCatalogue() { return QStringLiteral("Нельзя записать новую базу поверх открытой базы"); }
+inline QString OutputIsSettingsFile() { return QStringLiteral("Нельзя записать новую базу поверх файла настроек"); }
 
 // "Обзор" refused: the settings file itself, or a name the settings file cannot hold.
 inline QString SettingsFileAsCatalogue(const QString& path)

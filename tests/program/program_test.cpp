@@ -22,37 +22,51 @@ QString CopyProgramInto(const QString& folder)
     return copy;
 }
 
-TEST(CommandLine, HelpAndVersionArePrintedWithoutAWindowSystem)
+TEST(CommandLine, IsAnsweredInRussianWithoutAWindowSystemAndAWrongOneEndsWithCodeTwo)
 {
     TempFolder home;
+    const QByteArray usage = "Использование: kadrix [ФАЙЛ]\n";
+    const QByteArray version = "Kadrix " KADRIX_VERSION "\n";
     const struct {
         QStringList Arguments;
-        QByteArray Printed;
+        int ExitCode;
+        QByteArray Out;   // how standard output begins; empty: nothing printed there
+        QByteArray Err;   // how the error output begins; empty: nothing printed there
     } cases[] = {
-        {{"--help"}, "Usage: "},
-        {{"-h"}, "[file]"},
-        {{"--help"}, "The catalogue file to open"},
-        {{"--version"}, "Kadrix " KADRIX_VERSION "\n"},
-        {{"-v"}, "Kadrix " KADRIX_VERSION "\n"},
-        {{"some.dat", "--version"}, "Kadrix " KADRIX_VERSION "\n"},
+        {{"--help"}, 0, usage, ""},
+        {{"-h"}, 0, usage, ""},
+        {{"--version"}, 0, version, ""},
+        {{"-v"}, 0, version, ""},
+        {{"some.dat", "--version"}, 0, version, ""},
+        {{"a.dat", "b.dat"}, 2, "", "kadrix: можно открыть только один файл базы\n\n" + usage},
+        {{"--bogus"}, 2, "", "kadrix: неизвестный параметр --bogus\n\n" + usage},
+        {{"a.dat", "-x"}, 2, "", "kadrix: неизвестный параметр -x\n\n" + usage},
+        {{"--help=all"}, 2, "", "kadrix: неверный параметр в командной строке\n\n" + usage},
     };
     for (const auto& c : cases) {
         const FinishedRun run = RunToEnd(kProgram, c.Arguments, UserEnvironment(home.Path()));
-        const std::string args = c.Arguments.join(' ').toStdString();
-        EXPECT_EQ(run.ExitCode, 0) << args << ": " << run.Err.toStdString();
-        EXPECT_TRUE(run.Out.contains(c.Printed)) << args << " printed: " << run.Out.toStdString();
+        SCOPED_TRACE(c.Arguments.join(' ').toStdString());
+        EXPECT_EQ(run.ExitCode, c.ExitCode) << run.Err.toStdString();
+        EXPECT_TRUE(c.Out.isEmpty() ? run.Out.isEmpty() : run.Out.startsWith(c.Out)) << run.Out.toStdString();
+        EXPECT_TRUE(c.Err.isEmpty() ? run.Err.isEmpty() : run.Err.startsWith(c.Err)) << run.Err.toStdString();
     }
     EXPECT_FALSE(Exists(home.File(".config/Kadrix"))) << "printing the help writes no settings";
+
+    const FinishedRun help = RunToEnd(kProgram, {"--help"}, UserEnvironment(home.Path()));
+    for (const QByteArray& line : {QByteArray("  -h, --help "), QByteArray("  -v, --version "),
+                                   QByteArray("  ФАЙЛ "), QByteArray("кнопка \"Обзор\"")})
+        EXPECT_TRUE(help.Out.contains(line)) << line.toStdString() << " in " << help.Out.toStdString();
 }
 
-TEST(CommandLine, MoreThanOneFileIsRefused)
+TEST(CommandLine, AFileArgumentThatCannotBeOpenedIsAlsoToldOnTheTerminal)
 {
-    TempFolder home;
-    QProcessEnvironment env = UserEnvironment(home.Path());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    const FinishedRun run = RunToEnd(kProgram, {"a.dat", "b.dat"}, env);
-    EXPECT_EQ(run.ExitCode, 1);
-    EXPECT_TRUE(run.Err.contains("only one catalogue file")) << run.Err.toStdString();
+    TempFolder program, home, work;
+    const QString copy = CopyProgramInto(program.Path());
+    ASSERT_TRUE(QDir(work.Path()).mkdir(QStringLiteral("films")));
+    const QByteArray told = "kadrix: Не удалось создать файл " + QFile::encodeName(work.File("films")) + "\n";
+
+    const QByteArray err = ErrorOutputOnceItHolds(copy, {"films"}, UserEnvironment(home.Path()), work.Path(), told);
+    EXPECT_TRUE(err.contains(told)) << err.toStdString();
 }
 
 TEST(ProgramFolder, WritableFolderKeepsTheFilesBesideTheProgramAndFileArgumentIsStoredAbsolute)

@@ -8,6 +8,10 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <system_error>
+
 namespace kadrix {
 namespace {
 
@@ -117,6 +121,61 @@ TEST(UndoHistory, WritesNothingWhereTheRecordNoLongerHoldsWhatWasWritten)
         EXPECT_EQ(history.UndoLast(path).Outcome, UndoOutcome::RecordChanged);
         EXPECT_EQ(ReadBytes(path), c.File);
         EXPECT_TRUE(history.IsEmpty());   // it can never be taken back now
+    }
+}
+
+TEST(UndoHistory, WritesBackOnlyIntoTheFileTheChangeWasMadeIn)
+{
+    const TFilmRecord a = Film("А"), b = Film("Б"), added = Film("Новый"), x = Film("Чужой");
+    // Other catalogues whose record 1, where the deleted "Б" was, Kadrix once deleted too.
+    const QByteArray otherOfEqualSize = CatalogueBytes({x, TFilmRecord{}});
+    const QByteArray otherLarger = CatalogueBytes({x, TFilmRecord{}, x});
+    const struct {
+        const char* What;
+        std::function<void(const QString& path, TUndoHistory& history)> Then;
+        UndoOutcome Outcome;
+        QByteArray File;   // at the path after the undo
+    } cases[] = {
+        {"another catalogue copied over it", [&](const QString& path, TUndoHistory&) { WriteBytes(path, otherLarger); },
+         UndoOutcome::RecordChanged, otherLarger},
+        {"another catalogue of equal size renamed onto its name",
+         [&](const QString& path, TUndoHistory&) {
+             WriteBytes(path + ".other", otherOfEqualSize);
+             std::error_code error;
+             std::filesystem::rename((path + ".other").toStdU16String(), path.toStdU16String(), error);
+             ASSERT_FALSE(error) << error.message();
+         },
+         UndoOutcome::RecordChanged, otherOfEqualSize},
+        {"a film added by Kadrix since",
+         [&](const QString& path, TUndoHistory& history) {
+             TRecordChange change;
+             ASSERT_TRUE(AppendFilm(path, added, &change));
+             history.Record(path, change);
+         },
+         UndoOutcome::Undone, CatalogueBytes({a, b, added})},
+        {"an edit since that found no record, appended, and was taken back",
+         [&](const QString& path, TUndoHistory& history) {
+             TRecordChange change;
+             ASSERT_TRUE(UpdateFilm(path, RecordToRow(Film("нет такого")), added, &change));
+             history.Record(path, change);
+             ASSERT_EQ(history.UndoLast(path).Outcome, UndoOutcome::Undone);
+         },
+         UndoOutcome::Undone, CatalogueBytes({a, b, TFilmRecord{}})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TempFolder folder;
+        const QString path = folder.File("Kadrix.dat");
+        WriteCatalogue(path, {a, b});
+        TUndoHistory history;
+        TRecordChange change;
+        ASSERT_TRUE(DeleteFilm(path, RecordToRow(b), &change));
+        history.Record(path, change);
+        c.Then(path, history);
+
+        EXPECT_EQ(history.UndoLast(path).Outcome, c.Outcome);
+        EXPECT_EQ(ReadBytes(path), c.File);
+        EXPECT_TRUE(history.IsEmpty());
     }
 }
 

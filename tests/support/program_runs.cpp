@@ -112,4 +112,28 @@ QString RunUntilFilesExist(const QString& program, const QStringList& arguments,
     return failure;
 }
 
+QByteArray ErrorOutputOnceItHolds(const QString& program, const QStringList& arguments, QProcessEnvironment env,
+                                  const QString& workFolder, const QByteArray& text)
+{
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(workFolder);
+    process.start(program, arguments);
+    if (!process.waitForStarted(kPatienceMs))
+        return process.errorString().toLocal8Bit();
+    QByteArray err;
+    const QDeadlineTimer deadline(kPatienceMs);
+    bool ended = false;
+    while (!err.contains(text) && !ended && !deadline.hasExpired()) {
+        ended = process.waitForFinished(50);
+        err += process.readAllStandardError();
+    }
+    if (!ended) {
+        process.kill();
+        process.waitForFinished();
+    }
+    return err + process.readAllStandardError();
+}
+
 } // namespace kadrix::test

@@ -28,4 +28,9 @@ FinishedRun RunToEnd(const QString& program, const QStringList& arguments, const
 QString RunUntilFilesExist(const QString& program, const QStringList& arguments, QProcessEnvironment env,
                            const QString& workFolder, const QStringList& files, bool unprivileged = false);
 
+// Starts the program on the offscreen platform in `workFolder`, waits until its error output holds
+// `text` or it ends (at most a minute), then ends it. Returns its error output.
+QByteArray ErrorOutputOnceItHolds(const QString& program, const QStringList& arguments, QProcessEnvironment env,
+                                  const QString& workFolder, const QByteArray& text);
+
 } // namespace kadrix::test

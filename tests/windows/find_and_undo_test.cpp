@@ -23,7 +23,9 @@
 #include <QTreeView>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <system_error>
 
 namespace kadrix::test {
 namespace {
@@ -454,6 +456,45 @@ TEST_F(FindAndUndoTest, AChangedRecordAnotherPathOrAFailedWriteTakesNothingBack)
     file[3] = FiveFilms()[3];
     EXPECT_EQ(ReadBytes(path), CatalogueBytes(file));
     EXPECT_EQ(P.Ui.Texts(Kind::Message).size(), 3);
+}
+
+TEST_F(FindAndUndoTest, CtrlZWritesOnlyIntoTheFileTheDeleteWasMadeIn)
+{
+    ShowActive();
+    const QString path = Main().Edit1->text();
+    // Another catalogue of the same size whose record 3, where "Брат" was, Kadrix once deleted.
+    const QList<TFilmRecord> other = {Film("Один"), Film("Два"), Film("Три"), TFilmRecord{}, Film("Пять")};
+    const QString refused = U("Это изменение нельзя отменить: запись в файле ") + path + U(" с тех пор изменена");
+    const struct {
+        const char* What;
+        std::function<void()> Then;
+        QStringList Messages;
+        QByteArray File;   // at the path after Ctrl+Z
+    } cases[] = {
+        {"another catalogue renamed onto its name",
+         [&] {
+             WriteCatalogue(P.File("other.dat"), other);
+             std::error_code error;
+             std::filesystem::rename(P.File("other.dat").toStdU16String(), path.toStdU16String(), error);
+             ASSERT_FALSE(error) << error.message();
+         },
+         {refused}, CatalogueBytes(other)},
+        {"a film added since", [&] { AddFilm("Новый"); }, {}, CatalogueBytes(FiveFilms() << Film("Новый"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        WriteCatalogue(path, FiveFilms());
+        Main().FormCreate();
+        P.Ui.ShownItems.clear();
+        SelectShown(ShownIndexOf("Брат"));
+        Main().Button3Click();
+        c.Then();
+
+        Main().ListView1->setFocus();
+        QTest::keyClick(Main().ListView1, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(P.Ui.Texts(Kind::Message), c.Messages);
+        EXPECT_EQ(ReadBytes(path), c.File);
+    }
 }
 
 TEST_F(FindAndUndoTest, ChoosingACatalogueForgetsTheChanges)

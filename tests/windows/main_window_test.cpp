@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -855,6 +856,45 @@ TEST_F(MainWindowTest, ConvertOntoItsOwnInputRefusesAndLeavesTheFileAlone)
     EXPECT_EQ(ReadBytes(oldPath), oldBytes);
     EXPECT_EQ(P.Ui.Texts(Kind::Message), QStringList{U("Входной и выходной файл должны быть различны")});
     EXPECT_EQ(P.Ui.ShownItems.back().Caption, U("Ошибка"));
+}
+
+TEST_F(MainWindowTest, ConvertOntoTheShownCatalogueOrTheSettingsFileRefusesAndLeavesBothAlone)
+{
+    StartWithFilms({"A", "B"}, QStringLiteral("[Prefs]\nconfirm=1\n"));
+    const QString oldPath = P.File("old.dat");
+    WriteBytes(oldPath, OldCatalogueBytes({OldFilm("One", "2000")}));
+    const QString link = P.File("link.dat");
+    ASSERT_TRUE(QFile::link(P.DefaultCatalogue(), link));
+    const QByteArray catalogueBefore = ReadBytes(P.DefaultCatalogue());
+    const QByteArray iniBefore = ReadBytes(P.IniPath());
+    const char* const overShown = "Нельзя записать новую базу поверх открытой базы";
+    const char* const overSettings = "Нельзя записать новую базу поверх файла настроек";
+    const struct {
+        const char* What;
+        QString Output;
+        const char* Message;
+    } cases[] = {
+        {"the shown catalogue", P.DefaultCatalogue(), overShown},
+        {"a link to the shown catalogue", link, overShown},
+        {"the shown catalogue named otherwise", P.Folder.Path() + QStringLiteral("/./Kadrix.dat"), overShown},
+        {"the settings file", P.IniPath(), overSettings},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        P.Ui.ShownItems.clear();
+        P.Ui.FileAnswers = {oldPath, c.Output};
+
+        Main().Button7Click();
+
+        ASSERT_EQ(P.Ui.ShownItems.size(), 3u);
+        EXPECT_EQ(P.Ui.ShownItems[2].What, Kind::Message);
+        EXPECT_EQ(P.Ui.ShownItems[2].Caption, U("Ошибка"));
+        EXPECT_EQ(P.Ui.ShownItems[2].Text, U(c.Message));
+        EXPECT_EQ(ReadBytes(P.DefaultCatalogue()), catalogueBefore);
+        EXPECT_EQ(ReadBytes(P.IniPath()), iniBefore);
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+    }
+    EXPECT_EQ(ShownColumn(Main(), ColTitle), (QStringList{"A", "B"}));
 }
 
 TEST_F(MainWindowTest, ConvertCancelledInEitherDialogDoesNothing)
