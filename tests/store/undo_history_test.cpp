@@ -27,6 +27,15 @@ TFilmRecordBytes Bytes(const TFilmRecord& film)
     return EncodeFilmRecord(film);
 }
 
+// Writes the two films to `path`, deletes the second and remembers that delete in `history`.
+void DeleteSecondOfTwo(const QString& path, const TFilmRecord& first, const TFilmRecord& second, TUndoHistory& history)
+{
+    WriteCatalogue(path, {first, second});
+    TRecordChange change;
+    ASSERT_TRUE(DeleteFilm(path, RecordToRow(second), &change));
+    history.Record(path, change);
+}
+
 TEST(RecordChange, DeleteAndUpdateReportThePositionAndBothContents)
 {
     TempFolder folder;
@@ -94,39 +103,13 @@ TEST(UndoHistory, TakesBackDeletesAndEditsMostRecentFirst)
     EXPECT_EQ(ReadBytes(path), CatalogueBytes({a, b, c}));
 }
 
-TEST(UndoHistory, WritesNothingWhereTheRecordNoLongerHoldsWhatWasWritten)
-{
-    const TFilmRecord a = Film("А"), b = Film("Б");
-    // What another program does to the file after Kadrix deleted "Б" (record 1).
-    const struct {
-        const char* What;
-        QByteArray File;
-    } cases[] = {
-        {"a film added in the freed slot", CatalogueBytes({a, Film("Чужой")})},
-        {"one byte of the record changed", CatalogueBytes({a, TFilmRecord{}}).replace(kFilmRecordSize + 300, 1, "x")},
-        {"the file cut short", CatalogueBytes({a})},
-        {"the file cut inside the record", CatalogueBytes({a}) + QByteArray(100, '\0')},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.What);
-        TempFolder folder;
-        const QString path = folder.File("Kadrix.dat");
-        WriteCatalogue(path, {a, b});
-        TUndoHistory history;
-        TRecordChange change;
-        ASSERT_TRUE(DeleteFilm(path, RecordToRow(b), &change));
-        history.Record(path, change);
-        WriteBytes(path, c.File);
-
-        EXPECT_EQ(history.UndoLast(path).Outcome, UndoOutcome::RecordChanged);
-        EXPECT_EQ(ReadBytes(path), c.File);
-        EXPECT_TRUE(history.IsEmpty());   // it can never be taken back now
-    }
-}
-
-TEST(UndoHistory, WritesBackOnlyIntoTheFileTheChangeWasMadeIn)
+TEST(UndoHistory, WritesBackOnlyWhereTheRecordAndItsFileAreAsKadrixLeftThem)
 {
     const TFilmRecord a = Film("А"), b = Film("Б"), added = Film("Новый"), x = Film("Чужой");
+    // What another program writes over the file after Kadrix deleted "Б" (record 1).
+    const auto written = [](const QByteArray& file) {
+        return [file](const QString& path, TUndoHistory&) { WriteBytes(path, file); };
+    };
     // Other catalogues whose record 1, where the deleted "Б" was, Kadrix once deleted too.
     const QByteArray otherOfEqualSize = CatalogueBytes({x, TFilmRecord{}});
     const QByteArray otherLarger = CatalogueBytes({x, TFilmRecord{}, x});
@@ -136,8 +119,15 @@ TEST(UndoHistory, WritesBackOnlyIntoTheFileTheChangeWasMadeIn)
         UndoOutcome Outcome;
         QByteArray File;   // at the path after the undo
     } cases[] = {
-        {"another catalogue copied over it", [&](const QString& path, TUndoHistory&) { WriteBytes(path, otherLarger); },
-         UndoOutcome::RecordChanged, otherLarger},
+        {"a film added in the freed slot", written(CatalogueBytes({a, x})), UndoOutcome::RecordChanged,
+         CatalogueBytes({a, x})},
+        {"one byte of the record changed",
+         written(CatalogueBytes({a, TFilmRecord{}}).replace(kFilmRecordSize + 300, 1, "x")), UndoOutcome::RecordChanged,
+         CatalogueBytes({a, TFilmRecord{}}).replace(kFilmRecordSize + 300, 1, "x")},
+        {"the file cut short", written(CatalogueBytes({a})), UndoOutcome::RecordChanged, CatalogueBytes({a})},
+        {"the file cut inside the record", written(CatalogueBytes({a}) + QByteArray(100, '\0')),
+         UndoOutcome::RecordChanged, CatalogueBytes({a}) + QByteArray(100, '\0')},
+        {"another catalogue copied over it", written(otherLarger), UndoOutcome::RecordChanged, otherLarger},
         {"another catalogue of equal size renamed onto its name",
          [&](const QString& path, TUndoHistory&) {
              WriteBytes(path + ".other", otherOfEqualSize);
@@ -166,16 +156,13 @@ TEST(UndoHistory, WritesBackOnlyIntoTheFileTheChangeWasMadeIn)
         SCOPED_TRACE(c.What);
         TempFolder folder;
         const QString path = folder.File("Kadrix.dat");
-        WriteCatalogue(path, {a, b});
         TUndoHistory history;
-        TRecordChange change;
-        ASSERT_TRUE(DeleteFilm(path, RecordToRow(b), &change));
-        history.Record(path, change);
+        DeleteSecondOfTwo(path, a, b, history);
         c.Then(path, history);
 
         EXPECT_EQ(history.UndoLast(path).Outcome, c.Outcome);
         EXPECT_EQ(ReadBytes(path), c.File);
-        EXPECT_TRUE(history.IsEmpty());
+        EXPECT_TRUE(history.IsEmpty());   // taken back, or never to be taken back now
     }
 }
 
