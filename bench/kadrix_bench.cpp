@@ -218,10 +218,10 @@ void BM_Sort(benchmark::State& state)
 
 // All seventeen columns in column order, coloured, with the table sorted by title as the reload
 // sorts it.
-THtmlPage AllColumnsByTitle(TForm1& form)
+TExportPage AllColumnsByTitle(TForm1& form)
 {
     form.ListView1ColumnClick(0);
-    THtmlPage page;
+    TExportPage page;
     page.HeaderCaptions = form.HeaderCaptions();
     page.ExportColumns.resize(kColumnCount);
     std::iota(page.ExportColumns.begin(), page.ExportColumns.end(), 0);
@@ -238,7 +238,7 @@ void WriteAllColumns(benchmark::State& state, const char* name, Write write)
     if (!fixture)
         return;
     TForm1& form = fixture->Form();
-    const THtmlPage page = AllColumnsByTitle(form);
+    const TExportPage page = AllColumnsByTitle(form);
     const QString output = fixture->OutputPath(QString::fromLatin1(name));
     for (auto _ : state) {
         if (!write(output, page, form.Model().Rows(), form.Model().Order()).Ok()) {

@@ -87,7 +87,7 @@ void EndLine(ChunkedOutput& out)
     out.Append(kLineEnd);
 }
 
-void WriteRows(ChunkedOutput& out, const THtmlPage& page, const TCatalogueRows& rows, const std::vector<int>& order)
+void WriteRows(ChunkedOutput& out, const TExportPage& page, const TCatalogueRows& rows, const std::vector<int>& order)
 {
     out.Append(kByteOrderMark);
     for (qsizetype i = 0; i < page.HeaderCaptions.size(); ++i) {
@@ -118,14 +118,14 @@ QString CsvFileName(const QString& chosenName)
     return chosenName + QStringLiteral(".csv");
 }
 
-TWriteResult WriteCsvList(const QString& chosenName, const THtmlPage& page, const TCatalogueRows& rows,
+TWriteResult WriteCsvList(const QString& chosenName, const TExportPage& page, const TCatalogueRows& rows,
                           const std::vector<int>& order)
 {
     return SaveWholeFile(CsvFileName(chosenName),
                          [&](QIODevice& file) { return WriteCsvList(file, page, rows, order); });
 }
 
-bool WriteCsvList(QIODevice& device, const THtmlPage& page, const TCatalogueRows& rows,
+bool WriteCsvList(QIODevice& device, const TExportPage& page, const TCatalogueRows& rows,
                   const std::vector<int>& order)
 {
     ChunkedOutput out(device);

@@ -5,7 +5,8 @@
 // A field beginning with "=", "+", "-", "@", a tab or a carriage return, which a spreadsheet would
 // run as a formula, is quoted with an apostrophe before its text (=1+1 is written "'=1+1"), and a
 // NUL byte is written as a space.
-#include "export/html_writer.h"
+#include "export/export_page.h"
+#include "store/write_result.h"
 #include "store/catalogue_rows.h"
 
 #include <QIODevice>
@@ -21,10 +22,10 @@ QString CsvFileName(const QString& chosenName);
 // Writes the page's captions and columns (its colouring does not apply) for the rows `order`
 // lists, in that order. The file is replaced only when written whole. The result's path is the
 // final name (after CsvFileName).
-TWriteResult WriteCsvList(const QString& chosenName, const THtmlPage& page, const TCatalogueRows& rows,
+TWriteResult WriteCsvList(const QString& chosenName, const TExportPage& page, const TCatalogueRows& rows,
                           const std::vector<int>& order);
 // The same file written to an open device; true when the device took every byte.
-bool WriteCsvList(QIODevice& device, const THtmlPage& page, const TCatalogueRows& rows,
+bool WriteCsvList(QIODevice& device, const TExportPage& page, const TCatalogueRows& rows,
                   const std::vector<int>& order);
 
 } // namespace kadrix

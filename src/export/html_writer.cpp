@@ -47,7 +47,7 @@ QString Extension(const QString& name)
     return name.mid(dot);
 }
 
-void WritePage(ChunkedOutput& out, const THtmlPage& page, const TCatalogueRows& rows, const std::vector<int>& order)
+void WritePage(ChunkedOutput& out, const TExportPage& page, const TCatalogueRows& rows, const std::vector<int>& order)
 {
     static const QByteArray kHead = Cp1251("<html><head><title>список фильмов</title></head>");
     static const QByteArray kTotal = Cp1251("</table><br><br>Всего: ");
@@ -90,14 +90,14 @@ QString HtmlFileName(const QString& chosenName)
     return chosenName + QStringLiteral(".htm");
 }
 
-TWriteResult WriteHtmlList(const QString& chosenName, const THtmlPage& page, const TCatalogueRows& rows,
+TWriteResult WriteHtmlList(const QString& chosenName, const TExportPage& page, const TCatalogueRows& rows,
                            const std::vector<int>& order)
 {
     return SaveWholeFile(HtmlFileName(chosenName),
                          [&](QIODevice& file) { return WriteHtmlList(file, page, rows, order); });
 }
 
-bool WriteHtmlList(QIODevice& device, const THtmlPage& page, const TCatalogueRows& rows,
+bool WriteHtmlList(QIODevice& device, const TExportPage& page, const TCatalogueRows& rows,
                    const std::vector<int>& order)
 {
     ChunkedOutput out(device);

@@ -1,11 +1,10 @@
 #pragma once
 // The HTML page of the catalogue: the chosen columns of every row, in the order shown.
+#include "export/export_page.h"
 #include "store/catalogue_rows.h"
 #include "store/write_result.h"
 
-#include <QByteArray>
 #include <QIODevice>
-#include <QList>
 #include <QString>
 #include <vector>
 
@@ -15,19 +14,13 @@ namespace kadrix {
 // lower-cased, is ".htm" or ".html".
 QString HtmlFileName(const QString& chosenName);
 
-struct THtmlPage {
-    QList<QByteArray> HeaderCaptions;   // the output list's entries, in list order
-    std::vector<int> ExportColumns;     // display columns, in export order
-    bool Colouring = false;
-};
-
 // Writes the page for the rows `order` lists (indices into rows, in display order). The page
 // replaces an earlier one only when written whole. The result's path is the final name (after
 // HtmlFileName).
-TWriteResult WriteHtmlList(const QString& chosenName, const THtmlPage& page, const TCatalogueRows& rows,
+TWriteResult WriteHtmlList(const QString& chosenName, const TExportPage& page, const TCatalogueRows& rows,
                            const std::vector<int>& order);
 // The same page written to an open device; true when the device took every byte.
-bool WriteHtmlList(QIODevice& device, const THtmlPage& page, const TCatalogueRows& rows,
+bool WriteHtmlList(QIODevice& device, const TExportPage& page, const TCatalogueRows& rows,
                    const std::vector<int>& order);
 
 } // namespace kadrix

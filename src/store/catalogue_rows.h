@@ -96,4 +96,11 @@ private:
     std::vector<std::uint32_t> m_rowStart;   // each row's offset in its block
 };
 
+// The rows as a table shows them: the loaded rows and, in display order, the indices of those
+// shown. A view that lives as long as the rows and the order it names.
+struct TShownRows {
+    const TCatalogueRows& Rows;
+    const std::vector<int>& Order;
+};
+
 } // namespace kadrix

@@ -217,6 +217,11 @@ QList<QByteArray> TForm1::HeaderCaptions() const
     return captions;
 }
 
+TShownRows TForm1::ShownRows() const
+{
+    return {m_model->Rows(), m_model->Order()};
+}
+
 QString TForm1::CataloguePath() const
 {
     return Edit1->text();

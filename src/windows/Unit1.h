@@ -50,7 +50,7 @@ public:
 
     // What the dialogs use.
     QString CataloguePath() const override;
-    const CatalogueTableModel& ShownRows() const override { return *m_model; }
+    TShownRows ShownRows() const override;
     void RecordChange(const QString& path, const TRecordChange& change) override;
     void Reload() override { FormCreate(); }
 

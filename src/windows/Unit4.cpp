@@ -5,7 +5,6 @@
 #include "export/html_writer.h"
 #include "settings/ini_file.h"
 #include "store/cp1251.h"
-#include "windows/catalogue_table_model.h"
 #include "windows/catalogue_window.h"
 #include "windows/form_style.h"
 #include "windows/handler_guard.h"
@@ -136,15 +135,15 @@ void TForm4::Button3Click()
 {
     if (!m_ui.ExecuteSaveDialog(this, SaveDialog1))
         return;
-    const THtmlPage page{EntriesOf(ListBox2), m_state.ExportColumns, CheckBox1->isChecked()};
-    const CatalogueTableModel& shown = m_catalogue.ShownRows();
+    const TExportPage page{EntriesOf(ListBox2), m_state.ExportColumns, CheckBox1->isChecked()};
+    const TShownRows shown = m_catalogue.ShownRows();
     // The second file type of the save dialog writes the same columns and rows as CSV; the
     // extension typed overrides the type chosen.
     const ExportFileType chosen = SaveDialog1.FilterIndex == kCsvFilterIndex ? ExportFileType::Csv : ExportFileType::Page;
     const TExportTarget target = ExportTarget(SaveDialog1.FileName, chosen);
     const TWriteResult result = target.Type == ExportFileType::Csv
-                                    ? WriteCsvList(target.FileName, page, shown.Rows(), shown.Order())
-                                    : WriteHtmlList(target.FileName, page, shown.Rows(), shown.Order());
+                                    ? WriteCsvList(target.FileName, page, shown.Rows, shown.Order)
+                                    : WriteHtmlList(target.FileName, page, shown.Rows, shown.Order);
     if (!result)
         ShowFailure(m_ui, this, FileNotWritten(result.Path()));
 }

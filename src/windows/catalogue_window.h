@@ -2,13 +2,12 @@
 // What the dialogs need from the main window, and nothing more: the dialogs write films and pages
 // through it without knowing the window.
 #include "store/catalogue_file.h"
+#include "store/catalogue_rows.h"
 #include "store/film_record.h"
 
 #include <QString>
 
 namespace kadrix {
-
-class CatalogueTableModel;
 
 class CatalogueWindow {
 public:
@@ -17,7 +16,7 @@ public:
     // The selected row's texts.
     virtual TFilmRow SelectedRow() const = 0;
     // The rows the table shows, in the order it shows them.
-    virtual const CatalogueTableModel& ShownRows() const = 0;
+    virtual TShownRows ShownRows() const = 0;
     // Hears of every write made to the catalogue, so that changes can be taken back.
     virtual void RecordChange(const QString& path, const TRecordChange& change) = 0;
     // The reload: settings, then the catalogue file, then the sort.

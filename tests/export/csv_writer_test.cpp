@@ -26,9 +26,9 @@ TCatalogueRows Rows(const QList<TFilmRecord>& films)
     return rows;
 }
 
-THtmlPage TitleAndComment()
+TExportPage TitleAndComment()
 {
-    return THtmlPage{{W("Русское название"), W("Комментарий")}, {ColTitle, ColComment}, false};
+    return TExportPage{{W("Русское название"), W("Комментарий")}, {ColTitle, ColComment}, false};
 }
 
 TEST(CsvFileName, AppendsCsvUnlessTheNameEndsWithItInAnyLetterCase)
@@ -111,7 +111,7 @@ TEST(WriteCsvList, CellsASpreadsheetWouldRunAsFormulasAreWrittenAsTextWithALeadi
         TFilmRecord film = Film("Фильм");
         film.Comment = text;
         // The same text as a header caption and as a cell: every field is guarded alike.
-        const THtmlPage page{{text}, {ColComment}, false};
+        const TExportPage page{{text}, {ColComment}, false};
         const TWriteResult result = WriteCsvList(folder.File("out.csv"), page, Rows({film}), {0});
         ASSERT_TRUE(result.Ok());
         const QByteArray field = QByteArray::fromStdString(c.Written);
@@ -126,7 +126,7 @@ TEST(WriteCsvList, WritesTheChosenColumnsOfTheListedRowsInTheirOrder)
     a.Year = "1987";
     TFilmRecord b = Film("Брат;2", "Brother", "VHS", 12);
     b.Year = "2000";
-    const THtmlPage page{{W("Год"), W("Носителей"), W("Оригинальное название"), W("Русское название")},
+    const TExportPage page{{W("Год"), W("Носителей"), W("Оригинальное название"), W("Русское название")},
                          {ColYear, ColMedia, ColOrigTitle, ColTitle},
                          true};
 

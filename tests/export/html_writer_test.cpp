@@ -81,7 +81,7 @@ TEST(WriteHtmlList, WritesTheChosenColumnsOfEveryRowWithAlternateCellsColoured)
 {
     TempFolder folder;
     const TCatalogueRows rows = Rows({Film("Сталкер", "Stalker", "DVD", 2), Film("Солярис", "Solaris", "DivX", 1)});
-    THtmlPage page;
+    TExportPage page;
     page.HeaderCaptions = {W("Оригинальное название"), W("Русское название"), W("Носителей")};
     page.ExportColumns = {ColOrigTitle, ColTitle, ColMedia};
     page.Colouring = true;
@@ -117,7 +117,7 @@ TEST(WriteHtmlList, WritesRowsInTheGivenOrderAndTextsUnescaped)
 {
     TempFolder folder;
     const TCatalogueRows rows = Rows({Film("<b>x</b>"), Film("A & B"), Film("Третий")});
-    THtmlPage page;
+    TExportPage page;
     page.HeaderCaptions = {W("Русское название"), W("Год")};
     page.ExportColumns = {ColTitle, ColYear};
 
@@ -154,7 +154,7 @@ TEST(WriteHtmlList, WithoutColumnsWritesAnEmptyRowPerFilm)
     TempFolder folder;
     const TCatalogueRows rows = Rows({Film("Один"), Film("Два")});
 
-    const TWriteResult result = WriteHtmlList(folder.File("empty.htm"), THtmlPage{}, rows, {0, 1});
+    const TWriteResult result = WriteHtmlList(folder.File("empty.htm"), TExportPage{}, rows, {0, 1});
 
     EXPECT_TRUE(result.Ok());
     EXPECT_EQ(test::ReadBytes(result.Path()), Page(
@@ -176,7 +176,7 @@ TEST(WriteHtmlList, EmptyCatalogueCountsZeroAndReplacesAnExistingFile)
     TempFolder folder;
     const QString name = folder.File("list.htm");
     test::WriteBytes(name, QByteArray(5000, 'z'));
-    THtmlPage page;
+    TExportPage page;
     page.HeaderCaptions = {W("Жанр")};
     page.ExportColumns = {ColGenre};
     page.Colouring = true;
@@ -205,7 +205,7 @@ TEST(WriteHtmlList, APageOfSeveralMegabytesHoldsEveryRowOnce)
         rows.Append(Film(QByteArray("Film ").append(QByteArray::number(i)).constData()));
         order.insert(order.begin(), i);
     }
-    THtmlPage page;
+    TExportPage page;
     for (int column = 0; column < kColumnCount; ++column) {
         page.HeaderCaptions.append(ColumnCaption(column));
         page.ExportColumns.push_back(column);
@@ -235,7 +235,7 @@ TEST(WriteHtmlList, ReportsAPageThatCouldNotBeWrittenWhole)
 {
     TempFolder folder;
     const TCatalogueRows rows = Rows({Film("Один")});
-    THtmlPage page;
+    TExportPage page;
     page.HeaderCaptions = {W("Русское название")};
     page.ExportColumns = {ColTitle};
 
@@ -277,7 +277,7 @@ TEST(WriteHtmlList, NeverOpensAFinalNameOfMoreThan259Bytes)
         const QString chosen = PathOfLength(folder, c.chosenBytes);
         ASSERT_EQ(chosen.size(), c.chosenBytes);
 
-        const TWriteResult result = WriteHtmlList(chosen, THtmlPage{}, TCatalogueRows{}, {});
+        const TWriteResult result = WriteHtmlList(chosen, TExportPage{}, TCatalogueRows{}, {});
 
         EXPECT_EQ(result.Ok(), c.written) << c.chosenBytes;
         EXPECT_EQ(result.Path(), chosen + ".htm");

@@ -33,7 +33,7 @@ TWriteResult WritePage(const QString& name, int films)
         rows.Append(Film("Фильм", "Film"));
         order.push_back(i);
     }
-    THtmlPage page;
+    TExportPage page;
     for (int column = 0; column < kColumnCount; ++column) {
         page.HeaderCaptions.append(ColumnCaption(column));
         page.ExportColumns.push_back(column);

@@ -27,19 +27,19 @@ using test::W;
 
 struct Writer {
     const char* name;
-    std::function<bool(QIODevice&, const THtmlPage&, const TCatalogueRows&, const std::vector<int>&)> toDevice;
-    std::function<TWriteResult(const QString&, const THtmlPage&, const TCatalogueRows&, const std::vector<int>&)> toFile;
+    std::function<bool(QIODevice&, const TExportPage&, const TCatalogueRows&, const std::vector<int>&)> toDevice;
+    std::function<TWriteResult(const QString&, const TExportPage&, const TCatalogueRows&, const std::vector<int>&)> toFile;
 };
 
 const Writer kWriters[] = {
-    {"page", [](QIODevice& d, const THtmlPage& p, const TCatalogueRows& r, const std::vector<int>& o) { return WriteHtmlList(d, p, r, o); },
-     [](const QString& n, const THtmlPage& p, const TCatalogueRows& r, const std::vector<int>& o) { return WriteHtmlList(n, p, r, o); }},
-    {"CSV", [](QIODevice& d, const THtmlPage& p, const TCatalogueRows& r, const std::vector<int>& o) { return WriteCsvList(d, p, r, o); },
-     [](const QString& n, const THtmlPage& p, const TCatalogueRows& r, const std::vector<int>& o) { return WriteCsvList(n, p, r, o); }},
+    {"page", [](QIODevice& d, const TExportPage& p, const TCatalogueRows& r, const std::vector<int>& o) { return WriteHtmlList(d, p, r, o); },
+     [](const QString& n, const TExportPage& p, const TCatalogueRows& r, const std::vector<int>& o) { return WriteHtmlList(n, p, r, o); }},
+    {"CSV", [](QIODevice& d, const TExportPage& p, const TCatalogueRows& r, const std::vector<int>& o) { return WriteCsvList(d, p, r, o); },
+     [](const QString& n, const TExportPage& p, const TCatalogueRows& r, const std::vector<int>& o) { return WriteCsvList(n, p, r, o); }},
 };
 
 struct Export {
-    THtmlPage page;
+    TExportPage page;
     TCatalogueRows rows;
     std::vector<int> order;
 };
@@ -47,7 +47,7 @@ struct Export {
 Export FilmsExport(int films)
 {
     Export e;
-    e.page = THtmlPage{{W("Русское название"), W("Комментарий")}, {ColTitle, ColComment}, true};
+    e.page = TExportPage{{W("Русское название"), W("Комментарий")}, {ColTitle, ColComment}, true};
     for (int i = 0; i < films; ++i) {
         TFilmRecord film = Film("Фильм", "Film");
         film.Comment = W("комментарий; \"в кавычках\"");
