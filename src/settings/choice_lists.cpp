@@ -3,6 +3,7 @@
 #include "settings/preferences.h"
 
 #include <charconv>
+#include <iterator>
 #include <limits>
 
 namespace kadrix {
@@ -24,31 +25,22 @@ QList<QByteArray> ReadChoiceList(const TIniFile& ini, const QByteArray& section)
     return ini.ReadSectionValues(section);
 }
 
-TValueViews ReadChoiceListViews(const TIniFile& ini, const QByteArray& section)
-{
-    return ini.ReadSectionValueViews(section);
-}
-
 void WriteChoiceList(TIniFile& ini, const QByteArray& section, const QByteArray& current,
                      const QList<QByteArray>& entries)
 {
-    // The key names (the entries' places) are written one after another into one text, which
-    // the keys then point into: a long list costs no allocation per entry.
-    QByteArray names(entries.size() * qsizetype(std::numeric_limits<int>::digits10 + 1), Qt::Uninitialized);
-    IniKeyViews keys;
-    keys.reserve(size_t(entries.size()) + 1);
-    keys.emplace_back(kDefaultKey, current);
-    char* const first = names.data();
-    char* at = first;
+    QList<std::pair<QByteArray, QByteArray>> keys;
+    keys.reserve(entries.size() + 1);
+    keys.append({kDefaultKey, current});
     for (int i = 0; i < entries.size(); ++i) {
         const QByteArray& entry = entries[i];
         if (entry == current || entry.isEmpty())
             continue;
-        char* const end = std::to_chars(at, first + names.size(), i).ptr;
-        keys.emplace_back(QByteArrayView(at, end - at), entry);
-        at = end;
+        // std::to_chars: QByteArray::number takes several times as long, felt in a long list.
+        char digits[std::numeric_limits<int>::digits10 + 2];
+        const char* const end = std::to_chars(std::begin(digits), std::end(digits), i).ptr;
+        keys.append({QByteArray(digits, end - digits), entry});
     }
-    ini.ReplaceSectionViews(section, keys);
+    ini.ReplaceSection(section, keys);
 }
 
 TNewFilmPresets ReadNewFilmPresets(const TIniFile& ini)

@@ -16,8 +16,6 @@ extern const QByteArray kTransQualitySection;  // "TransQuality"
 
 // The values of all keys of the section in file order, "default" and empty values included.
 QList<QByteArray> ReadChoiceList(const TIniFile& ini, const QByteArray& section);
-// The same as spans of the settings read, which the result keeps alive.
-TValueViews ReadChoiceListViews(const TIniFile& ini, const QByteArray& section);
 // Erases the section, writes "default" = current, then each entry i (skipping entries equal to
 // current and empty ones) as key i.
 void WriteChoiceList(TIniFile& ini, const QByteArray& section, const QByteArray& current,

@@ -1,44 +1,66 @@
 #include "settings/ini_file.h"
 
 #include "settings/ini_document.h"
-#include "settings/parsed_documents.h"
+#include "store/save_file.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
-#include <filesystem>
+#include <cstdint>
 #include <limits>
 #include <optional>
+
+#ifdef _WIN32
+#include <filesystem>
 #include <system_error>
+#else
+#include <sys/stat.h>
+#endif
 
 namespace kadrix {
 
 namespace {
 
-// What identifies one state of the file on disk: its kind, size and modification time.
+// What identifies one state of the file on disk: whether it is a regular file, which file it is
+// (where the system tells), its size and its modification time; all zero when it is missing.
 struct FileStamp {
-    std::filesystem::file_type Type = std::filesystem::file_type::none;
-    std::uintmax_t Size = 0;
-    std::filesystem::file_time_type Modified{};
+    bool Regular = false;
+    std::uint64_t Device = 0;
+    std::uint64_t Number = 0;
+    std::int64_t Size = 0;
+    std::int64_t Modified = 0;   // in the system's own units
 
     bool operator==(const FileStamp& other) const
     {
-        return Type == other.Type && Size == other.Size && Modified == other.Modified;
+        return Regular == other.Regular && Device == other.Device
+            && Number == other.Number && Size == other.Size && Modified == other.Modified;
     }
 };
 
+// Every read asks for the stamp: one status request (three where only std::filesystem serves).
 FileStamp StampOf(const QString& path)
 {
+    FileStamp stamp;
+#ifdef _WIN32
     const std::filesystem::path file(path.toStdU16String());
     std::error_code error;
-    FileStamp stamp;
-    stamp.Type = std::filesystem::status(file, error).type();
-    if (stamp.Type == std::filesystem::file_type::regular) {
-        stamp.Size = std::filesystem::file_size(file, error);
-        stamp.Modified = std::filesystem::last_write_time(file, error);
+    const std::filesystem::file_type type = std::filesystem::status(file, error).type();
+    stamp.Regular = type == std::filesystem::file_type::regular;
+    if (stamp.Regular) {
+        stamp.Size = std::int64_t(std::filesystem::file_size(file, error));
+        stamp.Modified = std::int64_t(std::filesystem::last_write_time(file, error).time_since_epoch().count());
     }
+#else
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return stamp;
+    stamp.Regular = S_ISREG(status.st_mode);
+    stamp.Device = std::uint64_t(status.st_dev);
+    stamp.Number = std::uint64_t(status.st_ino);
+    stamp.Size = std::int64_t(status.st_size);
+    stamp.Modified = std::int64_t(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
+#endif
     return stamp;
 }
 
@@ -50,34 +72,9 @@ QByteArray SingleLine(QByteArray text)
     return text;
 }
 
-bool HasLineBreak(QByteArrayView text)
+bool HasLineBreak(const QByteArray& text)
 {
-    return std::any_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; });
-}
-
-// The pairs as single lines: the caller's own texts where they have no line break, else copies
-// held by `copies` (a moved QByteArray keeps its bytes where they are, so the views stay good).
-IniKeyViews SingleLines(const IniKeyViews& keys, std::vector<QByteArray>& copies)
-{
-    IniKeyViews lines = keys;
-    for (auto& [key, value] : lines) {
-        for (QByteArrayView* text : {&key, &value}) {
-            if (HasLineBreak(*text)) {
-                copies.push_back(SingleLine(text->toByteArray()));
-                *text = copies.back();
-            }
-        }
-    }
-    return lines;
-}
-
-IniKeyViews Views(const QList<std::pair<QByteArray, QByteArray>>& keys)
-{
-    IniKeyViews views;
-    views.reserve(size_t(keys.size()));
-    for (const auto& [key, value] : keys)
-        views.emplace_back(key, value);
-    return views;
+    return text.contains('\r') || text.contains('\n');
 }
 
 QList<std::pair<QByteArray, QByteArray>> SingleLines(const QList<std::pair<QByteArray, QByteArray>>& keys)
@@ -102,18 +99,6 @@ bool CanWrite(const QString& path)
     if (info.exists())
         return info.isFile() && info.isWritable();
     return QFileInfo(info.absolutePath()).isDir();
-}
-
-// Writes the whole new text beside the old file and renames it into place, so the old file stays
-// exactly as it was unless the new one is complete.
-void ReplaceFile(const QString& path, const QByteArray& bytes)
-{
-    // Unbuffered, so a short write (a full disk) shows in write()'s count rather than being lost
-    // in a buffered flush that commit() does not check.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size()
-        || !file.commit())
-        throw SettingsWriteError(path);
 }
 
 int HexDigit(char c)
@@ -204,18 +189,17 @@ std::shared_ptr<const TIniFile::Snapshot> TIniFile::Current() const
     auto snapshot = std::make_shared<Snapshot>();
     snapshot->Stamp = stamp;
     // Only a regular file is read: a pipe would wait for a writer. Anything else reads as empty
-    // and cannot be written (CanWrite).
-    if (stamp.Type == std::filesystem::file_type::regular) {
+    // and cannot be written (CanWrite). A file too large to be the program's settings reads as
+    // one that cannot be read.
+    if (stamp.Regular) {
         QFile file(m_path);
-        if (file.open(QIODevice::ReadOnly)) {
-            const QByteArray bytes = file.readAll();
-            if (file.error() == QFileDevice::NoError)
-                snapshot->Document = ParsedDocument(m_path, bytes);
-            else
-                snapshot->Unreadable = true;
-        } else {
+        QByteArray bytes;
+        if (stamp.Size <= kMaxSettingsFileBytes && file.open(QIODevice::ReadOnly))
+            bytes = file.readAll();
+        if (file.isOpen() && file.error() == QFileDevice::NoError && bytes.size() <= kMaxSettingsFileBytes)
+            snapshot->Document = std::make_shared<const IniDocument>(IniDocument::Parse(bytes));
+        else
             snapshot->Unreadable = true;
-        }
     }
     m_snapshot = std::move(snapshot);
     return m_snapshot;
@@ -261,23 +245,12 @@ QList<QByteArray> TIniFile::ReadSection(const QByteArray& section) const
 
 QList<QByteArray> TIniFile::ReadSectionValues(const QByteArray& section) const
 {
-    const TValueViews views = ReadSectionValueViews(section);
-    QList<QByteArray> values;
-    values.reserve(qsizetype(views.Values.size()));
-    for (const QByteArrayView value : views.Values)
-        values.append(value.toByteArray());
-    return values;
-}
-
-TValueViews TIniFile::ReadSectionValueViews(const QByteArray& section) const
-{
-    TValueViews views{ReadDocument(), {}};
-    views.Values = views.Document->SectionValueViews(section, kMaxKeyListBytes);
-    for (QByteArrayView& value : views.Values) {
+    QList<QByteArray> values = ReadDocument()->SectionValues(section, kMaxKeyListBytes);
+    for (QByteArray& value : values) {
         if (value.size() > kMaxValueBytes)
             value.truncate(kMaxValueBytes);
     }
-    return views;
+    return values;
 }
 
 bool TIniFile::ValueExists(const QByteArray& section, const QByteArray& key) const
@@ -304,13 +277,15 @@ void TIniFile::Commit(IniDocument after)
         throw SettingsWriteError(m_path);
     if (after == *before->Document)
         return;
-    // The document written is kept as the bytes on disk hold it, for this object and the next.
+    // The document written is kept as the bytes on disk hold it. A file too large to read back
+    // is not written.
     const QByteArray bytes = after.Compact();
-    ReplaceFile(m_path, bytes);
+    const auto write = [&](QIODevice& file) { return file.write(bytes) == bytes.size(); };
+    if (bytes.size() > kMaxSettingsFileBytes || !SaveWholeFile(m_path, write).Ok())
+        throw SettingsWriteError(m_path);
     auto written = std::make_shared<Snapshot>();
     written->Document = std::make_shared<const IniDocument>(std::move(after));
     written->Stamp = StampOf(m_path);
-    KeepDocument(m_path, bytes, written->Document);
     m_snapshot = std::move(written);
 }
 
@@ -357,15 +332,7 @@ void TIniFile::EraseSection(const QByteArray& section)
 void TIniFile::ReplaceSection(const QByteArray& section,
                               const QList<std::pair<QByteArray, QByteArray>>& keys)
 {
-    ReplaceSectionViews(section, Views(keys));
-}
-
-void TIniFile::ReplaceSectionViews(const QByteArray& section, const IniKeyViews& keys)
-{
-    Change([&](IniDocument& document) {
-        std::vector<QByteArray> copies;
-        document.ReplaceSection(SingleLine(section), SingleLines(keys, copies));
-    });
+    Change([&](IniDocument& document) { document.ReplaceSection(SingleLine(section), SingleLines(keys)); });
 }
 
 } // namespace kadrix

@@ -1,13 +1,10 @@
 #pragma once
 // The settings (INI) file engine. An object reads the file when first asked and keeps what it
-// parsed only while the file stays unchanged on disk (same kind, size and modification time), so a
-// handler's many reads cost one parse and a value written by anyone is still seen by the next
-// read. A new object takes the document last read or written in this process when the file's
-// bytes are still the ones it stands for (parsed_documents.h). Every write replaces the whole
-// file atomically (a new file beside the old one, renamed into place). Names are compared
-// ignoring letter case; texts are Windows-1251 bytes.
-#include "settings/ini_key_views.h"
-
+// parsed only while the file stays unchanged on disk (same file, size and modification time, told
+// by one status request per read), so a handler's many reads cost one parse and a value written
+// by anyone is still seen by the next read. Every write replaces the whole file atomically (a new
+// file beside the old one, renamed into place). Names are compared ignoring letter case; texts
+// are Windows-1251 bytes.
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -34,16 +31,14 @@ private:
 
 constexpr int kMaxValueBytes = 2047;        // a value is read back at most this long
 constexpr int kMaxKeyListBytes = 16384;     // a key list, one terminating byte per name
+// A larger settings file is never read (it reads as one that cannot be read) nor written: the
+// program's own settings take a few kilobytes, and the lines of a file hundreds of megabytes
+// long would not fit in memory.
+constexpr qint64 kMaxSettingsFileBytes = qint64(64) << 20;
 
 // True when a value written to the file reads back byte for byte: no line break (written as a
 // space), no blank at either end (trimmed on reading) and no longer than a value is read back.
 bool ReadsBackUnchanged(const QByteArray& value);
-
-// Values read as spans of the document they were read from, which they keep alive.
-struct TValueViews {
-    std::shared_ptr<const IniDocument> Document;
-    std::vector<QByteArrayView> Values;
-};
 
 class TIniFile {
 public:
@@ -62,24 +57,18 @@ public:
     QList<QByteArray> ReadSection(const QByteArray& section) const;
     // ReadString of every name ReadSection lists, in that order, from one reading of the file.
     QList<QByteArray> ReadSectionValues(const QByteArray& section) const;
-    // ReadSectionValues as spans of the text read, none of them copied; inside an update they
-    // hold until the next write.
-    TValueViews ReadSectionValueViews(const QByteArray& section) const;
     // Whether the section holds the key (an empty value counts as present).
     bool ValueExists(const QByteArray& section, const QByteArray& key) const;
 
     // Writes throw SettingsWriteError before anything changes when the file cannot be replaced,
-    // and also when it exists but cannot be read, so that settings no one could read are never
-    // replaced by the few keys of one write.
+    // and also when it exists but cannot be read (or is larger than kMaxSettingsFileBytes), so
+    // that settings no one could read are never replaced by the few keys of one write.
     void WriteString(const QByteArray& section, const QByteArray& key, const QByteArray& value);
     void WriteInteger(const QByteArray& section, const QByteArray& key, int value);
     void WriteBool(const QByteArray& section, const QByteArray& key, bool value);
     void EraseSection(const QByteArray& section);
     // EraseSection followed by WriteString of each pair in order, as one replacement of the file.
     void ReplaceSection(const QByteArray& section, const QList<std::pair<QByteArray, QByteArray>>& keys);
-    // ReplaceSection with keys and values that are spans of the caller's text, each copied only
-    // into the file's new text.
-    void ReplaceSectionViews(const QByteArray& section, const IniKeyViews& keys);
     // Writes several keys of one section as WriteString one after another would, replacing the
     // file once.
     void WriteStrings(const QByteArray& section, const QList<std::pair<QByteArray, QByteArray>>& keys);

@@ -196,11 +196,11 @@ void TForm2::FormShow()
         SetFieldText(Edit4, Cp1251ToQString(presets.Year));
     }
 
-    ComboBox1->FillList(ReadChoiceListViews(ini, kFormatsSection).Values);
-    ComboBox3->FillList(ReadChoiceListViews(ini, kVQualitySection).Values);
-    ComboBox4->FillList(ReadChoiceListViews(ini, kSQualitySection).Values);
-    ComboBox2->FillList(ReadChoiceListViews(ini, kGenresSection).Values);
-    ComboBox5->FillList(ReadChoiceListViews(ini, kTransQualitySection).Values);
+    ComboBox1->FillList(ReadChoiceList(ini, kFormatsSection));
+    ComboBox3->FillList(ReadChoiceList(ini, kVQualitySection));
+    ComboBox4->FillList(ReadChoiceList(ini, kSQualitySection));
+    ComboBox2->FillList(ReadChoiceList(ini, kGenresSection));
+    ComboBox5->FillList(ReadChoiceList(ini, kTransQualitySection));
 }
 
 void TForm2::Button1Click()

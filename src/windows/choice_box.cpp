@@ -11,9 +11,6 @@
 #include <QLineEdit>
 #include <QStringListModel>
 
-#include <algorithm>
-#include <string_view>
-
 namespace kadrix {
 
 namespace {
@@ -55,11 +52,6 @@ void TComboBox::SetFieldText(const QString& text)
 QList<QByteArray> TComboBox::Entries() const
 {
     const QStringList items = ListModel(this)->stringList();
-    // The list as filled is still the model's own (any change would have made the model a copy
-    // of its own): the bytes it was filled from are the entries, since every byte converts to
-    // text and back unchanged.
-    if (items.constData() == m_filledItems.constData() && items.size() == m_filledItems.size())
-        return m_filledEntries;
     QList<QByteArray> entries;
     entries.reserve(items.size());
     for (const QString& item : items)
@@ -70,31 +62,18 @@ QList<QByteArray> TComboBox::Entries() const
 void TComboBox::EmptyList()
 {
     const QString text = lineEdit()->text();
-    // The texts of the list stay with m_filledItems, for a refill with the same entries.
     ListModel(this)->setStringList({});
     SetFieldText(text);
 }
 
-void TComboBox::FillList(const std::vector<QByteArrayView>& entries)
+void TComboBox::FillList(const QList<QByteArray>& entries)
 {
     const QString text = lineEdit()->text();
-    // Entries as the list was last filled with are not converted again.
-    const bool same = qsizetype(entries.size()) == m_filledEntries.size()
-        && std::equal(entries.begin(), entries.end(), m_filledEntries.begin(),
-                      [](QByteArrayView entry, const QByteArray& filled) { return entry == filled; });
-    if (!same) {
-        QStringList items;
-        QList<QByteArray> bytes;
-        items.reserve(qsizetype(entries.size()));
-        bytes.reserve(qsizetype(entries.size()));
-        for (const QByteArrayView entry : entries) {
-            bytes.append(entry.toByteArray());
-            items.append(Cp1251ToQString(std::string_view(entry.data(), size_t(entry.size()))));
-        }
-        m_filledItems = items;
-        m_filledEntries = bytes;
-    }
-    ListModel(this)->setStringList(m_filledItems);
+    QStringList items;
+    items.reserve(entries.size());
+    for (const QByteArray& entry : entries)
+        items.append(Cp1251ToQString(entry));
+    ListModel(this)->setStringList(items);
     setCurrentIndex(findText(text));
     SetFieldText(text);
 }

@@ -2,12 +2,8 @@
 // The record editor's completing drop-down: an editable list of entries whose field completes
 // what is typed from the entries, case ignored, in the entry's own spelling.
 #include <QByteArray>
-#include <QByteArrayView>
 #include <QComboBox>
 #include <QList>
-#include <QStringList>
-
-#include <vector>
 
 namespace kadrix {
 
@@ -25,7 +21,7 @@ public:
     // Empties the list; the text in the field stays.
     void EmptyList();
     // Adds the entries (Windows-1251) to the list; the text in the field stays.
-    void FillList(const std::vector<QByteArrayView>& entries);
+    void FillList(const QList<QByteArray>& entries);
 
     bool event(QEvent* event) override;
 
@@ -44,10 +40,6 @@ private:
     void TakeEntrySpelling();
 
     bool m_listTakingEnter = false;   // the open list is handling Enter before KeyDown is reported
-    // The list as FillList last made it (shared with the model while the model leaves it alone)
-    // and the bytes it was made from, kept when the list is emptied.
-    QStringList m_filledItems;
-    QList<QByteArray> m_filledEntries;
 };
 
 } // namespace kadrix
