@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: deps configure build run test clean test-sanitize fuzz bench bench-start install package
+.PHONY: deps configure build run test test-clang clean test-sanitize fuzz bench bench-start install package
 
 deps:
 	scripts/install-deps
@@ -62,6 +62,20 @@ bench-start:
 	@cmake --build $(BUILD_DIR) --target kadrix kadrix-gen kadrix-window-timer --parallel $(JOBS) 1>&2
 	@bench/start-to-window $(BUILD_DIR) $(START_RUNS) $(START_SIZES)
 
+# The same tree built with Clang (the compiler `make fuzz` uses) in its own folder, warnings as
+# errors as with GCC: the program, the tests and the benchmarks, then the tests of that build. It
+# leaves out the X suite (kadrix_x_suite, the tests named XSuiteTest.*) and the Debian package tests
+# (deb_package_built, DebPackage.*): they check the program from outside, through X and through
+# dpkg, and `make test` already runs them; here they would only take minutes to prove it again.
+CLANG_DIR ?= build-clang
+CLANG_CXX ?= clang++-14
+
+test-clang: deps
+	cmake -S . -B $(CLANG_DIR) -DCMAKE_BUILD_TYPE=Release -DKADRIX_TESTS=ON -DCMAKE_CXX_COMPILER=$(CLANG_CXX)
+	cmake --build $(CLANG_DIR) --parallel $(JOBS)
+	cd $(CLANG_DIR) && QT_QPA_PLATFORM=offscreen \
+	  ctest --output-on-failure --parallel $(JOBS) -E '^(XSuiteTest\.|DebPackage\.|deb_package_built$$)'
+
 # Checked builds, each in its own folder: the whole suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and the fuzz targets run for FUZZ_SECONDS each.
 SANITIZE_DIR ?= build-asan
@@ -78,7 +92,7 @@ test-sanitize: deps
 
 fuzz:
 	scripts/install-deps --fuzz
-	cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
+	cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=$(CLANG_CXX) \
 	  -DKADRIX_TESTS=OFF -DKADRIX_FUZZ=ON
 	cmake --build $(FUZZ_DIR) --target kadrix_fuzz_targets --parallel $(JOBS)
 	fuzz/run-fuzz $(FUZZ_DIR) $(FUZZ_SECONDS)

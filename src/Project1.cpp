@@ -166,7 +166,7 @@ int main(int argc, char** argv)
     // Ties the windows to the installed desktop entry, which names the same icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(KADRIX_APP_ID));
     QIcon icon;
-    for (const int size : {16, 24, 32, 48, 64, 128, 256})
+    for (const int size : {KADRIX_ICON_SIZES})
         icon.addFile(QStringLiteral(":/icons/" KADRIX_APP_ID "-%1.png").arg(size), QSize(size, size));
     QApplication::setWindowIcon(icon);
 

@@ -34,7 +34,7 @@ TForm3::TForm3(UiServices& ui, QWidget* parent) : FormDialog(parent), m_ui(ui)
     setFixedSize(224, 134);
     move(248, 156);
 
-    Label1 = AddLabel("Label1", QStringLiteral("Kadrix   v.1.2"), 56, 8, 112, 20);
+    Label1 = AddLabel("Label1", QStringLiteral("Kadrix   v." KADRIX_VERSION), 56, 8, 112, 20);
     QFont titleFont = FormFont(16);
     titleFont.setBold(true);
     Label1->setFont(titleFont);

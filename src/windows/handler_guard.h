@@ -26,6 +26,17 @@ bool RunHandler(QWidget* window, UiServices& ui, Body&& body)
     }
 }
 
+// Calls the handler with the signal's arguments when it takes them, otherwise with none. Both
+// calls depend on this template's parameters, so only the one chosen is ever compiled.
+template <class Handler, class... Args>
+void CallHandler(const Handler& handler, Args&... args)
+{
+    if constexpr (std::is_invocable_v<const Handler&, Args&...>)
+        handler(args...);
+    else
+        handler();
+}
+
 // Connects a control's signal to a handler of `window`, run inside RunHandler. The handler takes
 // the signal's arguments, or none.
 template <class Sender, class Signal, class Handler>
@@ -33,12 +44,7 @@ QMetaObject::Connection ConnectHandler(Sender* sender, Signal signal, QWidget* w
                                        Handler handler)
 {
     return QObject::connect(sender, signal, window, [window, &ui, handler](auto&&... args) -> void {
-        RunHandler(window, ui, [&] {
-            if constexpr (std::is_invocable_v<const Handler&, decltype(args)...>)
-                handler(args...);
-            else
-                handler();
-        });
+        RunHandler(window, ui, [&] { CallHandler(handler, args...); });
     });
 }
 

@@ -94,8 +94,8 @@ TEST(DebPackage, InstallsTheProgramDesktopEntryMetainfoAndIconsAndNothingElse)
     EXPECT_EQ(unpacked, expected);
 
     EXPECT_TRUE(QFileInfo(Installed(root.Path(), KADRIX_INSTALL_BINDIR "/kadrix")).isExecutable());
-    // The validated sources are what is installed.
-    const QString source = QStringLiteral(KADRIX_PACKAGING_SOURCE "/");
+    // The validated files are what is installed.
+    const QString source = QStringLiteral(KADRIX_PACKAGING_FILES "/");
     for (const QString& file : {kAppId + ".desktop", kAppId + ".metainfo.xml"}) {
         const QString folder = file.endsWith(".desktop") ? "applications/" : "metainfo/";
         EXPECT_EQ(ReadBytes(Installed(root.Path(), KADRIX_INSTALL_DATADIR "/" + folder + file)), ReadBytes(source + file))

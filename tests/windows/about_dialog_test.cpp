@@ -28,7 +28,7 @@ TEST_F(AboutDialogTest, HasItsDesignedCaptionSizeAndControls)
     EXPECT_FALSE(Form.windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(Form.windowFlags() & Qt::WindowMaximizeButtonHint);
 
-    EXPECT_EQ(Form.Label1->text(), QStringLiteral("Kadrix   v.1.2"));
+    EXPECT_EQ(Form.Label1->text(), QStringLiteral("Kadrix   v." KADRIX_VERSION));
     EXPECT_EQ(Form.Label1->geometry(), QRect(56, 8, 112, 20));
     EXPECT_TRUE(Form.Label1->font().bold());
     EXPECT_EQ(Form.Label1->font().pixelSize(), 16);
