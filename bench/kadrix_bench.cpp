@@ -11,12 +11,14 @@
 
 #include "export/csv_writer.h"
 #include "export/html_writer.h"
+#include "store/catalogue_backups.h"
 #include "store/catalogue_file.h"
 #include "store/cp1251.h"
 #include "store/film_filter.h"
 #include "windows/catalogue_table_model.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -127,6 +129,27 @@ void BM_StreamRead(benchmark::State& state)
         }
         benchmark::DoNotOptimize(buffer.data());
         benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * fixture->FileBytes());
+}
+
+// The backup before the first change of a run: the whole catalogue copied into a fresh
+// generations folder (the file system's own copy where it has one), renamed into place.
+void BM_Backup(benchmark::State& state)
+{
+    CatalogueFixture* fixture = ReadyFixture(state);
+    if (!fixture)
+        return;
+    QTemporaryDir folder;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QDir(folder.filePath(QStringLiteral("backups"))).removeRecursively();
+        TCatalogueBackups backups(folder.filePath(QStringLiteral("backups")));
+        state.ResumeTiming();
+        if (backups.BackUpBeforeFirstChange(fixture->CataloguePath()).Outcome() != BackupOutcome::Made) {
+            state.SkipWithError("cannot back the catalogue up");
+            break;
+        }
     }
     state.SetBytesProcessed(state.iterations() * fixture->FileBytes());
 }
@@ -325,6 +348,7 @@ void RegisterBenchmarks(const std::vector<std::int64_t>& sizes, bool once)
             benchmark::RegisterBenchmark("BM_RawRead", BM_RawRead)->Arg(films),
             benchmark::RegisterBenchmark("BM_StreamRead", BM_StreamRead)->Arg(films),
             benchmark::RegisterBenchmark("BM_LoadCatalogue", BM_LoadCatalogue)->Arg(films),
+            benchmark::RegisterBenchmark("BM_Backup", BM_Backup)->Arg(films),
             benchmark::RegisterBenchmark("BM_Reload", BM_Reload)->Arg(films),
             benchmark::RegisterBenchmark("BM_ReloadAfterEdit", BM_ReloadAfterEdit)->Arg(films),
             benchmark::RegisterBenchmark("BM_Sort", BM_Sort)->Args({films, 0})->Args({films, 4})->Args({films, 16}),

@@ -250,6 +250,8 @@ void TForm1::Button3Click()
     if (CheckBox1->isChecked() && !m_ui.AskYesNo(this, ConfirmCaption(), AreYouSure()))
         return;
     const QString path = Edit1->text();
+    if (!BackUpBeforeChange(path))
+        return;
     const int index = SelectedIndex();
     TRecordChange change;
     if (!DeleteFilm(path, SelectedRow(), &change)) {
@@ -318,6 +320,9 @@ void TForm1::Button7Click()
         ShowFailure(m_ui, this, OutputIsSettingsFile());
         return;
     }
+    // An existing file the conversion would replace is kept as a generation of its own first.
+    if (!ChangeBackups().BeforeReplacing(this, newPath))
+        return;
     switch (ConvertOldCatalogue(oldPath, newPath).Failure()) {
     case WriteFailure::None:
         break;

@@ -3,6 +3,7 @@
 #include "store/film_record.h"
 #include "store/undo_history.h"
 #include "windows/catalogue_window.h"
+#include "windows/change_backups.h"
 #include "windows/program_state.h"
 #include "windows/ui_services.h"
 
@@ -23,6 +24,7 @@ class TForm3;
 class TForm4;
 class TFindWindow;
 class TCatalogueMenu;
+class TBackupsWindow;
 
 class TForm1 : public QWidget, public CatalogueWindow {
     Q_OBJECT
@@ -53,6 +55,7 @@ public:
     TShownRows ShownRows() const override;
     void RecordChange(const QString& path, const TRecordChange& change) override;
     void Reload() override { FormCreate(); }
+    bool BackUpBeforeChange(const QString& path) override;
 
     // Handlers.
     void Button1Click();
@@ -78,6 +81,12 @@ public:
     TCatalogueMenu* TableMenu() const { return m_menu; }
     // The context menu's undo item text for the last change; empty when there is nothing to undo.
     QString UndoItemText() const;
+    // The context menu's "Резервные копии…": the generations of the catalogue shown.
+    void ShowBackupsWindow();
+    // The backups window; null until it is first opened.
+    TBackupsWindow* BackupsWindow() const { return m_backupsWindow; }
+    // This run's backups of the catalogues it changes.
+    TChangeBackups& ChangeBackups();
 
     QTreeView* ListView1 = nullptr;
     QPushButton* Button1 = nullptr;
@@ -129,6 +138,8 @@ private:
     TFindWindow* m_find = nullptr;
     TCatalogueMenu* m_menu = nullptr;
     TUndoHistory m_undo;
+    std::unique_ptr<TChangeBackups> m_backups;
+    TBackupsWindow* m_backupsWindow = nullptr;
 };
 
 } // namespace kadrix

@@ -211,6 +211,9 @@ void TForm2::Button1Click()
     }
     const TFilmRecord record = FieldsToRecord();
     const QString path = m_catalogue.CataloguePath();
+    // Without a backup the person chose not to go on: the dialog stays open with what was typed.
+    if (!m_catalogue.BackUpBeforeChange(path))
+        return;
     // Both writes are handed to the undo history: an added film changes the file's size, which
     // the changes to be taken back must follow.
     TRecordChange change;

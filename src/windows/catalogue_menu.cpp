@@ -35,6 +35,7 @@ TCatalogueMenu::TCatalogueMenu(QWidget* parent) : QMenu(parent)
     SavePage = AddItem("SavePage", QStringLiteral("Сохранить в HTML…"));
     SaveCsv = AddItem("SaveCsv", QStringLiteral("Сохранить в CSV…"));
     Browse = AddItem("Browse", QStringLiteral("Обзор…"));
+    Backups = AddItem("Backups", QStringLiteral("Резервные копии…"));
     Convert = AddItem("Convert", QStringLiteral("Конвертировать старую базу…"));
     addSeparator();
     About = AddItem("About", QStringLiteral("О программе"));

@@ -29,6 +29,7 @@ public:
     QAction* SavePage = nullptr;        // "Сохранить в HTML…"
     QAction* SaveCsv = nullptr;         // "Сохранить в CSV…"
     QAction* Browse = nullptr;          // "Обзор…"
+    QAction* Backups = nullptr;         // "Резервные копии…"
     QAction* Convert = nullptr;         // "Конвертировать старую базу…"
     QAction* About = nullptr;           // "О программе"
 

@@ -21,6 +21,9 @@ public:
     virtual void RecordChange(const QString& path, const TRecordChange& change) = 0;
     // The reload: settings, then the catalogue file, then the sort.
     virtual void Reload() = 0;
+    // Before a change to the catalogue at `path`: its backup for this run. False when none could
+    // be made and the person chose not to go on; the change is then not made.
+    virtual bool BackUpBeforeChange(const QString& path) = 0;
 
 protected:
     ~CatalogueWindow() = default;

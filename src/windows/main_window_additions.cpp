@@ -51,6 +51,7 @@ void TForm1::ConnectTableMenu()
         m_exporter->exec();
     });
     bind(m_menu->Browse, &TForm1::Button6Click);
+    bind(m_menu->Backups, &TForm1::ShowBackupsWindow);
     bind(m_menu->Convert, &TForm1::Button7Click);
     bind(m_menu->About, &TForm1::Button5Click);
 }
@@ -77,6 +78,8 @@ void TForm1::UndoLastChange()
         return;
     }
     const QString path = Edit1->text();
+    if (!BackUpBeforeChange(path))
+        return;
     const TUndoResult undone = m_undo.UndoLast(path);
     switch (undone.Outcome) {
     case UndoOutcome::NothingToUndo:

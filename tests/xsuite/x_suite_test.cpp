@@ -345,6 +345,26 @@ TEST_F(XSuiteTest, TheContextMenuFindsAFilmAndEnterThenDeleteDeletesTheFilmFound
     ExpectCatalogue(FourFilmsWithout(2));
 }
 
+TEST_F(XSuiteTest, AfterDeleteHeldDownEmptiesTheCatalogueRestoringTheNewestBackupBringsItBackByteForByte)
+{
+    StartOnFourFilms();
+    const QByteArray original = ReadBytes(Program->CataloguePath());
+    Program->Key({"Down", "Delete", "Delete", "Delete", "Delete", "Delete"});
+    ExpectCatalogue(CatalogueBytes({TFilmRecord{}, TFilmRecord{}, TFilmRecord{}, TFilmRecord{}}));
+
+    // With no film selected: Добавить, Найти…, Отменить, HTML, CSV, Обзор…, Резервные копии…
+    Program->RightClick(Program->MainWindow(), kFirstRowX, kFirstRowY);
+    Program->Key({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return"});
+    ASSERT_FALSE(Program->WaitForWindow(QString::fromUtf8("Резервные копии")).isEmpty());
+    // The newest generation is selected in the list, which has the keyboard; Tab to "Восстановить".
+    Program->Key({"Tab", "Return"});
+    ASSERT_FALSE(Program->WaitForWindow(QString::fromUtf8("Подтверждение")).isEmpty());
+    Program->Key({"Return"});
+
+    ExpectCatalogue(original);
+    EXPECT_TRUE(Program->WaitForWindowGone(QString::fromUtf8("Резервные копии")));
+}
+
 TEST_F(XSuiteTest, CtrlFAndCtrlZWorkWithTheRussianLayoutActive)
 {
     StartOnFourFilms();

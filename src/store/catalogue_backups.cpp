@@ -1,0 +1,349 @@
+#include "store/catalogue_backups.h"
+
+#include "store/file_copy.h"
+#include "store/film_record.h"
+#include "store/record_file.h"
+#include "store/save_file.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <system_error>
+
+namespace kadrix {
+
+namespace {
+
+const QString kNameFormat = QStringLiteral("yyyyMMdd-HHmmss-zzz");
+const QString kGenerationSuffix = QStringLiteral(".dat");
+const QString kPartPrefix = QStringLiteral("~");
+const QString kPartSuffix = QStringLiteral(".part");
+// A temporary copy older than this was left by a run that ended while copying.
+constexpr int kStalePartSeconds = 600;
+constexpr int kNameChars = 64;
+constexpr qint64 kBlockBytes = qint64(1) << 20;
+
+std::filesystem::path FsPath(const QString& path)
+{
+    return std::filesystem::path(path.toStdU16String());
+}
+
+QString Reason(const std::error_code& error)
+{
+    return QString::fromStdString(error.message());
+}
+
+// The path that names the file wherever it is reached from: links and "." and ".." resolved.
+QString AbsoluteKey(const QString& path)
+{
+    const QFileInfo info(path);
+    QString key = info.canonicalFilePath();
+    if (key.isEmpty())
+        key = QDir::cleanPath(info.absoluteFilePath());
+#ifdef _WIN32
+    key = key.toLower();
+#endif
+    return key;
+}
+
+bool IsGenerationName(const QString& name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\d{8}-\\d{6}-\\d{3}\\.dat$"));
+    return pattern.match(name).hasMatch();
+}
+
+QDateTime GenerationTime(const QString& name)
+{
+    QDateTime made = QDateTime::fromString(name.left(name.size() - kGenerationSuffix.size()), kNameFormat);
+    made.setTimeSpec(Qt::UTC);
+    return made.toLocalTime();
+}
+
+// The generations in one folder, newest first (the names sort as the moments they were made).
+std::vector<TGeneration> GenerationsIn(const QString& folder)
+{
+    std::vector<TGeneration> generations;
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name | QDir::Reversed);
+    for (const QFileInfo& entry : entries) {
+        if (IsGenerationName(entry.fileName()))
+            generations.push_back({entry.filePath(), GenerationTime(entry.fileName()), entry.size()});
+    }
+    return generations;
+}
+
+// Removes temporary copies that a run ended while making; a recent one may be another copy of
+// the program at work.
+void RemoveStaleParts(const QString& folder, const QDateTime& now)
+{
+    const QFileInfoList entries = QDir(folder).entryInfoList(
+        {kPartPrefix + QStringLiteral("*") + kPartSuffix}, QDir::Files | QDir::Hidden);
+    for (const QFileInfo& entry : entries) {
+        if (entry.lastModified().secsTo(now) > kStalePartSeconds)
+            QFile::remove(entry.filePath());
+    }
+}
+
+// True when both files hold the same bytes.
+bool SameBytes(const QString& a, const QString& b)
+{
+    QFile first(a);
+    QFile second(b);
+    if (!first.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !second.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return false;
+    if (first.size() != second.size())
+        return false;
+    std::vector<char> left(static_cast<size_t>(kBlockBytes));
+    std::vector<char> right(static_cast<size_t>(kBlockBytes));
+    for (;;) {
+        const qint64 got = first.read(left.data(), kBlockBytes);
+        if (got < 0 || second.read(right.data(), got) != got)
+            return false;
+        if (got == 0)
+            return true;
+        if (std::memcmp(left.data(), right.data(), size_t(got)) != 0)
+            return false;
+    }
+}
+
+// Reads whole records of a file block by block; a short last record is not a record.
+class RecordBlocks {
+public:
+    explicit RecordBlocks(const QString& path) : m_file(path), m_buffer(size_t(kRecords) * kFilmRecordSize) {}
+
+    // Missing is an empty catalogue; false only for a file that exists and cannot be read.
+    bool Open(bool missingIsEmpty)
+    {
+        if (missingIsEmpty && !FileExists(m_file.fileName())) {
+            m_ended = true;
+            return true;
+        }
+        return m_file.open(QIODevice::ReadOnly);
+    }
+
+    // The record at `index`, or null past the end; indexes are asked in increasing order.
+    const char* Record(std::int64_t index)
+    {
+        while (!m_ended && index >= m_first + m_count) {
+            m_first += m_count;
+            const qint64 got = m_file.read(m_buffer.data(), qint64(m_buffer.size()));
+            m_count = got > 0 ? got / kFilmRecordSize : 0;
+            if (got < 0)
+                m_failed = true;
+            if (m_count == 0)
+                m_ended = true;
+        }
+        return index < m_first + m_count ? m_buffer.data() + size_t(index - m_first) * kFilmRecordSize : nullptr;
+    }
+
+    bool Failed() const { return m_failed; }
+
+private:
+    static constexpr int kRecords = 2048;
+    QFile m_file;
+    std::vector<char> m_buffer;
+    std::int64_t m_first = 0;
+    std::int64_t m_count = 0;
+    bool m_ended = false;
+    bool m_failed = false;
+};
+
+} // namespace
+
+TCatalogueBackups::TCatalogueBackups(QString folder, TBackupLimits limits)
+    : m_folder(QDir::cleanPath(std::move(folder)))
+    , m_limits(limits)
+    , m_now([] { return QDateTime::currentDateTimeUtc(); })
+{
+}
+
+QString TCatalogueBackups::GenerationsFolder(const QString& cataloguePath) const
+{
+    const QString key = AbsoluteKey(cataloguePath);
+    const QByteArray hash = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex().left(8);
+    QString name = QFileInfo(key).fileName().left(kNameChars);
+    return m_folder + QLatin1Char('/') + name + QLatin1Char('-') + QString::fromLatin1(hash);
+}
+
+QString TCatalogueBackups::RunKey(const QString& cataloguePath) const
+{
+    return GenerationsFolder(cataloguePath);
+}
+
+TBackupResult TCatalogueBackups::BackUpBeforeFirstChange(const QString& cataloguePath)
+{
+    const QString key = RunKey(cataloguePath);
+    if (m_doneThisRun.contains(key))
+        return TBackupResult::Of(BackupOutcome::DoneThisRun);
+    TBackupResult result = BackUp(cataloguePath);
+    if (result.Ok())
+        m_doneThisRun.insert(key);
+    return result;
+}
+
+void TCatalogueBackups::GoOnWithoutBackup(const QString& cataloguePath)
+{
+    m_doneThisRun.insert(RunKey(cataloguePath));
+}
+
+TBackupResult TCatalogueBackups::BackUp(const QString& cataloguePath, const QString& keep)
+{
+    // Nothing to keep: no file, an empty one, or one that cannot be read (nor then changed).
+    if (!IsUsableFilePath(cataloguePath) || !FileExists(cataloguePath))
+        return TBackupResult::Of(BackupOutcome::NotNeeded);
+    {
+        QFile catalogue(cataloguePath);
+        if (!catalogue.open(QIODevice::ReadOnly) || catalogue.size() == 0)
+            return TBackupResult::Of(BackupOutcome::NotNeeded);
+    }
+
+    const QString folder = GenerationsFolder(cataloguePath);
+    std::error_code error;
+    std::filesystem::create_directories(FsPath(folder), error);
+    if (error)
+        return TBackupResult::Failed(folder, Reason(error));
+    const QDateTime now = m_now();
+    RemoveStaleParts(folder, now);
+
+    const std::vector<TGeneration> generations = GenerationsIn(folder);
+    if (!generations.empty() && SameBytes(generations.front().Path, cataloguePath))
+        return TBackupResult::Of(BackupOutcome::Identical, generations.front().Path);
+
+    // A moment not yet taken by a generation: two backups within a millisecond get the next one.
+    QDateTime moment = now.toUTC();
+    QString name;
+    do {
+        name = moment.toString(kNameFormat) + kGenerationSuffix;
+        moment = moment.addMSecs(1);
+    } while (QFileInfo::exists(folder + QLatin1Char('/') + name));
+    const QString generation = folder + QLatin1Char('/') + name;
+    const QString part = folder + QLatin1Char('/') + kPartPrefix + name + kPartSuffix;
+
+    const TWriteResult copied = CopyFileBytes(cataloguePath, part);
+    if (!copied) {
+        QFile::remove(part);
+        return TBackupResult::Failed(copied.Path(), copied.Reason());
+    }
+    std::filesystem::rename(FsPath(part), FsPath(generation), error);
+    if (error) {
+        QFile::remove(part);
+        return TBackupResult::Failed(generation, Reason(error));
+    }
+    // Old generations go only now that the new one is complete.
+    ApplyLimits(keep);
+    return TBackupResult::Of(BackupOutcome::Made, generation);
+}
+
+std::vector<TGeneration> TCatalogueBackups::Generations(const QString& cataloguePath) const
+{
+    return GenerationsIn(GenerationsFolder(cataloguePath));
+}
+
+void TCatalogueBackups::ApplyLimits(const QString& keep) const
+{
+    const QString kept = QDir::cleanPath(keep);
+    struct Candidate {
+        TGeneration Generation;
+        bool Newest = false;
+    };
+    std::vector<Candidate> left;
+    const QFileInfoList folders = QDir(m_folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QFileInfo& folder : folders) {
+        const std::vector<TGeneration> generations = GenerationsIn(folder.filePath());
+        QSet<QDate> days;
+        for (size_t i = 0; i < generations.size(); ++i) {
+            const TGeneration& generation = generations[i];
+            const QDate day = generation.Made.date();
+            // Newest first: the first generation of a day is that day's newest.
+            const bool newestOfDay = !days.contains(day) && days.size() < m_limits.DaysKept;
+            if (newestOfDay)
+                days.insert(day);
+            const bool keptByRules = int(i) < m_limits.NewestKept || newestOfDay
+                                     || QDir::cleanPath(generation.Path) == kept;
+            if (keptByRules)
+                left.push_back({generation, i == 0});
+            else
+                QFile::remove(generation.Path);
+        }
+    }
+
+    std::int64_t total = 0;
+    for (const Candidate& candidate : left)
+        total += candidate.Generation.Bytes;
+    if (total <= m_limits.MostBytes)
+        return;
+    std::sort(left.begin(), left.end(), [](const Candidate& a, const Candidate& b) {
+        return a.Generation.Made < b.Generation.Made;
+    });
+    for (const Candidate& candidate : left) {
+        if (total <= m_limits.MostBytes)
+            break;
+        if (candidate.Newest || QDir::cleanPath(candidate.Generation.Path) == kept)
+            continue;
+        if (QFile::remove(candidate.Generation.Path))
+            total -= candidate.Generation.Bytes;
+    }
+}
+
+TWriteResult TCatalogueBackups::CopyGeneration(const TGeneration& generation, const QString& target) const
+{
+    QFile in(generation.Path);
+    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return TWriteResult::Failed(WriteFailure::NotRead, generation.Path, in.errorString());
+    return SaveWholeFile(target, [&in](QIODevice& out) {
+        std::vector<char> buffer(static_cast<size_t>(kBlockBytes));
+        for (;;) {
+            const qint64 got = in.read(buffer.data(), kBlockBytes);
+            if (got < 0)
+                return false;
+            if (got == 0)
+                return true;
+            if (out.write(buffer.data(), got) != got)
+                return false;
+        }
+    });
+}
+
+TRestoreResult TCatalogueBackups::Restore(const TGeneration& generation, const QString& cataloguePath)
+{
+    TBackupResult backup = BackUp(cataloguePath, generation.Path);
+    if (!backup)
+        return {std::move(backup), TWriteResult::Failed(WriteFailure::NotWritten, cataloguePath, {})};
+    return {std::move(backup), CopyGeneration(generation, cataloguePath)};
+}
+
+TGenerationSummary CompareGeneration(const QString& generationPath, const QString& cataloguePath)
+{
+    TGenerationSummary summary;
+    RecordBlocks generation(generationPath);
+    RecordBlocks catalogue(cataloguePath);
+    if (!generation.Open(false) || !catalogue.Open(true))
+        return summary;
+    for (std::int64_t index = 0;; ++index) {
+        const char* then = generation.Record(index);
+        const char* now = catalogue.Record(index);
+        if (!then && !now)
+            break;
+        const bool filmThen = then && !IsDeletedRecord(then);
+        const bool filmNow = now && !IsDeletedRecord(now);
+        summary.Films += filmThen ? 1 : 0;
+        if (filmThen && !filmNow)
+            ++summary.Removed;
+        else if (!filmThen && filmNow)
+            ++summary.Added;
+        else if (filmThen && filmNow && std::memcmp(then, now, kFilmRecordSize) != 0)
+            ++summary.Changed;
+    }
+    if (generation.Failed() || catalogue.Failed())
+        return TGenerationSummary{};
+    summary.Read = true;
+    return summary;
+}
+
+} // namespace kadrix

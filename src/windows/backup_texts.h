@@ -1,0 +1,30 @@
+#pragma once
+// The texts of the backups: the question when a backup cannot be made, and the restore window's.
+#include <QDateTime>
+#include <QString>
+
+namespace kadrix {
+
+// Asked (captioned "Подтверждение", as the program's other questions) when a catalogue could not
+// be backed up before a change; "Нет" cancels the change.
+inline QString BackupFailedQuestion(const QString& path, const QString& reason)
+{
+    return QStringLiteral("Не удалось сделать резервную копию базы ") + path + QStringLiteral(": ") + reason
+        + QStringLiteral(". Продолжить без копии?");
+}
+
+// A generation's moment as the restore window shows it.
+inline QString GenerationDate(const QDateTime& made)
+{
+    return made.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+}
+
+inline QString RestoreQuestion(const QString& path, const QDateTime& made)
+{
+    return QStringLiteral("Заменить базу ") + path + QStringLiteral(" копией от ") + GenerationDate(made)
+        + QStringLiteral("? Текущее состояние тоже будет сохранено.");
+}
+
+inline QString BackupsCaption() { return QStringLiteral("Резервные копии"); }
+
+} // namespace kadrix

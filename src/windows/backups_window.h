@@ -1,0 +1,65 @@
+#pragma once
+// "Резервные копии": the generations of the catalogue shown, each with its moment, films, size and
+// how the catalogue has changed since; one of them written back over the catalogue (after the
+// state now is backed up too), or saved to a file of the person's choosing.
+#include "store/catalogue_backups.h"
+#include "windows/program_state.h"
+#include "windows/ui_services.h"
+
+#include <QDialog>
+
+#include <vector>
+
+class QLabel;
+class QPushButton;
+class QTreeWidget;
+
+namespace kadrix {
+
+class TChangeBackups;
+
+class TBackupsWindow : public QDialog {
+    Q_OBJECT
+public:
+    TBackupsWindow(const ProgramState& state, UiServices& ui, TChangeBackups& backups, QWidget* parent);
+
+    // Lists the catalogue's generations, newest first and selected, comparing each with the file
+    // as it is now; then the window is to be shown (exec).
+    void Open(const QString& cataloguePath);
+
+    // Handlers.
+    void RestoreClick();
+    void SaveAsClick();
+
+    // The generations listed, in the list's order.
+    const std::vector<TGeneration>& Generations() const { return m_generations; }
+
+    QLabel* PathLabel = nullptr;
+    QTreeWidget* GenerationList = nullptr;
+    QLabel* EmptyLabel = nullptr;
+    QPushButton* RestoreButton = nullptr;
+    QPushButton* SaveAsButton = nullptr;
+    QPushButton* CloseButton = nullptr;
+    FileDialogState SaveDialog;
+
+signals:
+    // A generation was written over the catalogue: the main window forgets its changes and reloads.
+    void CatalogueReplaced();
+
+private:
+    // The generation of the selected row, or null.
+    const TGeneration* Selected() const;
+
+    const ProgramState& m_state;
+    UiServices& m_ui;
+    TChangeBackups& m_backups;
+    QString m_catalogue;
+    std::vector<TGeneration> m_generations;
+};
+
+// A size as the window shows it: bytes, КБ or МБ.
+QString ShownSize(std::int64_t bytes);
+// How the catalogue has changed since a generation, in words.
+QString ShownDifference(const TGenerationSummary& summary);
+
+} // namespace kadrix

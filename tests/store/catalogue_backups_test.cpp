@@ -1,0 +1,400 @@
+// Generations of catalogue files: one before the first change of a run, none for a file already
+// kept, each catalogue path apart, the keep rules, and a copy that is whole or absent whatever
+// happens while it is made (a kill, a full disk). Restoring backs the state now up first.
+#include "store/catalogue_backups.h"
+#include "store/file_copy.h"
+#include "support/film_builders.h"
+#include "support/test_files.h"
+
+#ifndef _WIN32
+#include "support/child_process.h"
+#include "support/file_size_limit.h"
+#include "support/small_file_system.h"
+#endif
+
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <chrono>
+#include <random>
+#include <thread>
+#include <tuple>
+
+namespace kadrix {
+namespace {
+
+using test::CatalogueBytes;
+using test::Exists;
+using test::Film;
+using test::ReadBytes;
+using test::TempFolder;
+using test::WriteBytes;
+
+QList<TFilmRecord> Films(int count, const char* prefix = "Фильм ")
+{
+    QList<TFilmRecord> films;
+    for (int i = 0; i < count; ++i)
+        films.append(Film((prefix + QByteArray::number(i)).constData()));
+    return films;
+}
+
+// The bytes of every generation, newest first.
+QList<QByteArray> GenerationBytes(const TCatalogueBackups& backups, const QString& catalogue)
+{
+    QList<QByteArray> all;
+    for (const TGeneration& generation : backups.Generations(catalogue))
+        all.append(ReadBytes(generation.Path));
+    return all;
+}
+
+// Every file in a catalogue's generations folder, generations or not.
+QStringList FilesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+class CatalogueBackupsTest : public ::testing::Test {
+protected:
+    QString Backups() const { return Folder.File("backups"); }
+    QString Catalogue() const { return Folder.File("Kadrix.dat"); }
+
+    TempFolder Folder;
+};
+
+TEST_F(CatalogueBackupsTest, TheFirstChangeOfARunCopiesTheFileAndLaterChangesOfThatRunDoNot)
+{
+    const QByteArray before = CatalogueBytes(Films(3));
+    WriteBytes(Catalogue(), before);
+    TCatalogueBackups run(Backups());
+
+    const TBackupResult first = run.BackUpBeforeFirstChange(Catalogue());
+    EXPECT_EQ(first.Outcome(), BackupOutcome::Made) << first.Reason().toStdString();
+    EXPECT_EQ(GenerationBytes(run, Catalogue()), QList<QByteArray>{before});
+    EXPECT_EQ(QFileInfo(first.Path()).dir().path(), run.GenerationsFolder(Catalogue()));
+
+    WriteBytes(Catalogue(), CatalogueBytes(Films(4)));
+    EXPECT_EQ(run.BackUpBeforeFirstChange(Catalogue()).Outcome(), BackupOutcome::DoneThisRun);
+    EXPECT_EQ(GenerationBytes(run, Catalogue()), QList<QByteArray>{before});
+}
+
+TEST_F(CatalogueBackupsTest, ACopyIdenticalToTheNewestGenerationIsNotMadeAgain)
+{
+    const QByteArray three = CatalogueBytes(Films(3));
+    const QByteArray four = CatalogueBytes(Films(4));
+    WriteBytes(Catalogue(), three);
+    ASSERT_EQ(TCatalogueBackups(Backups()).BackUpBeforeFirstChange(Catalogue()).Outcome(), BackupOutcome::Made);
+
+    // The next run finds the file as the last one kept it.
+    TCatalogueBackups nextRun(Backups());
+    EXPECT_EQ(nextRun.BackUpBeforeFirstChange(Catalogue()).Outcome(), BackupOutcome::Identical);
+    EXPECT_EQ(nextRun.BackUp(Catalogue()).Outcome(), BackupOutcome::Identical);
+    EXPECT_EQ(GenerationBytes(nextRun, Catalogue()), QList<QByteArray>{three});
+
+    WriteBytes(Catalogue(), four);
+    EXPECT_EQ(TCatalogueBackups(Backups()).BackUpBeforeFirstChange(Catalogue()).Outcome(), BackupOutcome::Made);
+    EXPECT_EQ(GenerationBytes(nextRun, Catalogue()), (QList<QByteArray>{four, three}));
+}
+
+TEST_F(CatalogueBackupsTest, AFileWithNothingToKeepGetsNoCopyAndNoFolder)
+{
+    WriteBytes(Folder.File("empty.dat"), {});
+    QDir(Folder.Path()).mkdir("folder.dat");
+    const QString cases[] = {Folder.File("missing.dat"), Folder.File("empty.dat"), Folder.File("folder.dat"),
+                             test::PathUnderAFile(Folder), QString()};
+    for (const QString& path : cases) {
+        TCatalogueBackups run(Backups());
+        EXPECT_EQ(run.BackUpBeforeFirstChange(path).Outcome(), BackupOutcome::NotNeeded) << path.toStdString();
+    }
+    EXPECT_FALSE(Exists(Backups()));
+}
+
+TEST_F(CatalogueBackupsTest, EachCataloguePathHasItsOwnGenerationsAndOtherNamesOfOnePathShareThem)
+{
+    ASSERT_TRUE(QDir(Folder.Path()).mkpath("a") && QDir(Folder.Path()).mkpath("b"));
+    const QString first = Folder.File("a/Kadrix.dat");
+    const QString second = Folder.File("b/Kadrix.dat");
+    WriteBytes(first, CatalogueBytes(Films(2, "A ")));
+    WriteBytes(second, CatalogueBytes(Films(2, "B ")));
+    TCatalogueBackups run(Backups());
+
+    ASSERT_EQ(run.BackUpBeforeFirstChange(first).Outcome(), BackupOutcome::Made);
+    ASSERT_EQ(run.BackUpBeforeFirstChange(second).Outcome(), BackupOutcome::Made);
+    EXPECT_NE(run.GenerationsFolder(first), run.GenerationsFolder(second));
+    EXPECT_TRUE(QFileInfo(run.GenerationsFolder(first)).fileName().startsWith("Kadrix.dat-"));
+    EXPECT_EQ(GenerationBytes(run, first), QList<QByteArray>{ReadBytes(first)});
+    EXPECT_EQ(GenerationBytes(run, second), QList<QByteArray>{ReadBytes(second)});
+
+    // The same file reached through "..": the same generations, and already backed up this run.
+    const QString roundabout = Folder.File("b/../a/Kadrix.dat");
+    EXPECT_EQ(run.GenerationsFolder(roundabout), run.GenerationsFolder(first));
+    EXPECT_EQ(run.BackUpBeforeFirstChange(roundabout).Outcome(), BackupOutcome::DoneThisRun);
+}
+
+// --- Keep rules ------------------------------------------------------------------------------
+
+// A generation made at a moment: days before the last one, and minutes into that day.
+struct Moment {
+    int DaysAgo;
+    int Minute;
+};
+
+struct KeepCase {
+    const char* What;
+    TBackupLimits Limits;
+    std::vector<Moment> Made;     // oldest first
+    std::vector<int> Kept;        // indexes into Made, newest first
+};
+
+class KeepRulesTest : public CatalogueBackupsTest, public ::testing::WithParamInterface<KeepCase> {};
+
+TEST_P(KeepRulesTest, KeepsTheNewestAndTheNewestOfEachLatestDayWithinTheSizeCap)
+{
+    const KeepCase& c = GetParam();
+    TCatalogueBackups run(Backups(), c.Limits);
+    const QDateTime lastDay(QDate(2024, 6, 10), QTime(8, 0), Qt::LocalTime);
+    QList<QByteArray> made;
+    for (size_t i = 0; i < c.Made.size(); ++i) {
+        const QDateTime moment = lastDay.addDays(-c.Made[i].DaysAgo).addSecs(60 * c.Made[i].Minute);
+        run.SetClock([moment] { return moment.toUTC(); });
+        made.append(CatalogueBytes(Films(1, ("Версия " + QByteArray::number(int(i)) + " ").constData())));
+        WriteBytes(Catalogue(), made.back());
+        ASSERT_EQ(run.BackUp(Catalogue()).Outcome(), BackupOutcome::Made) << i;
+    }
+    QList<QByteArray> expected;
+    for (int index : c.Kept)
+        expected.append(made[index]);
+    EXPECT_EQ(GenerationBytes(run, Catalogue()), expected);
+}
+
+const std::int64_t kRecord = kFilmRecordSize;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeepRulesTest,
+    ::testing::Values(
+        KeepCase{"the newest three of one day", {3, 0, 1 << 30}, {{0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}}, {4, 3, 2}},
+        KeepCase{"the newest of each latest day beside the newest",
+                 {2, 3, 1 << 30},
+                 {{5, 1}, {4, 1}, {4, 2}, {2, 1}, {2, 2}, {1, 1}, {0, 1}, {0, 2}},
+                 {7, 6, 5, 4}},
+        KeepCase{"days with no generation do not count",
+                 {1, 2, 1 << 30},
+                 {{9, 1}, {6, 1}, {6, 2}},
+                 {2, 0}},
+        KeepCase{"the size cap takes the oldest first", {10, 7, 3 * kRecord}, {{3, 1}, {2, 1}, {1, 1}, {0, 1}, {0, 2}}, {4, 3, 2}},
+        KeepCase{"the newest stays whatever the cap", {10, 7, kRecord / 2}, {{1, 1}, {0, 1}}, {1}}),
+    [](const ::testing::TestParamInfo<KeepCase>& info) {
+        std::string name = info.param.What;
+        for (char& c : name)
+            c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        return name;
+    });
+
+TEST_F(CatalogueBackupsTest, TheSizeCapCountsEveryCatalogueButNeverTakesTheNewestOfOne)
+{
+    TCatalogueBackups run(Backups(), {10, 7, 3 * kRecord});
+    const QString other = Folder.File("Other.dat");
+    const QDateTime start(QDate(2024, 6, 10), QTime(8, 0), Qt::UTC);
+    const auto makeAt = [&](int minute, const QString& path, const char* title) {
+        run.SetClock([=] { return start.addSecs(60 * minute); });
+        WriteBytes(path, CatalogueBytes({Film(title)}));
+        ASSERT_EQ(run.BackUp(path).Outcome(), BackupOutcome::Made);
+    };
+    makeAt(1, Catalogue(), "K1");
+    makeAt(2, other, "O1");
+    makeAt(3, Catalogue(), "K2");
+    makeAt(4, other, "O2");   // four records: K1, the oldest, goes
+
+    EXPECT_EQ(GenerationBytes(run, Catalogue()), QList<QByteArray>{CatalogueBytes({Film("K2")})});
+    EXPECT_EQ(GenerationBytes(run, other), (QList<QByteArray>{CatalogueBytes({Film("O2")}), CatalogueBytes({Film("O1")})}));
+}
+
+// --- Whole copies or none --------------------------------------------------------------------
+
+#ifndef _WIN32
+TEST_F(CatalogueBackupsTest, ACopyKilledAtAnyMomentNeverStandsAsAGeneration)
+{
+    // Two catalogues of some megabytes, so that a copy takes a while, written in turns.
+    const QByteArray versions[] = {CatalogueBytes(Films(12000, "Первый ")), CatalogueBytes(Films(12000, "Второй "))};
+    std::mt19937 random(20240610);
+    std::uniform_int_distribution<int> delayMicroseconds(0, 30000);
+    int generations = 0;
+    for (int kill = 0; kill < 40 || (generations == 0 && kill < 50); ++kill) {
+        const pid_t copier = test::StartChild([&] {
+            TCatalogueBackups run(Backups(), {3, 0, std::int64_t(1) << 40});
+            for (int turn = kill;; ++turn) {
+                WriteBytes(Catalogue(), versions[turn % 2]);
+                run.BackUp(Catalogue());
+            }
+        });
+        ASSERT_GT(copier, 0);
+        std::this_thread::sleep_for(std::chrono::microseconds(kill < 40 ? delayMicroseconds(random) : 300000));
+        ASSERT_TRUE(test::KillChild(copier)) << "the copier stopped by itself at kill " << kill;
+
+        const TCatalogueBackups look(Backups());
+        const QList<QByteArray> kept = GenerationBytes(look, Catalogue());
+        for (const QByteArray& bytes : kept)
+            ASSERT_TRUE(bytes == versions[0] || bytes == versions[1]) << "kill " << kill << " left " << bytes.size() << " bytes";
+        generations = int(kept.size());
+    }
+    EXPECT_GT(generations, 0);
+}
+
+TEST_F(CatalogueBackupsTest, ACopyBeyondTheSpaceLeftFailsWithTheReasonAndLeavesNothing)
+{
+    const QByteArray catalogue = CatalogueBytes(Films(200));
+    WriteBytes(Catalogue(), catalogue);
+    TCatalogueBackups run(Backups());
+    TBackupResult result = TBackupResult::Of(BackupOutcome::Made);
+    {
+        const test::FileSizeLimit limit(10 * kFilmRecordSize);
+        result = run.BackUpBeforeFirstChange(Catalogue());
+    }
+    EXPECT_EQ(result.Outcome(), BackupOutcome::Failed);
+    EXPECT_FALSE(result.Reason().isEmpty());
+    EXPECT_EQ(FilesIn(run.GenerationsFolder(Catalogue())), QStringList());
+    EXPECT_EQ(ReadBytes(Catalogue()), catalogue);
+
+    // The failure is not remembered: the next change tries again.
+    EXPECT_EQ(run.BackUpBeforeFirstChange(Catalogue()).Outcome(), BackupOutcome::Made);
+}
+
+TEST_F(CatalogueBackupsTest, ACopyOnAFullDiskFailsWithTheReasonAndLeavesNothing)
+{
+    test::SmallFileSystem disk(256);
+    if (!disk.IsMounted())
+        GTEST_SKIP() << "cannot mount a small tmpfs here (" << disk.RefusedReason().toStdString()
+                     << "); the file size cap stands in for a full disk";
+    const QByteArray catalogue = CatalogueBytes(Films(200));
+    WriteBytes(Catalogue(), catalogue);
+    TCatalogueBackups run(disk.File("backups"));
+    ASSERT_EQ(run.BackUp(Catalogue()).Outcome(), BackupOutcome::Made);
+    WriteBytes(Catalogue(), CatalogueBytes(Films(201)));
+    disk.Fill();
+
+    const TBackupResult result = run.BackUp(Catalogue());
+    EXPECT_EQ(result.Outcome(), BackupOutcome::Failed);
+    EXPECT_TRUE(result.Reason().contains("space", Qt::CaseInsensitive)) << result.Reason().toStdString();
+    EXPECT_EQ(FilesIn(run.GenerationsFolder(Catalogue())).size(), 1);
+    EXPECT_EQ(GenerationBytes(run, Catalogue()), QList<QByteArray>{catalogue});
+}
+
+TEST_F(CatalogueBackupsTest, AnUnwritableBackupFolderFailsWithTheReason)
+{
+    WriteBytes(Catalogue(), CatalogueBytes(Films(2)));
+    TCatalogueBackups run(test::PathUnderAFile(Folder));
+    const TBackupResult result = run.BackUpBeforeFirstChange(Catalogue());
+    EXPECT_EQ(result.Outcome(), BackupOutcome::Failed);
+    EXPECT_FALSE(result.Reason().isEmpty());
+}
+#endif
+
+// --- Restore ---------------------------------------------------------------------------------
+
+TEST_F(CatalogueBackupsTest, RestoreBacksTheStateNowUpFirstThenWritesTheGenerationOverTheCatalogue)
+{
+    const QByteArray then = CatalogueBytes(Films(3));
+    const QByteArray now = CatalogueBytes({Film("Фильм 0"), TFilmRecord{}, TFilmRecord{}});
+    WriteBytes(Catalogue(), then);
+    // Keep only one: the generation restored must survive the one made of the state now.
+    TCatalogueBackups run(Backups(), {1, 0, std::int64_t(1) << 30});
+    run.SetClock([] { return QDateTime(QDate(2024, 6, 1), QTime(10, 0), Qt::UTC); });
+    ASSERT_EQ(run.BackUp(Catalogue()).Outcome(), BackupOutcome::Made);
+    WriteBytes(Catalogue(), now);
+    const TGeneration chosen = run.Generations(Catalogue()).front();
+
+    run.SetClock([] { return QDateTime(QDate(2024, 6, 2), QTime(10, 0), Qt::UTC); });
+    const TRestoreResult restored = run.Restore(chosen, Catalogue());
+    EXPECT_EQ(restored.Backup.Outcome(), BackupOutcome::Made);
+    EXPECT_TRUE(restored.Written.Ok()) << restored.Written.Reason().toStdString();
+    EXPECT_EQ(ReadBytes(Catalogue()), then);
+    EXPECT_EQ(GenerationBytes(run, Catalogue()), (QList<QByteArray>{now, then}));
+}
+
+#ifndef _WIN32
+TEST_F(CatalogueBackupsTest, ARestoreThatCannotBeWrittenWholeLeavesTheCatalogueAsItWas)
+{
+    const QByteArray then = CatalogueBytes(Films(40));
+    const QByteArray now = CatalogueBytes(Films(2));
+    WriteBytes(Catalogue(), then);
+    TCatalogueBackups run(Backups());
+    ASSERT_EQ(run.BackUp(Catalogue()).Outcome(), BackupOutcome::Made);
+    WriteBytes(Catalogue(), now);
+    const TGeneration chosen = run.Generations(Catalogue()).front();
+
+    TRestoreResult restored{TBackupResult::Of(BackupOutcome::NotNeeded), TWriteResult::Written({})};
+    {
+        // Room for the small state now, not for the larger generation.
+        const test::FileSizeLimit limit(10 * kFilmRecordSize);
+        restored = run.Restore(chosen, Catalogue());
+    }
+    EXPECT_TRUE(restored.Backup.Ok());
+    EXPECT_FALSE(restored.Written.Ok());
+    EXPECT_EQ(ReadBytes(Catalogue()), now);
+    EXPECT_EQ(QDir(Folder.Path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Kadrix.dat"});
+}
+#endif
+
+TEST_F(CatalogueBackupsTest, ARestoreWhoseBackupFailsWritesNothing)
+{
+    WriteBytes(Catalogue(), CatalogueBytes(Films(3)));
+    const TGeneration fromElsewhere{Folder.File("copy.dat"), QDateTime::currentDateTime(), 0};
+    WriteBytes(fromElsewhere.Path, CatalogueBytes(Films(1)));
+    TCatalogueBackups run(test::PathUnderAFile(Folder));
+    const TRestoreResult restored = run.Restore(fromElsewhere, Catalogue());
+    EXPECT_FALSE(restored.Backup.Ok());
+    EXPECT_FALSE(restored.Written.Ok());
+    EXPECT_EQ(ReadBytes(Catalogue()), CatalogueBytes(Films(3)));
+}
+
+// --- What the window shows -------------------------------------------------------------------
+
+TEST_F(CatalogueBackupsTest, AGenerationIsComparedWithTheCatalogueRecordByRecord)
+{
+    const QList<TFilmRecord> then = {Film("A"), Film("B"), TFilmRecord{}, Film("D")};
+    const struct {
+        const char* what;
+        QList<TFilmRecord> now;
+        TGenerationSummary expected;
+    } cases[] = {
+        {"the same", then, {true, 3, 0, 0, 0}},
+        {"one deleted", {Film("A"), TFilmRecord{}, TFilmRecord{}, Film("D")}, {true, 3, 0, 1, 0}},
+        {"one edited", {Film("A"), Film("B2"), TFilmRecord{}, Film("D")}, {true, 3, 0, 0, 1}},
+        {"two added", {Film("A"), Film("B"), TFilmRecord{}, Film("D"), Film("E"), Film("F")}, {true, 3, 2, 0, 0}},
+        {"every film gone", {}, {true, 3, 0, 3, 0}},
+    };
+    const QString generation = Folder.File("generation.dat");
+    test::WriteCatalogue(generation, then);
+    for (const auto& c : cases) {
+        test::WriteCatalogue(Catalogue(), c.now);
+        const TGenerationSummary got = CompareGeneration(generation, Catalogue());
+        EXPECT_EQ(std::make_tuple(got.Read, got.Films, got.Added, got.Removed, got.Changed),
+                  std::make_tuple(c.expected.Read, c.expected.Films, c.expected.Added, c.expected.Removed,
+                                  c.expected.Changed))
+            << c.what;
+    }
+    QFile::remove(Catalogue());
+    EXPECT_EQ(CompareGeneration(generation, Catalogue()).Removed, 3) << "a missing catalogue has no films";
+    EXPECT_FALSE(CompareGeneration(Folder.File("no such generation"), Catalogue()).Read);
+}
+
+TEST_F(CatalogueBackupsTest, AFileCopyIsByteForByteOrNamesWhatFailed)
+{
+    const QByteArray bytes = CatalogueBytes(Films(5000));
+    WriteBytes(Catalogue(), bytes);
+    EXPECT_TRUE(CopyFileBytes(Catalogue(), Folder.File("copy.dat")).Ok());
+    EXPECT_EQ(ReadBytes(Folder.File("copy.dat")), bytes);
+
+    const TWriteResult notRead = CopyFileBytes(Folder.File("missing.dat"), Folder.File("copy2.dat"));
+    EXPECT_EQ(notRead.Failure(), WriteFailure::NotRead);
+    EXPECT_EQ(notRead.Path(), Folder.File("missing.dat"));
+    const QString unwritable = test::PathUnderAFile(Folder);
+    const TWriteResult notWritten = CopyFileBytes(Catalogue(), unwritable);
+    EXPECT_EQ(notWritten.Failure(), WriteFailure::NotWritten);
+    EXPECT_EQ(notWritten.Path(), unwritable);
+    EXPECT_FALSE(notWritten.Reason().isEmpty());
+}
+
+} // namespace
+} // namespace kadrix

@@ -1,0 +1,340 @@
+// Backups through the windows: a copy of the catalogue before the first change of a run (add,
+// edit, delete, undo) and before a conversion replaces a file, the question when none can be
+// made, and the "Резервные копии" window that writes a generation back or saves it elsewhere.
+#include "program_fixture.h"
+#include "window_helpers.h"
+
+#include "store/old_catalogue.h"
+#include "support/film_builders.h"
+#include "windows/Unit1.h"
+#include "windows/Unit2.h"
+#include "windows/backups_window.h"
+#include "windows/catalogue_menu.h"
+#include "windows/catalogue_table_model.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace kadrix::test {
+namespace {
+
+using Kind = ScriptedUi::Kind;
+
+const char* const kTitles[] = {"Асса", "Брат", "Зеркало"};
+
+QList<TFilmRecord> ThreeFilms()
+{
+    return {Film(kTitles[0]), Film(kTitles[1]), Film(kTitles[2])};
+}
+
+// A program started on three films with the delete confirmation off, and the changes it makes.
+struct CatalogueProgram {
+    void Start()
+    {
+        WriteCatalogue(P.DefaultCatalogue(), ThreeFilms());
+        Original = ReadBytes(P.DefaultCatalogue());
+        // The catalogue is named, so that moving the data folder below moves only the backups.
+        P.WriteIni(QStringLiteral("[Prefs]\nconfirm=0\nDBPath=") + P.DefaultCatalogue() + "\n");
+        P.Start();
+    }
+
+    TForm1& Main() { return P.Form1(); }
+
+    // The generations of the default catalogue, newest first, as bytes.
+    QList<QByteArray> Generations()
+    {
+        QList<QByteArray> all;
+        for (const TGeneration& generation : Main().ChangeBackups().Backups().Generations(P.DefaultCatalogue()))
+            all.append(ReadBytes(generation.Path));
+        return all;
+    }
+
+    void DeleteShown(int row)
+    {
+        SelectShownRow(Main(), row);
+        Main().Button3Click();
+    }
+
+    // The editor opened by "Изменить" on a shown film, its title changed, then OK.
+    void EditShown(int row, const char* title)
+    {
+        SelectShownRow(Main(), row);
+        P.State.EditMode = kEditModeEdit;
+        P.Form2().FillFromRow(Main().SelectedRow());
+        P.Form2().show();
+        P.Form2().Edit1->setText(U(title));
+        P.Form2().Button1Click();
+    }
+
+    void AddFilm(const char* title)
+    {
+        P.State.EditMode = kEditModeAdd;
+        P.Form2().show();
+        P.Form2().FillFromRow(RecordToRow(Film(title)));
+        P.Form2().Button1Click();
+    }
+
+    // Backups go where none can be made: their folder's parent is a file. Before the first change.
+    void BreakBackupFolder() { P.State.DataFolder = PathUnderAFile(P.Folder) + QDir::separator(); }
+
+    QString FailedQuestion() const
+    {
+        return U("Не удалось сделать резервную копию базы ") + P.DefaultCatalogue() + ": Not a directory"
+            + U(". Продолжить без копии?");
+    }
+
+    ProgramFixture P;
+    QByteArray Original;
+};
+
+class BackupsTest : public ::testing::Test, public CatalogueProgram {};
+
+TEST_F(BackupsTest, EveryKindOfChangeBacksTheCatalogueUpBeforeTheFirstChangeOfTheRunOnly)
+{
+    const struct {
+        const char* what;
+        std::function<void(CatalogueProgram&)> change;
+    } cases[] = {
+        {"delete", [](CatalogueProgram& t) { t.DeleteShown(0); }},
+        {"edit", [](CatalogueProgram& t) { t.EditShown(1, "Брат 2"); }},
+        {"add", [](CatalogueProgram& t) { t.AddFilm("Новый"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CatalogueProgram t;
+        t.Start();
+        c.change(t);
+        EXPECT_NE(ReadBytes(t.P.DefaultCatalogue()), t.Original);
+        EXPECT_EQ(t.Generations(), QList<QByteArray>{t.Original});
+        EXPECT_TRUE(QFileInfo(t.Main().ChangeBackups().Backups().Folder()).absoluteFilePath()
+                        .startsWith(QFileInfo(t.P.Folder.Path()).absoluteFilePath() + "/backups"));
+
+        // The run's later changes, an undo among them, add no generation.
+        t.DeleteShown(0);
+        t.Main().UndoLastChange();
+        t.EditShown(0, "Другое");
+        EXPECT_EQ(t.Generations(), QList<QByteArray>{t.Original});
+        EXPECT_EQ(t.P.Ui.ShownItems.size(), 0u);
+    }
+}
+
+TEST_F(BackupsTest, WithoutABackupNoCancelsTheChangeAndTheEditorKeepsWhatWasTyped)
+{
+    Start();
+    BreakBackupFolder();
+
+    P.Ui.YesNoAnswers = {false};
+    DeleteShown(0);
+    EXPECT_EQ(ReadBytes(P.DefaultCatalogue()), Original);
+    EXPECT_EQ(Main().Model().rowCount(), 3);
+    ASSERT_EQ(P.Ui.Texts(Kind::Question), QStringList{FailedQuestion()});
+    EXPECT_EQ(P.Ui.ShownItems.back().Caption, U("Подтверждение"));
+
+    P.Ui.YesNoAnswers = {false};
+    EditShown(1, "Брат 2");
+    EXPECT_EQ(ReadBytes(P.DefaultCatalogue()), Original);
+    EXPECT_TRUE(P.Form2().isVisible());
+    EXPECT_EQ(P.Form2().Edit1->text(), U("Брат 2"));
+    EXPECT_EQ(P.Ui.Texts(Kind::Question).size(), 2);
+    P.Form2().close();
+}
+
+TEST_F(BackupsTest, WithoutABackupYesMakesTheChangeAndIsAskedOncePerRunAndCatalogue)
+{
+    Start();
+    BreakBackupFolder();
+    P.Ui.YesNoAnswers = {true};
+    DeleteShown(0);
+    EXPECT_EQ(Main().Model().rowCount(), 2);
+    DeleteShown(0);
+    AddFilm("Новый");
+    EXPECT_EQ(Main().Model().rowCount(), 2);
+    EXPECT_EQ(P.Ui.Texts(Kind::Question), QStringList{FailedQuestion()});
+}
+
+QByteArray OldCatalogueBytes(const char* title)
+{
+    TOldFilmRecord film;
+    film.Title = W(title);
+    film.Format = "VHS";
+    film.Media = 1;
+    return QByteArray(EncodeOldFilmRecord(film).data(), kOldFilmRecordSize);
+}
+
+TEST_F(BackupsTest, AConversionOntoAnExistingFileBacksThatFileUpFirst)
+{
+    Start();
+    const QString oldPath = P.File("old.dat");
+    const QString other = P.File("other.dat");
+    WriteBytes(oldPath, OldCatalogueBytes("Старый"));
+    WriteCatalogue(other, {Film("Моя коллекция")});
+    const QByteArray otherBefore = ReadBytes(other);
+    P.Ui.FileAnswers = {oldPath, other};
+
+    Main().Button7Click();
+
+    EXPECT_EQ(ReadBytes(other).size(), kFilmRecordSize);
+    EXPECT_NE(ReadBytes(other), otherBefore);
+    const std::vector<TGeneration> kept = Main().ChangeBackups().Backups().Generations(other);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(ReadBytes(kept[0].Path), otherBefore);
+}
+
+TEST_F(BackupsTest, AConversionOntoAFileThatCannotBeBackedUpAnsweredNoLeavesTheFile)
+{
+    Start();
+    BreakBackupFolder();
+    const QString oldPath = P.File("old.dat");
+    const QString other = P.File("other.dat");
+    WriteBytes(oldPath, OldCatalogueBytes("Старый"));
+    WriteCatalogue(other, {Film("Моя коллекция")});
+    const QByteArray otherBefore = ReadBytes(other);
+    P.Ui.FileAnswers = {oldPath, other};
+    P.Ui.YesNoAnswers = {false};
+
+    Main().Button7Click();
+
+    EXPECT_EQ(ReadBytes(other), otherBefore);
+    EXPECT_EQ(P.Ui.Texts(Kind::Question).size(), 1);
+}
+
+// --- The window ------------------------------------------------------------------------------
+
+class BackupsWindowTest : public BackupsTest {
+protected:
+    void SetUp() override
+    {
+        Start();
+        DeleteShown(0);   // the first generation: the three films
+        Deleted = ReadBytes(P.DefaultCatalogue());
+    }
+
+    // Opens the window from the context menu through its real modal loop, and acts in it.
+    void InWindow(const std::function<void(TBackupsWindow&)>& act)
+    {
+        WhileModal([this] { Main().TableMenu()->Backups->trigger(); },
+                   [&](QWidget* modal) {
+                       auto* window = qobject_cast<TBackupsWindow*>(modal);
+                       ASSERT_NE(window, nullptr);
+                       act(*window);
+                   });
+    }
+
+    QStringList Row(TBackupsWindow& window, int row)
+    {
+        QStringList texts;
+        const QTreeWidgetItem* item = window.GenerationList->topLevelItem(row);
+        for (int column = 0; item && column < 4; ++column)
+            texts << item->text(column);
+        return texts;
+    }
+
+    QByteArray Deleted;
+};
+
+TEST_F(BackupsWindowTest, ListsEachGenerationWithItsMomentFilmsSizeAndTheChangesSince)
+{
+    EditShown(0, "Брат 2");
+    AddFilm("Новый");
+    InWindow([&](TBackupsWindow& window) {
+        EXPECT_EQ(window.windowTitle(), U("Резервные копии"));
+        EXPECT_EQ(window.PathLabel->text(), U("База: ") + P.DefaultCatalogue());
+        ASSERT_EQ(window.GenerationList->topLevelItemCount(), 1);
+        const TGeneration& generation = window.Generations()[0];
+        EXPECT_EQ(Row(window, 0), QStringList({generation.Made.toString("dd.MM.yyyy HH:mm:ss"), "3", U("1 КБ"),
+                                               U("добавлено 1, удалено 1, изменено 1")}));
+        EXPECT_EQ(window.GenerationList->currentItem(), window.GenerationList->topLevelItem(0));
+        EXPECT_EQ(window.focusWidget(), window.GenerationList);
+        EXPECT_FALSE(window.EmptyLabel->isVisible());
+    });
+}
+
+TEST_F(BackupsWindowTest, RestoreAsksThenBacksUpTheStateNowWritesTheCopyForgetsUndoAndReloads)
+{
+    const QDateTime made = Main().ChangeBackups().Backups().Generations(P.DefaultCatalogue()).front().Made;
+    P.Ui.YesNoAnswers = {true};
+    InWindow([](TBackupsWindow& window) { window.RestoreButton->click(); });
+
+    EXPECT_EQ(P.Ui.Texts(Kind::Question),
+              QStringList{U("Заменить базу ") + P.DefaultCatalogue() + U(" копией от ") + made.toString("dd.MM.yyyy HH:mm:ss")
+                          + U("? Текущее состояние тоже будет сохранено.")});
+    EXPECT_EQ(P.Ui.ShownItems.back().Caption, U("Подтверждение"));
+    EXPECT_EQ(ReadBytes(P.DefaultCatalogue()), Original);
+    EXPECT_EQ(Generations(), (QList<QByteArray>{Deleted, Original}));
+    EXPECT_EQ(ShownColumn(Main(), ColTitle), QStringList({U("Асса"), U("Брат"), U("Зеркало")}));
+    EXPECT_TRUE(Main().UndoItemText().isEmpty());
+    EXPECT_FALSE(Main().BackupsWindow()->isVisible());
+}
+
+TEST_F(BackupsWindowTest, RestoreAnsweredNoChangesNothing)
+{
+    P.Ui.YesNoAnswers = {false};
+    InWindow([](TBackupsWindow& window) {
+        window.RestoreButton->click();
+        EXPECT_TRUE(window.isVisible());
+    });
+    EXPECT_EQ(ReadBytes(P.DefaultCatalogue()), Deleted);
+    EXPECT_EQ(Generations().size(), 1);
+    EXPECT_FALSE(Main().UndoItemText().isEmpty());
+}
+
+TEST_F(BackupsWindowTest, SaveAsCopiesTheGenerationToTheNamedFileAndLeavesTheCatalogue)
+{
+    const QString copy = P.File("copy.dat");
+    P.Ui.FileAnswers = {copy, P.DefaultCatalogue()};
+    InWindow([](TBackupsWindow& window) {
+        window.SaveAsButton->click();
+        window.SaveAsButton->click();   // the catalogue itself is refused
+    });
+    EXPECT_EQ(ReadBytes(copy), Original);
+    EXPECT_EQ(ReadBytes(P.DefaultCatalogue()), Deleted);
+    EXPECT_EQ(P.Ui.Texts(Kind::Message), QStringList{U("Нельзя записать новую базу поверх открытой базы")});
+    EXPECT_EQ(P.Ui.Texts(Kind::SaveDialog).size(), 2);
+}
+
+TEST_F(BackupsWindowTest, KeysMoveThroughTheControlsEnterInTheListDoesNothingAndEscapeCloses)
+{
+    InWindow([&](TBackupsWindow& window) {
+        for (QWidget* control : window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            EXPECT_FALSE(control->objectName().isEmpty()) << control->metaObject()->className();
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(window.GenerationList, Qt::Key_Return);
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_TRUE(P.Ui.ShownItems.empty());
+        QTest::keyClick(window.focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(window.focusWidget(), window.RestoreButton);
+        QTest::keyClick(window.focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(window.focusWidget(), window.SaveAsButton);
+        QTest::keyClick(window.focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(window.focusWidget(), window.CloseButton);
+        QTest::keyClick(window.focusWidget(), Qt::Key_Escape);
+        EXPECT_FALSE(window.isVisible());
+    });
+    EXPECT_EQ(ReadBytes(P.DefaultCatalogue()), Deleted);
+}
+
+TEST_F(BackupsWindowTest, ACatalogueWithNoGenerationsSaysSoAndOffersNothingToRestore)
+{
+    const QString other = P.File("other.dat");
+    WriteCatalogue(other, {Film("Один")});
+    P.Ui.FileAnswers = {other};
+    Main().Button6Click();
+    InWindow([](TBackupsWindow& window) {
+        EXPECT_EQ(window.GenerationList->topLevelItemCount(), 0);
+        EXPECT_TRUE(window.EmptyLabel->isVisible());
+        EXPECT_FALSE(window.RestoreButton->isEnabled());
+        EXPECT_FALSE(window.SaveAsButton->isEnabled());
+    });
+}
+
+} // namespace
+} // namespace kadrix::test
