@@ -1,5 +1,7 @@
 #include "store/record_file.h"
 
+#include "store/file_paths.h"
+
 #include <QBuffer>
 #include <QFileInfo>
 

@@ -3,8 +3,6 @@
 // positions, an end test, and an explicit result for every open, read, write and close.
 // A path of more than 259 bytes (Windows-1251) is never opened. The records may also lie in any
 // device with positions (a buffer in memory, a file the caller opened), read and written the same way.
-#include "store/file_paths.h"
-
 #include <QFile>
 #include <QIODevice>
 #include <QString>
