@@ -4,10 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <future>
-#include <limits>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 namespace kadrix {
@@ -21,11 +18,6 @@ constexpr std::int64_t kBlockRecords = 4096;
 constexpr std::int64_t kLoadBufferRecords = 290;
 // Room reserved for rows up front, trusting the file's length only this far.
 constexpr std::int64_t kMostRowsReserved = 1 << 20;
-// A file of at least this many records is loaded in two halves, the second packed on a thread
-// of its own; below it, a second thread costs more than it saves.
-constexpr std::int64_t kLeastRecordsInHalves = 32768;
-// The end of a read that goes on to the end of the file.
-constexpr std::int64_t kToTheEnd = std::numeric_limits<std::int64_t>::max();
 
 std::string_view View(const QByteArray& text)
 {
@@ -195,18 +187,17 @@ TWriteResult Delete(RecordFile& file, const QString& name, const TFilmRow& keyRo
     return result;
 }
 
-// Packs each live record of `file` into `rows` with its position, from the file's position up to
-// record `end` or the end of the file, whichever comes first; false when a read failed. The file
-// is read through one small buffer, reused, and each record is packed as it arrives, so memory
-// grows with the texts the films hold rather than with the file.
-bool PackLiveRecords(RecordFile& file, std::int64_t end, TCatalogueRows& rows)
+// Packs each live record of `file` into `rows` with its position, from the file's position to its
+// end; false when a read failed. The file is read through one small buffer, reused, and each
+// record is packed as it arrives, so memory grows with the texts the films hold rather than with
+// the file.
+bool PackLiveRecords(RecordFile& file, TCatalogueRows& rows)
 {
-    const std::int64_t bufferRecords = std::min(file.BlockRecords(kLoadBufferRecords),
-                                                std::max<std::int64_t>(end - file.Position(), 1));
+    const std::int64_t bufferRecords = file.BlockRecords(kLoadBufferRecords);
     std::vector<char> buffer(size_t(bufferRecords) * kFilmRecordSize);
-    while (file.Position() < end && !file.AtEnd()) {
+    while (!file.AtEnd()) {
         const std::int64_t first = file.Position();
-        const std::int64_t count = file.Read(buffer.data(), std::min(bufferRecords, end - first));
+        const std::int64_t count = file.Read(buffer.data(), bufferRecords);
         if (count < 0)
             return false;
         if (count == 0)
@@ -218,29 +209,6 @@ bool PackLiveRecords(RecordFile& file, std::int64_t end, TCatalogueRows& rows)
         }
     }
     return true;
-}
-
-struct PackedHalf {
-    bool Opened = false;      // false when the file could not be opened again or reached `first`
-    bool ReadWhole = false;   // false when a read failed
-    TCatalogueRows Rows;
-};
-
-// The live records of the catalogue at `path` from record `first` to its end, packed into the
-// spare memory of `rows` through a reading of the file of their own.
-PackedHalf PackSecondHalf(const QString& path, std::int64_t first, TCatalogueRows rows)
-{
-    PackedHalf half;
-    half.Rows = std::move(rows);
-    RecordFile file(kFilmRecordSize);
-    half.Opened = file.Open(path, RecordFile::Mode::ReadOnly) && file.Seek(first);
-    if (half.Opened) {
-        half.Rows.Reserve(int(std::min(file.RecordCount() - first, kMostRowsReserved)));
-        half.ReadWhole = PackLiveRecords(file, kToTheEnd, half.Rows);
-        half.Rows.ReleaseSpare();
-    }
-    file.Close();
-    return half;
 }
 
 } // namespace
@@ -269,38 +237,12 @@ LoadResult LoadCatalogue(const QString& path, TCatalogueRows spare)
         result.ReadOnly = true;
     }
 
+    // The whole file is read through this one opening, so a catalogue replaced by another under
+    // its name meanwhile is read as it was when opened, never part of each.
     result.Rows = std::move(spare);
     result.Rows.Clear();
-    const std::int64_t records = file.RecordCount();
-    result.Rows.Reserve(int(std::min(records, kMostRowsReserved)));
-    // On a reload of a large file the second half is packed on another thread, into part of the
-    // spare memory, while this one packs the first half; its rows then follow these. A first load
-    // reads on one thread: two halves each leave a block partly filled, which costs more memory
-    // than the first load may take.
-    std::future<PackedHalf> secondHalf;
-    if (records >= kLeastRecordsInHalves && result.Rows.HasSpareMemory()) {
-        try {
-            secondHalf = std::async(std::launch::async, PackSecondHalf, std::cref(path), records / 2,
-                                    result.Rows.SplitSpare());
-        } catch (const std::system_error&) {
-            // No thread to be had: this one reads the whole file.
-        }
-    }
-    const std::int64_t end = secondHalf.valid() ? records / 2 : kToTheEnd;
-    bool readWhole = PackLiveRecords(file, end, result.Rows);
-    // Each half gives back the memory it did not need as soon as it is packed, so the part-filled
-    // last block of one does not stay whole while the other still grows.
-    if (secondHalf.valid())
-        result.Rows.ReleaseSpare();
-    // When the first half ended early (the file shrank), so does the load, as a reading in one
-    // go would.
-    if (secondHalf.valid() && readWhole && file.Position() == end) {
-        PackedHalf second = secondHalf.get();
-        result.Rows.AppendRows(std::move(second.Rows));
-        // A file the second thread could not read from the middle is read on here.
-        readWhole = second.Opened ? second.ReadWhole : PackLiveRecords(file, kToTheEnd, result.Rows);
-    }
-    if (!readWhole) {
+    result.Rows.Reserve(int(std::min(file.RecordCount(), kMostRowsReserved)));
+    if (!PackLiveRecords(file, result.Rows)) {
         result.Rows.Clear();
         result.Status = LoadStatus::Unreadable;
     }

@@ -2,6 +2,7 @@
 // The operations on the catalogue file. Each opens the file, does its work and closes it before
 // it returns. Paths are the catalogue path as the user sees it.
 #include "store/catalogue_rows.h"
+#include "store/file_paths.h"
 #include "store/film_record.h"
 #include "store/record_file.h"
 #include "store/write_result.h"
@@ -23,8 +24,6 @@ struct LoadResult {
     TCatalogueRows Rows;     // the live films, in file order
     LoadStatus Status = LoadStatus::Loaded;
     bool ReadOnly = false;   // loaded, but the file could be opened for reading only
-
-    bool Existed() const { return Status == LoadStatus::Loaded || Status == LoadStatus::Unreadable; }
 };
 
 LoadResult LoadCatalogue(const QString& path);

@@ -1,10 +1,9 @@
 #include "store/catalogue_order.h"
 
 #include "store/cp1251.h"
+#include "store/run_aside.h"
 
 #include <QLocale>
-
-#include <system_error>
 
 namespace kadrix {
 
@@ -30,11 +29,7 @@ std::future<void> LearnCollationAhead(const QCollator& collator)
     own.setCaseSensitivity(collator.caseSensitivity());
     own.setNumericMode(collator.numericMode());
     own.setIgnorePunctuation(collator.ignorePunctuation());
-    try {
-        return std::async(std::launch::async, [own = std::move(own)] { TCollationKeys::For(own); });
-    } catch (const std::system_error&) {
-        return {};   // no thread to be had: the first sort learns the table itself
-    }
+    return RunAside([own = std::move(own)] { TCollationKeys::For(own); });
 }
 
 int CompareRows(const TCatalogueRows& rows, int a, int b, int column, const QCollator& collator)

@@ -16,7 +16,8 @@ QCollator MakeCatalogueCollator();
 
 // Learns the collator's key table (which the first sort by a collator needs) on another thread,
 // so that it can be learnt while other work goes on; the future is ready when it is learnt. It
-// is empty when the table is learnt already or being learnt, or no thread can be had.
+// is empty when the table is learnt already or being learnt. Without a thread to be had, the
+// table is learnt before this returns.
 std::future<void> LearnCollationAhead(const QCollator& collator);
 
 // Compares the texts of `column` in rows a and b: negative, zero or positive.

@@ -250,37 +250,6 @@ void TCatalogueRows::ReleaseSpare()
         m_rowStart.shrink_to_fit();
 }
 
-TCatalogueRows TCatalogueRows::SplitSpare()
-{
-    size_t total = 0;
-    for (const Block& block : m_spare)
-        total += block.Memory.Size();
-    // The blocks to be filled last are at the front.
-    size_t given = 0;
-    auto end = m_spare.begin();
-    while (end != m_spare.end() && 2 * (given + end->Memory.Size()) <= total)
-        given += (end++)->Memory.Size();
-    TCatalogueRows other;
-    other.m_spare.assign(std::make_move_iterator(m_spare.begin()), std::make_move_iterator(end));
-    m_spare.erase(m_spare.begin(), end);
-    return other;
-}
-
-void TCatalogueRows::AppendRows(TCatalogueRows&& other)
-{
-    const int first = Count();
-    for (Block& block : other.m_blocks) {
-        block.FirstRow += first;
-        m_blocks.push_back(std::move(block));
-    }
-    m_rowStart.insert(m_rowStart.end(), other.m_rowStart.begin(), other.m_rowStart.end());
-    m_spare.insert(m_spare.begin(), std::make_move_iterator(other.m_spare.begin()),
-                   std::make_move_iterator(other.m_spare.end()));
-    other.m_blocks.clear();
-    other.m_rowStart.clear();
-    other.m_spare.clear();
-}
-
 char* TCatalogueRows::StartRow(size_t most, std::int64_t position)
 {
     const auto fits = [most, position](const Block& block) {

@@ -60,15 +60,6 @@ public:
     void Clear();
     void ReleaseSpare();
 
-    // Whether rows removed by Clear left memory for the rows appended next.
-    bool HasSpareMemory() const { return !m_spare.empty(); }
-    // Hands the spare blocks that would be filled last, at most half the spare memory, to new
-    // rows, which pack their own share of a load into them (on another thread, say).
-    TCatalogueRows SplitSpare();
-    // Moves the rows of `other` after these, block by block, each row keeping its packed bytes
-    // and its position; its spare memory comes along as spare.
-    void AppendRows(TCatalogueRows&& other);
-
 private:
     struct Block {
         ArenaBlock Memory;

@@ -468,10 +468,4 @@ int TCollationKeys::MakeKey(std::string_view text, unsigned char* key) const
     return int(primary - key) + int(secondaries);
 }
 
-int TCollationKeys::UnmodelledCount() const
-{
-    return int(std::count_if(m_bytes.begin(), m_bytes.end(),
-                             [](const ByteUnits& entry) { return entry.Units == kUnmodelled; }));
-}
-
 } // namespace kadrix

@@ -49,7 +49,6 @@ public:
     int MakeKey(std::string_view text, unsigned char* key) const;
 
     bool IsModelled(unsigned char byte) const { return m_bytes[byte].Units != kUnmodelled; }
-    int UnmodelledCount() const;
 
 private:
     static constexpr std::uint8_t kUnmodelled = 0xFF;

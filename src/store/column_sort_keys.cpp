@@ -1,13 +1,13 @@
 #include "store/column_sort_keys.h"
 
 #include "store/cp1251.h"
+#include "store/run_aside.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
 #include <string_view>
-#include <thread>
 #include <utility>
 
 namespace kadrix {
@@ -107,9 +107,10 @@ TColumnSortKeys::TColumnSortKeys(const TCatalogueRows& rows, int column, const Q
 
     std::vector<int> collatorKeyed[2];
     if (m_splitRow < count) {
-        std::thread second([&] { KeyRows(rows, *table, 1, m_splitRow, count, collatorKeyed[1]); });
+        // Without a thread to be had, the second part is keyed here before the first.
+        std::future<void> second = RunAside([&] { KeyRows(rows, *table, 1, m_splitRow, count, collatorKeyed[1]); });
         KeyRows(rows, *table, 0, 0, m_splitRow, collatorKeyed[0]);
-        second.join();
+        second.get();
     } else {
         KeyRows(rows, *table, 0, 0, count, collatorKeyed[0]);
     }

@@ -22,8 +22,6 @@ public:
 
     int Column() const { return m_column; }
     int RowCount() const { return int(m_prefix.size()); }
-    // Rows whose text the byte table cannot key; they carry the collator's own sort key.
-    int CollatorKeyedRows() const { return int(m_collatorKeyedRows.size()); }
 
     // Orders `order` (indices into the rows the keys were made from) ascending by the column as
     // the collator compares it; of rows the collator finds equal, an empty text comes before a

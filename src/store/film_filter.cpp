@@ -11,6 +11,7 @@ namespace {
 constexpr unsigned char kSmallYo = 0xB8;   // "ё"
 constexpr unsigned char kSmallYe = 0xE5;   // "е"
 
+// The byte each Windows-1251 byte is compared as: lower case, with "ё" as "е".
 const std::array<char, 256>& FoldTable()
 {
     static const std::array<char, 256> table = [] {
@@ -25,11 +26,6 @@ const std::array<char, 256>& FoldTable()
 }
 
 } // namespace
-
-char FoldForFilter(char byte)
-{
-    return FoldTable()[static_cast<unsigned char>(byte)];
-}
 
 TFilmFilter::TFilmFilter(const QString& text)
 {

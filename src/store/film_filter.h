@@ -19,7 +19,7 @@ public:
     explicit TFilmFilter(const QString& text);
 
     bool IsEmpty() const { return m_words.empty(); }
-    // The words as they are searched for: Windows-1251, folded (see FoldForFilter).
+    // The words as they are searched for: Windows-1251, lower case, with "ё" as "е".
     std::vector<QByteArray> Words() const;
 
     // True when every word occurs within one of the row's seventeen texts.
@@ -38,8 +38,5 @@ private:
 
     std::vector<Word> m_words;
 };
-
-// The byte a Windows-1251 byte is compared as: lower case, with "ё" as "е".
-char FoldForFilter(char byte);
 
 } // namespace kadrix

@@ -1,12 +1,11 @@
 #include "store/old_catalogue.h"
 
+#include "store/file_paths.h"
 #include "store/record_file.h"
 #include "store/record_layout.h"
 #include "store/save_file.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -17,11 +16,6 @@ namespace {
 // Old records read per block.
 constexpr std::int64_t kBlockRecords = 4096;
 
-std::filesystem::path FileSystemPath(const QString& path)
-{
-    return std::filesystem::path(path.toStdU16String());
-}
-
 } // namespace
 
 TOldFilmRecord DecodeOldFilmRecord(const char* bytes)
@@ -31,33 +25,12 @@ TOldFilmRecord DecodeOldFilmRecord(const char* bytes)
     return std::move(static_cast<TOldFilmRecord&>(r));
 }
 
-std::array<char, kOldFilmRecordSize> EncodeOldFilmRecord(const TOldFilmRecord& old)
-{
-    std::array<char, kOldFilmRecordSize> bytes{};
-    EncodeFields(ConvertOldRecord(old), kOldFieldCount, bytes.data());
-    return bytes;
-}
-
 TFilmRecord ConvertOldRecord(const TOldFilmRecord& old)
 {
     // The nine newer fields stay empty.
     TFilmRecord record;
     static_cast<TOldFilmRecord&>(record) = old;
     return record;
-}
-
-bool IsSameFile(const QString& a, const QString& b)
-{
-    if (a == b)
-        return true;
-    std::error_code error;
-    if (std::filesystem::equivalent(FileSystemPath(a), FileSystemPath(b), error) && !error)
-        return true;
-    std::error_code errorA;
-    std::error_code errorB;
-    const std::filesystem::path placeA = std::filesystem::weakly_canonical(FileSystemPath(a), errorA);
-    const std::filesystem::path placeB = std::filesystem::weakly_canonical(FileSystemPath(b), errorB);
-    return !errorA && !errorB && placeA == placeB;
 }
 
 TWriteResult ConvertOldCatalogue(const QString& inputPath, const QString& outputPath)

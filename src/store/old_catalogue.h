@@ -10,14 +10,9 @@ namespace kadrix {
 // The old record, TOldFilmRecord, is declared with the film record: the first eight fields of
 // kFilmFields.
 TOldFilmRecord DecodeOldFilmRecord(const char* bytes);
-std::array<char, kOldFilmRecordSize> EncodeOldFilmRecord(const TOldFilmRecord& record);
 // The new record: the old texts and Media, the nine new fields empty.
 TFilmRecord ConvertOldRecord(const TOldFilmRecord& record);
 
-
-// True when the two paths name the same file: equal texts, one existing file on disk, or one
-// place once links in the existing part and "." and ".." are resolved (a file not yet made).
-bool IsSameFile(const QString& a, const QString& b);
 
 // Writes one new record per whole old record, into a file that appears only when written whole.
 // A failure is SameFile (nothing was opened; the output's path), NotRead (the input could not be

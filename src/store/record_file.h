@@ -13,41 +13,6 @@
 
 namespace kadrix {
 
-constexpr int kMaxPathBytes = 259;
-
-// True when the path may be opened at all: not empty and at most 259 bytes in Windows-1251.
-bool IsOpenablePath(const QString& path);
-// True when a file exists at the path; a folder is not a file.
-bool FileExists(const QString& path);
-// True when the path names something that exists but is neither a regular file (or a link to
-// one) nor a folder: a named pipe, a socket, a character or block device. A pipe waits for
-// another program when opened and a device such as /dev/zero takes every write and keeps
-// nothing, so none of them is ever opened as a catalogue, an old catalogue or a page.
-bool IsSpecialFile(const QString& path);
-
-// True when the path may be opened as a file at all: openable and not a special file.
-bool IsUsableFilePath(const QString& path);
-// Why IsUsableFilePath refuses a path, in words like the system's.
-QString UnusableFilePathReason(const QString& path);
-
-// What tells a file on disk from another that later takes its name: the device and file number
-// where the system has them (a file copied over another in place keeps them, one renamed onto
-// its name does not), and the size.
-struct TFileIdentity {
-    bool Known = false;          // false when the file could not be looked at
-    std::uint64_t Device = 0;
-    std::uint64_t Number = 0;    // the inode, or the file index on Windows
-    std::int64_t Size = -1;
-
-    // True when both are known and equal: an unknown identity is never the same file.
-    bool IsSameAs(const TFileIdentity& other) const
-    {
-        return Known && other.Known && Device == other.Device && Number == other.Number && Size == other.Size;
-    }
-};
-// The identity of the file at the path as it is now; following links.
-TFileIdentity ReadFileIdentity(const QString& path);
-
 class RecordFile {
 public:
     enum class Mode {

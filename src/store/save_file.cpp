@@ -1,6 +1,6 @@
 #include "store/save_file.h"
 
-#include "store/record_file.h"
+#include "store/file_paths.h"
 
 #include <QSaveFile>
 

@@ -6,6 +6,7 @@
 #include "store/catalogue_file.h"
 #include "store/catalogue_order.h"
 #include "store/cp1251.h"
+#include "store/file_paths.h"
 #include "store/old_catalogue.h"
 #include "windows/Unit2.h"
 #include "windows/Unit3.h"

@@ -29,9 +29,8 @@ public:
     void ResetRows(TCatalogueRows rows);
     // Removes every row.
     void Clear();
-    // Removes every row and hands the rows over, for a load to reuse their memory. The order
-    // they were sorted in is kept for the next sort by the same column after ResetRows, which
-    // then places only the rows that changed.
+    // Removes every row and hands the rows over, for a load to reuse their memory; the order they
+    // were sorted in is kept for the next sort by the same column (see KeptOrder).
     TCatalogueRows TakeRows();
     // Orders the shown rows ascending by a display column.
     void SortByColumn(int column, const QCollator& collator);
@@ -63,8 +62,7 @@ private:
     TCatalogueRows m_rows;
     std::vector<int> m_order;
     int m_sortedColumn = -1;       // the column the rows are in order by; -1 for file order
-    // The order of the last sort, from TakeRows to the next sort. When it placed a reload's rows
-    // it keeps its column and still describes them, for the reload after; any other sort empties it.
+    // The order of the last sort, from TakeRows to the next sort (see KeptOrder for its protocol).
     KeptOrder m_keptOrder;
     TFilmFilter m_filter;
     std::vector<int> m_allOrder;   // while filtered: every row not removed, in the current order

@@ -4,11 +4,17 @@
 #include "support/unusual_files.h"
 #include "support/test_files.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <string_view>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -32,6 +38,11 @@ QByteArray RecordAt(const QByteArray& file, int index)
 QByteArray Encoded(const TFilmRecord& film)
 {
     return CatalogueBytes({film});
+}
+
+std::string_view View(const QByteArray& bytes)
+{
+    return std::string_view(bytes.constData(), size_t(bytes.size()));
 }
 
 TFilmRecord Deleted()
@@ -109,9 +120,9 @@ std::vector<std::pair<TFilmRow, std::int64_t>> LiveRecordsOneByOne(const QString
     return live;
 }
 
-TEST(LoadCatalogue, ALargeFileLoadedInTwoHalvesGivesEveryLiveFilmInFileOrderWithItsPosition)
+TEST(LoadCatalogue, ALargeFileGivesEveryLiveFilmInFileOrderWithItsPositionOnEveryReload)
 {
-    // A file this large is loaded in two halves, which meet between records 19999 and 20000.
+    // Live and deleted records around the middle of a file of many blocks of rows.
     constexpr int kRecords = 40001;
     struct Case {
         const char* what;
@@ -150,6 +161,56 @@ TEST(LoadCatalogue, ALargeFileLoadedInTwoHalvesGivesEveryLiveFilmInFileOrderWith
     }
 }
 
+TEST(LoadCatalogue, AFileReplacedByRenameDuringReloadsGivesTheOldCatalogueOrTheNewNeverAMix)
+{
+    // Sync tools and careful writers replace a catalogue by renaming a new file onto its name.
+    // Each reload reads whichever file the name held when it was opened, whole.
+    constexpr int kFilms = 40000;
+    constexpr int kReloads = 100;
+    TempFolder folder;
+    const QString path = folder.File("Kadrix.dat");
+    const QString paths[2] = {folder.File("old.dat"), folder.File("new.dat")};
+    const char* const titles[2] = {"Старый", "Новый"};
+    for (int file = 0; file < 2; ++file) {
+        QList<TFilmRecord> films;
+        for (int i = 0; i < kFilms; ++i)
+            films << Film(titles[file], QByteArray::number(i).constData());   // rows of many sizes
+        WriteCatalogue(paths[file], films);
+    }
+    ASSERT_TRUE(QFile::copy(paths[0], path));
+    const QByteArray titleOf[2] = {W(titles[0]), W(titles[1])};
+
+    // Another program keeps putting one file, then the other, in the catalogue's place.
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        const std::filesystem::path target(path.toStdU16String());
+        const std::filesystem::path link(folder.File("swap.tmp").toStdU16String());
+        for (int turn = 0; !stop; turn ^= 1) {
+            std::error_code error;
+            std::filesystem::create_hard_link(std::filesystem::path(paths[turn].toStdU16String()), link, error);
+            std::filesystem::rename(link, target, error);
+        }
+    });
+
+    LoadResult loaded = LoadCatalogue(path);
+    int mixed = 0;
+    for (int reload = 0; reload < kReloads; ++reload) {
+        loaded = LoadCatalogue(path, std::move(loaded.Rows));
+        if (loaded.Status != LoadStatus::Loaded || loaded.Rows.Count() != kFilms) {
+            ADD_FAILURE() << "reload " << reload << " gave " << loaded.Rows.Count() << " films";
+            continue;
+        }
+        const std::string_view first = loaded.Rows.Text(0, ColTitle);
+        bool whole = first == View(titleOf[0]) || first == View(titleOf[1]);
+        for (int row = 0; row < kFilms && whole; ++row)
+            whole = loaded.Rows.Text(row, ColTitle) == first && loaded.Rows.Position(row) == row;
+        mixed += whole ? 0 : 1;
+    }
+    stop = true;
+    swapper.join();
+    EXPECT_EQ(mixed, 0) << "of " << kReloads << " reloads";
+}
+
 TEST(LoadCatalogue, IgnoresTrailingBytesOfAPartialRecord)
 {
     TempFolder folder;
@@ -168,7 +229,6 @@ TEST(LoadCatalogue, CreatesAMissingFileEmpty)
 
     const LoadResult loaded = LoadCatalogue(path);
     EXPECT_EQ(loaded.Status, LoadStatus::Created);
-    EXPECT_FALSE(loaded.Existed());
     EXPECT_TRUE(loaded.Rows.IsEmpty());
     EXPECT_TRUE(FileExists(path));
     EXPECT_EQ(ReadBytes(path), QByteArray());
@@ -233,7 +293,6 @@ TEST(LoadCatalogue, ReportsAnExistingFileThatCannotBeRead)
     for (const Case& c : cases) {
         const LoadResult loaded = LoadCatalogue(c.path);
         EXPECT_EQ(loaded.Status, LoadStatus::Unreadable) << c.what;
-        EXPECT_TRUE(loaded.Existed()) << c.what;
         EXPECT_TRUE(loaded.Rows.IsEmpty()) << c.what;
     }
     EXPECT_EQ(ReadBytes(tooLong), Encoded(Film("Матрица")));

@@ -91,37 +91,5 @@ TEST(CatalogueRows, ManyRowsAcrossBlocksReadBackAndCopyWhole)
     ExpectRowsAre(moved, {stored[1]}, {9});
 }
 
-TEST(CatalogueRows, RowsAppendedFromOthersFollowWithTheirTextsAndPositions)
-{
-    std::vector<TFilmRecordBytes> stored;
-    std::vector<std::int64_t> positions;
-    for (int i = 0; i < 3000; ++i) {
-        stored.push_back(StoredWithLengths(i % 61, char('a' + i % 26), std::uint8_t(i)));
-        positions.push_back(i % 11 == 0 ? -1 : (std::int64_t(1) << 33) + 2 * i);
-    }
-    // The rows are packed in two parts, the second into spare memory split off the first's.
-    for (const size_t split : {size_t(0), size_t(1), size_t(1500), size_t(2999), size_t(3000)}) {
-        SCOPED_TRACE(split);
-        TCatalogueRows rows;
-        for (size_t i = 0; i < stored.size(); ++i)
-            rows.AppendStored(stored[i].data(), positions[i]);
-        rows.Clear();
-        TCatalogueRows second = rows.SplitSpare();
-        for (size_t i = 0; i < stored.size(); ++i)
-            (i < split ? rows : second).AppendStored(stored[i].data(), positions[i]);
-        rows.AppendRows(std::move(second));
-        ExpectRowsAre(rows, stored, positions);
-
-        // Rows appended after them follow, and a copy holds them all.
-        std::vector<TFilmRecordBytes> more = stored;
-        std::vector<std::int64_t> morePositions = positions;
-        more.push_back(stored[5]);
-        morePositions.push_back(7);
-        rows.AppendStored(more.back().data(), 7);
-        rows.ReleaseSpare();
-        ExpectRowsAre(TCatalogueRows(rows), more, morePositions);
-    }
-}
-
 } // namespace
 } // namespace kadrix

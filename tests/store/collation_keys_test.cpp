@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <numeric>
 #include <random>
 #include <string>
@@ -288,8 +289,13 @@ TEST(SortRowsByKeys, GivesTheCollatorsOrderForACatalogueLargeEnoughToShareOutThe
         texts[i] = Bytes(W("Col·lecció ")) + texts[i];
     const TCatalogueRows rows = RowsWithComments(texts);
     for (const NamedCollator& named : Collators()) {
+        // Some of the texts are beyond the byte table, so the collator's own keys take part.
+        const std::shared_ptr<const TCollationKeys> table = TCollationKeys::For(named.collator);
+        EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&table](const std::string& text) {
+            std::vector<unsigned char> key(TCollationKeys::KeyCapacity(text.size()));
+            return table->MakeKey(text, key.data()) < 0;
+        })) << named.name;
         const TColumnSortKeys keys(rows, ColComment, named.collator);
-        EXPECT_GT(keys.CollatorKeyedRows(), 0) << named.name;
         std::vector<int> order = AllRows(rows);
         SortRows(rows, order, keys, named.collator);
         EXPECT_EQ(order, CollatorOrder(rows, AllRows(rows), ColComment, named.collator)) << named.name;

@@ -22,6 +22,7 @@ namespace kadrix {
 namespace {
 
 using test::CatalogueBytes;
+using test::EncodeOldFilmRecord;
 using test::Film;
 using test::ReadBytes;
 using test::TempFolder;

@@ -21,6 +21,7 @@ namespace kadrix {
 namespace {
 
 using test::CatalogueBytes;
+using test::EncodeOldFilmRecord;
 using test::Exists;
 using test::Film;
 using test::ReadBytes;

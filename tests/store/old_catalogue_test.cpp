@@ -1,3 +1,4 @@
+#include "store/file_paths.h"
 #include "store/old_catalogue.h"
 #include "support/film_builders.h"
 #include "support/unusual_files.h"
@@ -13,6 +14,7 @@
 namespace kadrix {
 namespace {
 
+using test::EncodeOldFilmRecord;
 using test::Exists;
 using test::ReadBytes;
 using test::TempFolder;

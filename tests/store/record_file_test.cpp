@@ -1,3 +1,4 @@
+#include "store/file_paths.h"
 #include "store/record_file.h"
 #include "support/unusual_files.h"
 #include "support/test_files.h"

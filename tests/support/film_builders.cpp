@@ -1,6 +1,8 @@
 #include "support/film_builders.h"
 
 #include "store/cp1251.h"
+#include "store/old_catalogue.h"
+#include "store/record_layout.h"
 #include "support/test_files.h"
 
 namespace kadrix::test {
@@ -40,6 +42,13 @@ QByteArray CatalogueBytes(const QList<TFilmRecord>& films)
         const TFilmRecordBytes encoded = EncodeFilmRecord(film);
         bytes.append(encoded.data(), kFilmRecordSize);
     }
+    return bytes;
+}
+
+std::array<char, kOldFilmRecordSize> EncodeOldFilmRecord(const TOldFilmRecord& old)
+{
+    std::array<char, kOldFilmRecordSize> bytes{};
+    EncodeFields(ConvertOldRecord(old), kOldFieldCount, bytes.data());
     return bytes;
 }
 

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <array>
+
 namespace kadrix::test {
 
 // A film with the given titles (UTF-8, stored as Windows-1251) and recognisable other fields.
@@ -16,6 +18,9 @@ TFilmRecord Film(const char* title, const char* origTitle = "", const char* form
 QByteArray CatalogueBytes(const QList<TFilmRecord>& films);
 // Writes such a file.
 void WriteCatalogue(const QString& path, const QList<TFilmRecord>& films);
+
+// The bytes of one old 252-byte record.
+std::array<char, kOldFilmRecordSize> EncodeOldFilmRecord(const TOldFilmRecord& record);
 
 // UTF-8 literal to Windows-1251 bytes.
 QByteArray W(const char* utf8);

@@ -32,6 +32,7 @@ namespace kadrix::test {
 namespace {
 
 using Kind = ScriptedUi::Kind;
+using test::EncodeOldFilmRecord;
 
 QList<TFilmRecord> Films(const QStringList& titles)
 {
