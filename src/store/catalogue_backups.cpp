@@ -2,6 +2,7 @@
 
 #include "store/file_copy.h"
 #include "store/film_record.h"
+#include "store/file_paths.h"
 #include "store/record_file.h"
 #include "store/save_file.h"
 

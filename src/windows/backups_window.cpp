@@ -1,6 +1,6 @@
 #include "windows/backups_window.h"
 
-#include "store/old_catalogue.h"
+#include "store/file_paths.h"
 #include "windows/backup_texts.h"
 #include "windows/change_backups.h"
 #include "windows/form_controls.h"
