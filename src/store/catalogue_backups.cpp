@@ -91,6 +91,13 @@ bool RemoveFile(const QString& path, const char* what)
     return false;
 }
 
+// A backup that could not be made, logged with the file and the system's reason.
+TBackupResult NotBackedUp(const QString& path, const QString& reason)
+{
+    qCWarning(lcStore).noquote() << "could not make a backup at" << path << ":" << reason;
+    return TBackupResult::Failed(path, reason);
+}
+
 // Removes temporary copies that a run ended while making; a recent one may be another copy of
 // the program at work.
 void RemoveStaleParts(const QString& folder, const QDateTime& now)
@@ -220,7 +227,7 @@ TBackupResult TCatalogueBackups::BackUp(const QString& cataloguePath, const QStr
     std::error_code error;
     std::filesystem::create_directories(FsPath(folder), error);
     if (error)
-        return TBackupResult::Failed(folder, Reason(error));
+        return NotBackedUp(folder, Reason(error));
     const QDateTime now = m_now();
     RemoveStaleParts(folder, now);
 
@@ -241,12 +248,12 @@ TBackupResult TCatalogueBackups::BackUp(const QString& cataloguePath, const QStr
     const TWriteResult copied = CopyFileBytes(cataloguePath, part);
     if (!copied) {
         RemoveFile(part, "the part");
-        return TBackupResult::Failed(copied.Path(), copied.Reason());
+        return NotBackedUp(copied.Path(), copied.Reason());
     }
     std::filesystem::rename(FsPath(part), FsPath(generation), error);
     if (error) {
         RemoveFile(part, "the part");
-        return TBackupResult::Failed(generation, Reason(error));
+        return NotBackedUp(generation, Reason(error));
     }
     // Old generations go only now that the new one is complete.
     ApplyLimits(keep);
