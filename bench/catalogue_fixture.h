@@ -18,6 +18,7 @@ namespace kadrix::bench {
 class SilentUi : public UiServices {
 public:
     void ShowMessage(QWidget*, const QString&, const QString&) override {}
+    void ShowDetailedMessage(QWidget*, const QString&, const QString&, const QString&) override {}
     bool AskYesNo(QWidget*, const QString&, const QString&) override { return false; }
     bool ExecuteOpenDialog(QWidget*, FileDialogState&) override { return false; }
     bool ExecuteSaveDialog(QWidget*, FileDialogState&) override { return false; }

@@ -106,6 +106,12 @@ public:
         EchoText(text);
         m_shown->ShowMessage(parent, caption, text);
     }
+    void ShowDetailedMessage(QWidget* parent, const QString& caption, const QString& text,
+                             const QString& details) override
+    {
+        EchoText(text);
+        m_shown->ShowDetailedMessage(parent, caption, text, details);
+    }
     bool AskYesNo(QWidget* parent, const QString& caption, const QString& text) override
     {
         return m_shown->AskYesNo(parent, caption, text);

@@ -1,6 +1,7 @@
 #include "export/csv_writer.h"
 
 #include "export/chunked_output.h"
+#include "export/export_log.h"
 
 #include "store/cp1251.h"
 #include "store/save_file.h"
@@ -121,8 +122,8 @@ QString CsvFileName(const QString& chosenName)
 TWriteResult WriteCsvList(const QString& chosenName, const TExportPage& page, const TCatalogueRows& rows,
                           const std::vector<int>& order)
 {
-    return SaveWholeFile(CsvFileName(chosenName),
-                         [&](QIODevice& file) { return WriteCsvList(file, page, rows, order); });
+    return LoggedExport(SaveWholeFile(CsvFileName(chosenName),
+                                      [&](QIODevice& file) { return WriteCsvList(file, page, rows, order); }));
 }
 
 bool WriteCsvList(QIODevice& device, const TExportPage& page, const TCatalogueRows& rows,

@@ -1,6 +1,7 @@
 #include "export/html_writer.h"
 
 #include "export/chunked_output.h"
+#include "export/export_log.h"
 
 #include "store/cp1251.h"
 #include "store/save_file.h"
@@ -93,8 +94,8 @@ QString HtmlFileName(const QString& chosenName)
 TWriteResult WriteHtmlList(const QString& chosenName, const TExportPage& page, const TCatalogueRows& rows,
                            const std::vector<int>& order)
 {
-    return SaveWholeFile(HtmlFileName(chosenName),
-                         [&](QIODevice& file) { return WriteHtmlList(file, page, rows, order); });
+    return LoggedExport(SaveWholeFile(HtmlFileName(chosenName),
+                                      [&](QIODevice& file) { return WriteHtmlList(file, page, rows, order); }));
 }
 
 bool WriteHtmlList(QIODevice& device, const TExportPage& page, const TCatalogueRows& rows,

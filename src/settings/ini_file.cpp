@@ -1,6 +1,7 @@
 #include "settings/ini_file.h"
 
 #include "settings/ini_document.h"
+#include "settings/settings_log.h"
 #include "store/save_file.h"
 
 #include <QFile>
@@ -273,16 +274,26 @@ void TIniFile::Change(const Edit& edit)
 void TIniFile::Commit(IniDocument after)
 {
     const std::shared_ptr<const Snapshot> before = Current();
-    if (before->Unreadable || !CanWrite(m_path))
+    if (before->Unreadable || !CanWrite(m_path)) {
+        qCWarning(lcSettings).noquote() << "refused to write the settings file" << m_path
+                                        << (before->Unreadable ? ": it could not be read" : ": it cannot be written");
         throw SettingsWriteError(m_path);
+    }
     if (after == *before->Document)
         return;
     // The document written is kept as the bytes on disk hold it. A file too large to read back
     // is not written.
     const QByteArray bytes = after.Compact();
     const auto write = [&](QIODevice& file) { return file.write(bytes) == bytes.size(); };
-    if (bytes.size() > kMaxSettingsFileBytes || !SaveWholeFile(m_path, write).Ok())
+    if (bytes.size() > kMaxSettingsFileBytes) {
+        qCWarning(lcSettings).noquote() << "refused to write the settings file" << m_path << ": too large," << bytes.size()
+                                        << "bytes";
         throw SettingsWriteError(m_path);
+    }
+    if (const TWriteResult saved = SaveWholeFile(m_path, write); !saved) {
+        qCWarning(lcSettings).noquote() << "could not write the settings file" << m_path << ":" << saved.Reason();
+        throw SettingsWriteError(m_path);
+    }
     auto written = std::make_shared<Snapshot>();
     written->Document = std::make_shared<const IniDocument>(std::move(after));
     written->Stamp = StampOf(m_path);

@@ -5,6 +5,7 @@
 #include "store/file_paths.h"
 #include "store/record_file.h"
 #include "store/save_file.h"
+#include "store/store_log.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -79,6 +80,24 @@ std::vector<TGeneration> GenerationsIn(const QString& folder)
     return generations;
 }
 
+// Removes the file at `path`, if one is there; a file that stays (and so takes room or leaves a
+// part behind) is logged with the system's reason.
+bool RemoveFile(const QString& path, const char* what)
+{
+    QFile file(path);
+    if (!file.exists() || file.remove())
+        return true;
+    qCWarning(lcStore).noquote() << "could not remove" << what << path << ":" << file.errorString();
+    return false;
+}
+
+// A backup that could not be made, logged with the file and the system's reason.
+TBackupResult NotBackedUp(const QString& path, const QString& reason)
+{
+    qCWarning(lcStore).noquote() << "could not make a backup at" << path << ":" << reason;
+    return TBackupResult::Failed(path, reason);
+}
+
 // Removes temporary copies that a run ended while making; a recent one may be another copy of
 // the program at work.
 void RemoveStaleParts(const QString& folder, const QDateTime& now)
@@ -87,7 +106,7 @@ void RemoveStaleParts(const QString& folder, const QDateTime& now)
         {kPartPrefix + QStringLiteral("*") + kPartSuffix}, QDir::Files | QDir::Hidden);
     for (const QFileInfo& entry : entries) {
         if (entry.lastModified().secsTo(now) > kStalePartSeconds)
-            QFile::remove(entry.filePath());
+            RemoveFile(entry.filePath(), "the stale part");
     }
 }
 
@@ -208,7 +227,7 @@ TBackupResult TCatalogueBackups::BackUp(const QString& cataloguePath, const QStr
     std::error_code error;
     std::filesystem::create_directories(FsPath(folder), error);
     if (error)
-        return TBackupResult::Failed(folder, Reason(error));
+        return NotBackedUp(folder, Reason(error));
     const QDateTime now = m_now();
     RemoveStaleParts(folder, now);
 
@@ -228,13 +247,13 @@ TBackupResult TCatalogueBackups::BackUp(const QString& cataloguePath, const QStr
 
     const TWriteResult copied = CopyFileBytes(cataloguePath, part);
     if (!copied) {
-        QFile::remove(part);
-        return TBackupResult::Failed(copied.Path(), copied.Reason());
+        RemoveFile(part, "the part");
+        return NotBackedUp(copied.Path(), copied.Reason());
     }
     std::filesystem::rename(FsPath(part), FsPath(generation), error);
     if (error) {
-        QFile::remove(part);
-        return TBackupResult::Failed(generation, Reason(error));
+        RemoveFile(part, "the part");
+        return NotBackedUp(generation, Reason(error));
     }
     // Old generations go only now that the new one is complete.
     ApplyLimits(keep);
@@ -270,7 +289,7 @@ void TCatalogueBackups::ApplyLimits(const QString& keep) const
             if (keptByRules)
                 left.push_back({generation, i == 0});
             else
-                QFile::remove(generation.Path);
+                RemoveFile(generation.Path, "the generation");
         }
     }
 
@@ -287,7 +306,7 @@ void TCatalogueBackups::ApplyLimits(const QString& keep) const
             break;
         if (candidate.Newest || QDir::cleanPath(candidate.Generation.Path) == kept)
             continue;
-        if (QFile::remove(candidate.Generation.Path))
+        if (RemoveFile(candidate.Generation.Path, "the generation"))
             total -= candidate.Generation.Bytes;
     }
 }

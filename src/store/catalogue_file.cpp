@@ -1,6 +1,7 @@
 #include "store/catalogue_file.h"
 
 #include "store/record_file.h"
+#include "store/store_log.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -103,19 +104,26 @@ bool WriteRecordAt(RecordFile& file, std::int64_t index, const TFilmRecordBytes&
     return file.Seek(index < 0 ? file.RecordCount() : index) && file.Write(record.data());
 }
 
+// A catalogue write that failed, logged with its path and reason.
+TWriteResult NotWritten(const QString& path, const QString& reason)
+{
+    qCWarning(lcStore).noquote() << "could not write the catalogue" << path << ":" << reason;
+    return TWriteResult::Failed(WriteFailure::NotWritten, path, reason);
+}
+
 // The result of a write to `file` at `path`: written when the record was written whole and the
 // file closed, otherwise a failure with the file's reason.
 TWriteResult Outcome(RecordFile& file, const QString& path, bool written)
 {
-    const bool closed = file.Close();
+    const TFileStatus closed = file.Close();
     if (written && closed)
         return TWriteResult::Written(path);
-    return TWriteResult::Failed(WriteFailure::NotWritten, path, file.ErrorString());
+    return NotWritten(path, closed ? file.ErrorString() : closed.Reason());
 }
 
-TWriteResult NotOpened(const RecordFile& file, const QString& path)
+TWriteResult NotOpened(const TFileStatus& opened, const QString& path)
 {
-    return TWriteResult::Failed(WriteFailure::NotWritten, path, file.ErrorString());
+    return NotWritten(path, opened.Reason());
 }
 
 // Opens the catalogue at `path` for reading and writing and runs `write` over it; the result
@@ -126,8 +134,9 @@ TWriteResult WriteToCatalogue(const QString& path, TRecordChange* change, Write 
 {
     const TFileIdentity before = ReadFileIdentity(path);
     RecordFile file(kFilmRecordSize);
-    if (!file.Open(path, RecordFile::Mode::ReadWrite))
-        return NotOpened(file, path);
+    const TFileStatus opened = file.Open(path, RecordFile::Mode::ReadWrite);
+    if (!opened)
+        return NotOpened(opened, path);
     TWriteResult result = write(file, path);
     if (result && change) {
         change->FileBefore = before;
@@ -144,8 +153,9 @@ TWriteResult WriteToDevice(QIODevice& device, Write write)
     const auto* fileDevice = qobject_cast<const QFileDevice*>(&device);
     const QString name = fileDevice != nullptr ? fileDevice->fileName() : QString();
     RecordFile file(kFilmRecordSize);
-    if (!file.Open(device))
-        return NotOpened(file, name);
+    const TFileStatus opened = file.Open(device);
+    if (!opened)
+        return NotOpened(opened, name);
     return write(file, name);
 }
 
@@ -221,17 +231,32 @@ LoadResult LoadCatalogue(const QString& path)
 LoadResult LoadCatalogue(const QString& path, TCatalogueRows spare)
 {
     LoadResult result;
+    result.Path = path;
     RecordFile file(kFilmRecordSize);
+    // A failed load keeps the system's reason and logs it with the path.
+    const auto failed = [&](LoadStatus status, const QString& reason) {
+        qCWarning(lcStore).noquote() << (status == LoadStatus::CannotCreate ? "could not create the catalogue"
+                                                                           : "could not read the catalogue")
+                                     << path << ":" << reason;
+        result.Status = status;
+        result.Reason = reason;
+    };
 
     if (!FileExists(path)) {
-        const bool created = file.Open(path, RecordFile::Mode::Create) && file.Close();
-        result.Status = created ? LoadStatus::Created : LoadStatus::CannotCreate;
+        TFileStatus created = file.Open(path, RecordFile::Mode::Create);
+        if (created)
+            created = file.Close();
+        if (created)
+            result.Status = LoadStatus::Created;
+        else
+            failed(LoadStatus::CannotCreate, created.Reason());
         return result;
     }
 
     if (!file.Open(path, RecordFile::Mode::ReadWrite)) {
-        if (!file.Open(path, RecordFile::Mode::ReadOnly)) {
-            result.Status = LoadStatus::Unreadable;
+        const TFileStatus opened = file.Open(path, RecordFile::Mode::ReadOnly);
+        if (!opened) {
+            failed(LoadStatus::Unreadable, opened.Reason());
             return result;
         }
         result.ReadOnly = true;
@@ -244,7 +269,7 @@ LoadResult LoadCatalogue(const QString& path, TCatalogueRows spare)
     result.Rows.Reserve(int(std::min(file.RecordCount(), kMostRowsReserved)));
     if (!PackLiveRecords(file, result.Rows)) {
         result.Rows.Clear();
-        result.Status = LoadStatus::Unreadable;
+        failed(LoadStatus::Unreadable, file.ErrorString());
     }
     result.Rows.ReleaseSpare();
     file.Close();

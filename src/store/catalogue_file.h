@@ -24,6 +24,8 @@ struct LoadResult {
     TCatalogueRows Rows;     // the live films, in file order
     LoadStatus Status = LoadStatus::Loaded;
     bool ReadOnly = false;   // loaded, but the file could be opened for reading only
+    QString Path;            // the catalogue path loaded
+    QString Reason;          // when Unreadable or CannotCreate, the system's reason; else empty
 };
 
 LoadResult LoadCatalogue(const QString& path);

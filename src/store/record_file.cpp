@@ -1,6 +1,7 @@
 #include "store/record_file.h"
 
 #include "store/file_paths.h"
+#include "store/store_log.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -21,16 +22,16 @@ RecordFile::~RecordFile()
     Close();
 }
 
-bool RecordFile::Open(const QString& path, Mode mode)
+TFileStatus RecordFile::Open(const QString& path, Mode mode)
 {
     Close();
     if (!IsUsableFilePath(path) || QFileInfo(path).isDir()) {
         m_error = IsUsableFilePath(path) ? QStringLiteral("Not a regular file") : UnusableFilePathReason(path);
-        return false;
+        return TFileStatus::Failed(m_error);
     }
     if (mode != Mode::Create && !FileExists(path)) {
         m_error = QStringLiteral("No such file");
-        return false;
+        return TFileStatus::Failed(m_error);
     }
 
     QIODevice::OpenMode flags;
@@ -48,23 +49,23 @@ bool RecordFile::Open(const QString& path, Mode mode)
     auto file = std::make_unique<QFile>(path);
     if (!file->open(flags)) {
         m_error = file->errorString();
-        return false;
+        return TFileStatus::Failed(m_error);
     }
     m_ownFile = std::move(file);
     attach(*m_ownFile, mode == Mode::ReadWrite ? m_ownFile->size() : -1);
-    return true;
+    return TFileStatus::Done();
 }
 
-bool RecordFile::Open(QIODevice& device)
+TFileStatus RecordFile::Open(QIODevice& device)
 {
     Close();
     if (!device.isOpen() || device.isSequential()) {
         m_error = device.isOpen() ? QStringLiteral("The device has no positions")
                                   : QStringLiteral("The device is not open");
-        return false;
+        return TFileStatus::Failed(m_error);
     }
     attach(device, device.isWritable() ? device.size() : -1);
-    return true;
+    return TFileStatus::Done();
 }
 
 void RecordFile::attach(QIODevice& device, std::int64_t lengthAtOpen)
@@ -143,10 +144,10 @@ bool RecordFile::Write(const char* record)
     return true;
 }
 
-bool RecordFile::Close()
+TFileStatus RecordFile::Close()
 {
     if (!IsOpen())
-        return true;
+        return TFileStatus::Done();
     // Only a file keeps written bytes of its own to flush; a buffer holds them already.
     auto* fileDevice = qobject_cast<QFileDevice*>(m_file);
     bool written = !m_failed && (fileDevice == nullptr || fileDevice->flush());
@@ -167,7 +168,7 @@ bool RecordFile::Close()
     m_position = 0;
     m_failed = false;
     m_lengthAtOpen = -1;
-    return written;
+    return written ? TFileStatus::Done() : TFileStatus::Failed(m_error);
 }
 
 void RecordFile::cutBack()
@@ -180,14 +181,18 @@ void RecordFile::cutBack()
         const std::uintmax_t size = std::filesystem::file_size(path, error);
         if (!error && size > std::uintmax_t(length))
             std::filesystem::resize_file(path, std::uintmax_t(length), error);
+        if (error)
+            qCWarning(lcStore).noquote() << "could not cut" << m_ownFile->fileName() << "back to" << length
+                                         << "bytes after a failed write:" << QString::fromStdString(error.message());
     } else if (auto* buffer = qobject_cast<QBuffer*>(m_file)) {
         if (buffer->size() > length)
             buffer->buffer().resize(qsizetype(length));
         if (buffer->pos() > length)
             buffer->seek(length);   // as a file's resize does, so the next write leaves no gap
     } else if (auto* file = qobject_cast<QFileDevice*>(m_file)) {
-        if (file->size() > length)
-            file->resize(length);
+        if (file->size() > length && !file->resize(length))
+            qCWarning(lcStore).noquote() << "could not cut" << file->fileName() << "back to" << length
+                                         << "bytes after a failed write:" << file->errorString();
     }
 }
 

@@ -10,8 +10,31 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 namespace kadrix {
+
+// How an open or a close ended: done, or failed with the system's reason in one value.
+class TFileStatus {
+public:
+    static TFileStatus Done() { return TFileStatus(true, {}); }
+    static TFileStatus Failed(QString reason) { return TFileStatus(false, std::move(reason)); }
+
+    bool Ok() const { return m_ok; }
+    explicit operator bool() const { return m_ok; }
+    // Why it failed, in the system's words (empty when done).
+    const QString& Reason() const { return m_reason; }
+
+private:
+    TFileStatus(bool ok, QString reason)
+        : m_ok(ok)
+        , m_reason(std::move(reason))
+    {
+    }
+
+    bool m_ok;
+    QString m_reason;
+};
 
 class RecordFile {
 public:
@@ -26,12 +49,12 @@ public:
     RecordFile(const RecordFile&) = delete;
     RecordFile& operator=(const RecordFile&) = delete;
 
-    bool Open(const QString& path, Mode mode);
+    TFileStatus Open(const QString& path, Mode mode);
     // Works over a device the caller has opened and keeps (it is never closed here); one without
     // positions (a pipe, a socket) is refused. Its bytes at the open count as an existing file's:
     // after a failed write, Close cuts a buffer or a file device back to them. A file device
     // should be opened unbuffered, so that no bytes that failed to reach it wait to follow the cut.
-    bool Open(QIODevice& device);
+    TFileStatus Open(QIODevice& device);
     bool IsOpen() const;
 
     // Number of whole records; trailing bytes of a partial record are not counted.
@@ -51,12 +74,12 @@ public:
     std::int64_t Read(char* buffer, std::int64_t count);
     // Writes one record at the position; true when every byte was written.
     bool Write(const char* record);
-    // Flushes and closes (a caller's device is flushed and let go); true when everything written
-    // reached the file. A closed file closes successfully. When a write failed, an existing file
+    // Flushes and closes (a caller's device is flushed and let go); done when everything written
+    // reached the file, otherwise failed with the reason of the write, flush or close that failed. A closed file closes successfully. When a write failed, an existing file
     // that grew is cut back to the length it had when opened, so a failed append leaves no partial
     // record behind.
-    bool Close();
-    // Why the last open, write or close failed, in the system's words.
+    TFileStatus Close();
+    // Why the last read or write failed, in the system's words (an open or close returns its own).
     const QString& ErrorString() const { return m_error; }
 
 private:

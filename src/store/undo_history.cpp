@@ -1,30 +1,49 @@
 #include "store/undo_history.h"
 
 #include "store/record_file.h"
+#include "store/store_log.h"
 
 namespace kadrix {
 
-WriteBackOutcome WriteBackRecord(const QString& path, const TRecordChange& change)
+TUndoResult WriteBackRecord(const QString& path, const TRecordChange& change)
 {
+    TUndoResult result;
+    result.Path = path;
+    const auto ended = [&](UndoOutcome outcome) {
+        result.Outcome = outcome;
+        return result;
+    };
+    const auto failed = [&](const QString& reason) {
+        qCWarning(lcStore).noquote() << "could not take a change back in" << path << ":" << reason;
+        result.Reason = reason;
+        return ended(UndoOutcome::WriteFailed);
+    };
     RecordFile file(kFilmRecordSize);
-    if (!file.Open(path, RecordFile::Mode::ReadWrite))
-        return WriteBackOutcome::Failed;
+    const TFileStatus opened = file.Open(path, RecordFile::Mode::ReadWrite);
+    if (!opened)
+        return failed(opened.Reason());
     if (change.Index < 0 || change.Index >= file.RecordCount()) {
         file.Close();
-        return WriteBackOutcome::RecordChanged;
+        return ended(UndoOutcome::RecordChanged);
     }
     TFilmRecordBytes stored{};
     const std::int64_t read = file.Seek(change.Index) ? file.Read(stored.data(), 1) : -1;
     if (read < 0) {
+        const QString reason = file.ErrorString();
         file.Close();
-        return WriteBackOutcome::Failed;
+        return failed(reason);
     }
     if (read == 0 || stored != change.After) {
         file.Close();
-        return WriteBackOutcome::RecordChanged;
+        return ended(UndoOutcome::RecordChanged);
     }
     const bool written = file.Seek(change.Index) && file.Write(change.Before.data());
-    return file.Close() && written ? WriteBackOutcome::Written : WriteBackOutcome::Failed;
+    const TFileStatus closed = file.Close();
+    if (!written || !closed)
+        return failed(closed ? file.ErrorString() : closed.Reason());
+    result.Restored = change.Before;
+    result.RestoredIndex = change.Index;
+    return ended(UndoOutcome::Undone);
 }
 
 void TUndoHistory::Record(const QString& path, const TRecordChange& change)
@@ -78,21 +97,10 @@ TUndoResult TUndoHistory::UndoLast(const QString& currentPath)
         m_changes.pop_back();
         return result;
     }
-    switch (WriteBackRecord(last.Path, last.Change)) {
-    case WriteBackOutcome::Written:
-        result.Outcome = UndoOutcome::Undone;
-        result.Restored = last.Change.Before;
-        result.RestoredIndex = last.Change.Index;
+    result = WriteBackRecord(last.Path, last.Change);
+    // A failed write-back keeps the change to be tried again; otherwise it is done with.
+    if (result.Outcome != UndoOutcome::WriteFailed)
         m_changes.pop_back();
-        break;
-    case WriteBackOutcome::RecordChanged:
-        result.Outcome = UndoOutcome::RecordChanged;
-        m_changes.pop_back();
-        break;
-    case WriteBackOutcome::Failed:
-        result.Outcome = UndoOutcome::WriteFailed;
-        break;
-    }
     return result;
 }
 

@@ -21,15 +21,6 @@
 
 namespace kadrix {
 
-enum class WriteBackOutcome {
-    Written,         // the record held what was written and now holds its earlier bytes again
-    RecordChanged,   // the record no longer holds what was written (or is gone); nothing written
-    Failed,          // the file could not be opened, read or written
-};
-
-// Puts `change.Before` back at `change.Index` when the record there holds exactly `change.After`.
-WriteBackOutcome WriteBackRecord(const QString& path, const TRecordChange& change);
-
 enum class UndoOutcome {
     NothingToUndo,
     Undone,          // the last change was taken back
@@ -41,9 +32,16 @@ enum class UndoOutcome {
 struct TUndoResult {
     UndoOutcome Outcome = UndoOutcome::NothingToUndo;
     QString Path;             // the catalogue the change was made to
+    QString Reason;           // when WriteFailed, the system's reason; else empty
     TFilmRecordBytes Restored{};   // the bytes written back, when undone
     std::int64_t RestoredIndex = -1;   // the record they were written to
 };
+
+// Puts `change.Before` back at `change.Index` when the record there holds exactly `change.After`:
+// Undone (with what was restored where), RecordChanged when the record no longer holds what was
+// written (or is gone) and nothing was written, or WriteFailed with the system's reason when the
+// file could not be opened, read or written.
+TUndoResult WriteBackRecord(const QString& path, const TRecordChange& change);
 
 // What the most recent change did, for naming it before it is taken back.
 enum class ChangeKind {

@@ -162,11 +162,11 @@ void TForm1::FormCreate()
     case LoadStatus::Created:
         break;
     case LoadStatus::CannotCreate:
-        ShowFailure(m_ui, this, FileNotCreated(path));
+        ShowFailure(m_ui, this, FileNotCreated(path), loaded.Reason);
         break;
     case LoadStatus::Unreadable:
         SortCatalogue(0);
-        ShowFailure(m_ui, this, FileNotRead(path));
+        ShowFailure(m_ui, this, FileNotRead(path), loaded.Reason);
         break;
     case LoadStatus::Loaded:
         m_model->ResetRows(std::move(loaded.Rows));
@@ -255,8 +255,8 @@ void TForm1::Button3Click()
         return;
     const int index = SelectedIndex();
     TRecordChange change;
-    if (!DeleteFilm(path, SelectedRow(), &change)) {
-        ShowFailure(m_ui, this, FileNotWritten(path));
+    if (const TWriteResult deleted = DeleteFilm(path, SelectedRow(), &change); !deleted) {
+        ShowFailure(m_ui, this, FileNotWritten(path), deleted.Reason());
         return;
     }
     m_undo.Record(path, change);
@@ -324,17 +324,18 @@ void TForm1::Button7Click()
     // An existing file the conversion would replace is kept as a generation of its own first.
     if (!ChangeBackups().BeforeReplacing(this, newPath))
         return;
-    switch (ConvertOldCatalogue(oldPath, newPath).Failure()) {
+    const TWriteResult converted = ConvertOldCatalogue(oldPath, newPath);
+    switch (converted.Failure()) {
     case WriteFailure::None:
         break;
     case WriteFailure::SameFile:
         ShowFailure(m_ui, this, SameInputAndOutput());
         break;
     case WriteFailure::NotRead:
-        ShowFailure(m_ui, this, FileNotRead(oldPath));
+        ShowFailure(m_ui, this, FileNotRead(oldPath), converted.Reason());
         break;
     case WriteFailure::NotWritten:
-        ShowFailure(m_ui, this, FileNotWritten(newPath));
+        ShowFailure(m_ui, this, FileNotWritten(newPath), converted.Reason());
         break;
     }
 }

@@ -217,14 +217,14 @@ void TForm2::Button1Click()
     // Both writes are handed to the undo history: an added film changes the file's size, which
     // the changes to be taken back must follow.
     TRecordChange change;
-    const bool written = m_state.EditMode == kEditModeAdd
-        ? AppendFilm(path, record, &change).Ok()
-        : UpdateFilm(path, m_catalogue.SelectedRow(), record, &change).Ok();
+    const TWriteResult written = m_state.EditMode == kEditModeAdd
+        ? AppendFilm(path, record, &change)
+        : UpdateFilm(path, m_catalogue.SelectedRow(), record, &change);
     if (written)
         m_catalogue.RecordChange(path, change);
     if (!written) {
         // Nothing typed is lost: the dialog stays open for another try.
-        ShowFailure(m_ui, this, FileNotWritten(path));
+        ShowFailure(m_ui, this, FileNotWritten(path), written.Reason());
         return;
     }
     m_catalogue.Reload();

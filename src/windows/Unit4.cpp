@@ -145,7 +145,7 @@ void TForm4::Button3Click()
                                     ? WriteCsvList(target.FileName, page, shown.Rows, shown.Order)
                                     : WriteHtmlList(target.FileName, page, shown.Rows, shown.Order);
     if (!result)
-        ShowFailure(m_ui, this, FileNotWritten(result.Path()));
+        ShowFailure(m_ui, this, FileNotWritten(result.Path()), result.Reason());
 }
 
 void TForm4::Button4Click()

@@ -154,7 +154,8 @@ void TBackupsWindow::RestoreClick()
     }
     if (!restored.Written) {
         const bool notRead = restored.Written.Failure() == WriteFailure::NotRead;
-        ShowFailure(m_ui, this, notRead ? FileNotRead(generation.Path) : FileNotWritten(m_catalogue));
+        ShowFailure(m_ui, this, notRead ? FileNotRead(generation.Path) : FileNotWritten(m_catalogue),
+                    restored.Written.Reason());
         return;
     }
     emit CatalogueReplaced();
@@ -192,7 +193,7 @@ void TBackupsWindow::SaveAsClick()
     WithBusyCursorFor(generation.Path, [&] { saved = m_backups.Backups().CopyGeneration(generation, target); });
     if (!saved) {
         const bool notRead = saved.Failure() == WriteFailure::NotRead;
-        ShowFailure(m_ui, this, notRead ? FileNotRead(generation.Path) : FileNotWritten(target));
+        ShowFailure(m_ui, this, notRead ? FileNotRead(generation.Path) : FileNotWritten(target), saved.Reason());
     }
 }
 

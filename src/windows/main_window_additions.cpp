@@ -95,7 +95,7 @@ void TForm1::UndoLastChange()
         ShowFailure(m_ui, this, UndoRecordChanged(path));
         break;
     case UndoOutcome::WriteFailed:
-        ShowFailure(m_ui, this, FileNotWritten(path));
+        ShowFailure(m_ui, this, FileNotWritten(path), undone.Reason);
         break;
     }
 }

@@ -1,6 +1,7 @@
 #include "windows/ui_services.h"
 
 #include "windows/texts.h"
+#include "windows/windows_log.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -49,9 +50,11 @@ void FitCaption(QMessageBox& box)
 }
 
 int ExecuteBox(QMessageBox::Icon icon, const QString& caption, const QString& text,
-               QMessageBox::StandardButtons buttons, QWidget* parent)
+               QMessageBox::StandardButtons buttons, QWidget* parent, const QString& details = QString())
 {
     QMessageBox box(icon, caption, text, buttons, BoxOwner(parent));
+    if (!details.isEmpty())
+        box.setDetailedText(details);
     FitCaption(box);
     return box.exec();
 }
@@ -83,7 +86,13 @@ class QtUiServices final : public UiServices {
 public:
     void ShowMessage(QWidget* parent, const QString& caption, const QString& text) override
     {
-        ExecuteBox(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, parent);
+        ShowDetailedMessage(parent, caption, text, QString());
+    }
+
+    void ShowDetailedMessage(QWidget* parent, const QString& caption, const QString& text,
+                             const QString& details) override
+    {
+        ExecuteBox(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, parent, details);
     }
 
     bool AskYesNo(QWidget* parent, const QString& caption, const QString& text) override
@@ -114,9 +123,11 @@ public:
 
 } // namespace
 
-void ShowFailure(UiServices& ui, QWidget* parent, const QString& text)
+void ShowFailure(UiServices& ui, QWidget* parent, const QString& text, const QString& details)
 {
-    ui.ShowMessage(parent, ErrorCaption(), text);
+    if (!details.isEmpty())
+        qCWarning(lcWindows).noquote() << text << "-" << details;
+    ui.ShowDetailedMessage(parent, ErrorCaption(), text, details);
 }
 
 QString ErrorBoxText(const QString& message)

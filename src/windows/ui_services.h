@@ -23,6 +23,10 @@ public:
 
     // A message box without icon and with an OK button.
     virtual void ShowMessage(QWidget* parent, const QString& caption, const QString& text) = 0;
+    // The same box with `details` (the system's reason for a failure) behind its details button;
+    // with empty details, just the box of ShowMessage.
+    virtual void ShowDetailedMessage(QWidget* parent, const QString& caption, const QString& text,
+                                     const QString& details) = 0;
     // A message box without icon with Yes and No; true only for Yes.
     virtual bool AskYesNo(QWidget* parent, const QString& caption, const QString& text) = 0;
     // File dialogs; true and dialog.FileName set when the user chose a name, false when cancelled
@@ -36,8 +40,10 @@ public:
     virtual void Beep() = 0;
 };
 
-// A message box captioned "Ошибка" with the text: how the windows report a failure.
-void ShowFailure(UiServices& ui, QWidget* parent, const QString& text);
+// A message box captioned "Ошибка" with the text: how the windows report a failure. `details`,
+// when not empty, is the system's reason: it is logged (kadrix.windows) and shown behind the box's
+// details button, the text staying as it is.
+void ShowFailure(UiServices& ui, QWidget* parent, const QString& text, const QString& details = QString());
 
 // The error message with a full stop added when its last character sorts after ".".
 QString ErrorBoxText(const QString& message);

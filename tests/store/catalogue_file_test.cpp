@@ -255,6 +255,33 @@ TEST(LoadCatalogue, ReportsAMissingFileThatCannotBeCreated)
     }
 }
 
+TEST(LoadCatalogue, AFailedLoadNamesThePathAndTheSystemsReason)
+{
+    TempFolder folder;
+    struct Case {
+        const char* what;
+        QString path;
+        LoadStatus status;
+        const char* reason;   // the system's words the reason holds
+    };
+    const Case cases[] = {
+        {"in a missing folder", folder.File("missing/Kadrix.dat"), LoadStatus::CannotCreate, "No such file or directory"},
+        {"under a file", test::PathUnderAFile(folder), LoadStatus::CannotCreate, "Not a directory"},
+        {"every read fails", test::FileThatFailsToRead(), LoadStatus::Unreadable, "Invalid argument"},
+    };
+    for (const Case& c : cases) {
+        const LoadResult loaded = LoadCatalogue(c.path);
+        EXPECT_EQ(loaded.Status, c.status) << c.what;
+        EXPECT_EQ(loaded.Path, c.path) << c.what;
+        EXPECT_TRUE(loaded.Reason.contains(QLatin1String(c.reason))) << c.what << ": " << loaded.Reason.toStdString();
+    }
+    const QString loadable = folder.File("Kadrix.dat");
+    WriteCatalogue(loadable, {Film("Матрица")});
+    const LoadResult loaded = LoadCatalogue(loadable);
+    EXPECT_EQ(loaded.Status, LoadStatus::Loaded);
+    EXPECT_TRUE(loaded.Reason.isEmpty());
+}
+
 TEST(LoadCatalogue, ShowsAFileThatOpensForReadingOnly)
 {
     // The running program may be read but not written, by anyone.

@@ -154,7 +154,7 @@ TEST(RecordFile, CloseReportsWritesThatNeverReachedTheDisk)
     const test::FileSizeLimit limit(kSize + kSize / 2);   // the disk fills inside the new record
     ASSERT_TRUE(file.Seek(1));
     const bool written = file.Write(Record('x').constData());
-    const bool closed = file.Close();
+    const bool closed = file.Close().Ok();
     EXPECT_FALSE(written && closed);
 }
 

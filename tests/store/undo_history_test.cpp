@@ -210,7 +210,37 @@ TEST(UndoHistory, AFailedWriteIsReportedAndTheChangeKeptForAnotherTry)
 
     // Files that cannot be opened for writing, for any user.
     for (const QString& unwritable : {test::RunningProgramPath(), test::PathUnderAFile(folder)})
-        EXPECT_EQ(WriteBackRecord(unwritable, change), WriteBackOutcome::Failed) << unwritable.toStdString();
+        EXPECT_EQ(WriteBackRecord(unwritable, change).Outcome, UndoOutcome::WriteFailed) << unwritable.toStdString();
+}
+
+TEST(UndoHistory, AFailedWriteBackNamesThePathAndTheSystemsReason)
+{
+    TempFolder folder;
+    const QString path = folder.File("Kadrix.dat");
+    const TFilmRecord a = Film("А");
+    WriteCatalogue(path, {a});
+    TRecordChange change;
+    ASSERT_TRUE(DeleteFilm(path, RecordToRow(a), &change));
+
+    struct Case {
+        const char* what;
+        QString path;
+        const char* reason;   // the system's words the reason holds
+    };
+    const Case cases[] = {
+        {"the running program", test::RunningProgramPath(), "busy"},
+        {"under a file", test::PathUnderAFile(folder), "No such file"},
+    };
+    for (const Case& c : cases) {
+        const TUndoResult result = WriteBackRecord(c.path, change);
+        EXPECT_EQ(result.Outcome, UndoOutcome::WriteFailed) << c.what;
+        EXPECT_EQ(result.Path, c.path) << c.what;
+        EXPECT_TRUE(result.Reason.contains(QLatin1String(c.reason), Qt::CaseInsensitive))
+            << c.what << ": " << result.Reason.toStdString();
+    }
+    const TUndoResult undone = WriteBackRecord(path, change);
+    EXPECT_EQ(undone.Outcome, UndoOutcome::Undone);
+    EXPECT_TRUE(undone.Reason.isEmpty());
 }
 
 } // namespace

@@ -376,6 +376,47 @@ TEST_F(MainWindowTest, DeleteThatCannotWriteTheFileSaysSoAndKeepsTheRowSelected)
     EXPECT_EQ(Main().SelectedIndex(), 1);
 }
 
+TEST_F(MainWindowTest, AFailureShowsItsTextWithTheSystemsReasonInTheBoxDetails)
+{
+    enum class Action { Delete, Load };
+    struct Case {
+        const char* what;
+        QString path;
+        Action action;
+        const char* text;
+        const char* reason;   // the system's words the details hold
+    };
+    StartWithoutConfirmation({"A", "B", "C"});
+    const Case cases[] = {
+        {"delete onto a read-only catalogue", RunningProgramPath(), Action::Delete, "Не удалось записать файл ", "busy"},
+        {"delete onto a path under a file", PathUnderAFile(P.Folder), Action::Delete, "Не удалось записать файл ",
+         "No such file"},
+        {"load of a file whose reads fail", FileThatFailsToRead(), Action::Load, "Не удалось прочитать файл ",
+         "Invalid argument"},
+        {"load under a file", PathUnderAFile(P.Folder), Action::Load, "Не удалось создать файл ", "Not a directory"},
+    };
+    for (const Case& c : cases) {
+        const bool load = c.action == Action::Load;
+        P.WriteIni(QStringLiteral("[Prefs]\nconfirm=0\nDBPath=") + (load ? c.path : P.DefaultCatalogue())
+                   + QLatin1Char('\n'));
+        P.Ui.ShownItems.clear();
+        Main().FormCreate();
+        if (!load) {
+            ASSERT_TRUE(P.Ui.ShownItems.empty()) << c.what;
+            Main().Edit1->setText(c.path);
+            SelectShownRow(Main(), 1);
+            Main().Button3Click();
+        }
+
+        ASSERT_EQ(P.Ui.ShownItems.size(), 1u) << c.what;
+        const ScriptedUi::Shown& shown = P.Ui.ShownItems.front();
+        EXPECT_EQ(shown.Caption, U("Ошибка")) << c.what;
+        EXPECT_EQ(shown.Text, U(c.text) + c.path) << c.what;
+        EXPECT_TRUE(shown.Details.contains(QLatin1String(c.reason), Qt::CaseInsensitive))
+            << c.what << ": " << shown.Details.toStdString();
+    }
+}
+
 TEST_F(MainWindowTest, DeleteDoesNotScrollToTheNewlySelectedRow)
 {
     QStringList titles;

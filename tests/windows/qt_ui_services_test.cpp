@@ -62,6 +62,28 @@ TEST_F(QtUiServicesTest, QtsOwnButtonsAndFileDialogTextsAreRussian)
     EXPECT_TRUE(texts.contains(U("Отмена"))) << texts.join(QLatin1Char('|')).toStdString();
 }
 
+// A failure's reason goes behind the details button; the box's text stays as it is, and a
+// failure without a reason has no details button.
+TEST_F(QtUiServicesTest, AFailuresReasonIsTheBoxsDetailsAndItsTextStays)
+{
+    struct Case {
+        const char* what;
+        QString details;
+    };
+    const Case cases[] = {
+        {"with a reason", QStringLiteral("Permission denied")},
+        {"without a reason", QString()},
+    };
+    for (const Case& c : cases) {
+        WithModalBox([&] { ShowFailure(*Ui, nullptr, U("Не удалось записать файл /x"), c.details); },
+                     [&](QMessageBox& box) {
+                         EXPECT_EQ(box.windowTitle(), U("Ошибка")) << c.what;
+                         EXPECT_EQ(box.text(), U("Не удалось записать файл /x")) << c.what;
+                         EXPECT_EQ(box.detailedText(), c.details) << c.what;
+                     });
+    }
+}
+
 // The caption must show whole in a window manager's title bar, beside its icon and three buttons.
 TEST_F(QtUiServicesTest, TheConfirmationIsWideEnoughForItsCaption)
 {

@@ -15,12 +15,17 @@ QStringList ScriptedUi::Texts(Kind kind) const
 
 void ScriptedUi::ShowMessage(QWidget*, const QString& caption, const QString& text)
 {
-    ShownItems.push_back({Kind::Message, caption, text});
+    ShownItems.push_back({Kind::Message, caption, text, {}});
+}
+
+void ScriptedUi::ShowDetailedMessage(QWidget*, const QString& caption, const QString& text, const QString& details)
+{
+    ShownItems.push_back({Kind::Message, caption, text, details});
 }
 
 bool ScriptedUi::AskYesNo(QWidget*, const QString& caption, const QString& text)
 {
-    ShownItems.push_back({Kind::Question, caption, text});
+    ShownItems.push_back({Kind::Question, caption, text, {}});
     if (YesNoAnswers.empty()) {
         ADD_FAILURE() << "unexpected question: " << text.toStdString();
         return false;
@@ -42,12 +47,12 @@ bool ScriptedUi::ExecuteSaveDialog(QWidget*, FileDialogState& dialog)
 
 void ScriptedUi::ShowError(QWidget*, const QString& message)
 {
-    ShownItems.push_back({Kind::Error, QStringLiteral("Kadrix"), ErrorBoxText(message)});
+    ShownItems.push_back({Kind::Error, QStringLiteral("Kadrix"), ErrorBoxText(message), {}});
 }
 
 bool ScriptedUi::AnswerFileDialog(Kind kind, FileDialogState& dialog)
 {
-    ShownItems.push_back({kind, dialog.Filter, dialog.FileName});
+    ShownItems.push_back({kind, dialog.Filter, dialog.FileName, {}});
     if (FileAnswers.empty()) {
         ADD_FAILURE() << "unexpected file dialog";
         return false;

@@ -18,6 +18,7 @@ public:
         Kind What;
         QString Caption;   // for dialogs: the filter
         QString Text;      // for dialogs: the name offered
+        QString Details;   // a message's details (the reason of a failure), empty when none
     };
 
     // Answers, taken front first.
@@ -36,6 +37,8 @@ public:
     QStringList Texts(Kind kind) const;
 
     void ShowMessage(QWidget* parent, const QString& caption, const QString& text) override;
+    void ShowDetailedMessage(QWidget* parent, const QString& caption, const QString& text,
+                             const QString& details) override;
     bool AskYesNo(QWidget* parent, const QString& caption, const QString& text) override;
     bool ExecuteOpenDialog(QWidget* parent, FileDialogState& dialog) override;
     bool ExecuteSaveDialog(QWidget* parent, FileDialogState& dialog) override;

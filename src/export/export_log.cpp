@@ -1,0 +1,14 @@
+#include "export/export_log.h"
+
+namespace kadrix {
+
+Q_LOGGING_CATEGORY(lcExport, "kadrix.export")
+
+TWriteResult LoggedExport(TWriteResult written)
+{
+    if (!written)
+        qCWarning(lcExport).noquote() << "could not write the list" << written.Path() << ":" << written.Reason();
+    return written;
+}
+
+} // namespace kadrix

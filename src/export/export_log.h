@@ -1,0 +1,14 @@
+#pragma once
+// The export layer's log (kadrix.export): the failures it meets, with the path and the system's reason.
+#include "store/write_result.h"
+
+#include <QLoggingCategory>
+
+namespace kadrix {
+
+Q_DECLARE_LOGGING_CATEGORY(lcExport)
+
+// `written` as it is, a failure first logged with the file and the system's reason.
+TWriteResult LoggedExport(TWriteResult written);
+
+} // namespace kadrix

@@ -1,0 +1,7 @@
+#include "settings/settings_log.h"
+
+namespace kadrix {
+
+Q_LOGGING_CATEGORY(lcSettings, "kadrix.settings")
+
+} // namespace kadrix

@@ -1,0 +1,9 @@
+#pragma once
+// The settings layer's log (kadrix.settings): the failures it meets, with the path and the system's reason.
+#include <QLoggingCategory>
+
+namespace kadrix {
+
+Q_DECLARE_LOGGING_CATEGORY(lcSettings)
+
+} // namespace kadrix

@@ -1,0 +1,7 @@
+#include "store/store_log.h"
+
+namespace kadrix {
+
+Q_LOGGING_CATEGORY(lcStore, "kadrix.store")
+
+} // namespace kadrix

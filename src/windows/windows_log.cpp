@@ -1,0 +1,7 @@
+#include "windows/windows_log.h"
+
+namespace kadrix {
+
+Q_LOGGING_CATEGORY(lcWindows, "kadrix.windows")
+
+} // namespace kadrix

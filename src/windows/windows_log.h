@@ -1,0 +1,9 @@
+#pragma once
+// The windows layer's log (kadrix.windows): the failures it meets, with the path and the system's reason.
+#include <QLoggingCategory>
+
+namespace kadrix {
+
+Q_DECLARE_LOGGING_CATEGORY(lcWindows)
+
+} // namespace kadrix
