@@ -36,6 +36,16 @@ void DeleteSecondOfTwo(const QString& path, const TFilmRecord& first, const TFil
     history.Record(path, change);
 }
 
+// Writes a catalogue of the one film to `path`, deletes it and remembers that delete in `history`.
+TRecordChange DeleteOnlyFilm(const QString& path, const TFilmRecord& film, TUndoHistory& history)
+{
+    WriteCatalogue(path, {film});
+    TRecordChange change;
+    EXPECT_TRUE(DeleteFilm(path, RecordToRow(film), &change));
+    history.Record(path, change);
+    return change;
+}
+
 TEST(RecordChange, DeleteAndUpdateReportThePositionAndBothContents)
 {
     TempFolder folder;
@@ -193,11 +203,8 @@ TEST(UndoHistory, AFailedWriteIsReportedAndTheChangeKeptForAnotherTry)
     TempFolder folder;
     const QString path = folder.File("Kadrix.dat");
     const TFilmRecord a = Film("А");
-    WriteCatalogue(path, {a});
     TUndoHistory history;
-    TRecordChange change;
-    ASSERT_TRUE(DeleteFilm(path, RecordToRow(a), &change));
-    history.Record(path, change);
+    const TRecordChange change = DeleteOnlyFilm(path, a, history);
 
     ASSERT_TRUE(QFile::rename(path, path + ".away"));
     EXPECT_EQ(history.UndoLast(path).Outcome, UndoOutcome::WriteFailed);
@@ -218,9 +225,8 @@ TEST(UndoHistory, AFailedWriteBackNamesThePathAndTheSystemsReason)
     TempFolder folder;
     const QString path = folder.File("Kadrix.dat");
     const TFilmRecord a = Film("А");
-    WriteCatalogue(path, {a});
-    TRecordChange change;
-    ASSERT_TRUE(DeleteFilm(path, RecordToRow(a), &change));
+    TUndoHistory unused;
+    const TRecordChange change = DeleteOnlyFilm(path, a, unused);
 
     struct Case {
         const char* what;

@@ -36,6 +36,16 @@ QList<TFilmRecord> ThreeFilms()
 }
 
 // A program started on three films with the delete confirmation off, and the changes it makes.
+// An old catalogue of one film, as the conversion reads it.
+QByteArray OldCatalogueBytes(const char* title)
+{
+    TOldFilmRecord film;
+    film.Title = W(title);
+    film.Format = "VHS";
+    film.Media = 1;
+    return QByteArray(EncodeOldFilmRecord(film).data(), kOldFilmRecordSize);
+}
+
 struct CatalogueProgram {
     void Start()
     {
@@ -84,6 +94,17 @@ struct CatalogueProgram {
 
     // Backups go where none can be made: their folder's parent is a file. Before the first change.
     void BreakBackupFolder() { P.State.DataFolder = PathUnderAFile(P.Folder) + QDir::separator(); }
+
+    // Scripts "Конвертировать старую базу" from an old catalogue onto `target`, an existing
+    // catalogue of one film, and returns the target's bytes before.
+    QByteArray ChooseConversionOnto(const QString& target)
+    {
+        const QString oldPath = P.File("old.dat");
+        WriteBytes(oldPath, OldCatalogueBytes("Старый"));
+        WriteCatalogue(target, {Film("Моя коллекция")});
+        P.Ui.FileAnswers = {oldPath, target};
+        return ReadBytes(target);
+    }
 
     QString FailedQuestion() const
     {
@@ -160,24 +181,11 @@ TEST_F(BackupsTest, WithoutABackupYesMakesTheChangeAndIsAskedOncePerRunAndCatalo
     EXPECT_EQ(P.Ui.Texts(Kind::Question), QStringList{FailedQuestion()});
 }
 
-QByteArray OldCatalogueBytes(const char* title)
-{
-    TOldFilmRecord film;
-    film.Title = W(title);
-    film.Format = "VHS";
-    film.Media = 1;
-    return QByteArray(EncodeOldFilmRecord(film).data(), kOldFilmRecordSize);
-}
-
 TEST_F(BackupsTest, AConversionOntoAnExistingFileBacksThatFileUpFirst)
 {
     Start();
-    const QString oldPath = P.File("old.dat");
     const QString other = P.File("other.dat");
-    WriteBytes(oldPath, OldCatalogueBytes("Старый"));
-    WriteCatalogue(other, {Film("Моя коллекция")});
-    const QByteArray otherBefore = ReadBytes(other);
-    P.Ui.FileAnswers = {oldPath, other};
+    const QByteArray otherBefore = ChooseConversionOnto(other);
 
     Main().Button7Click();
 
@@ -192,12 +200,8 @@ TEST_F(BackupsTest, AConversionOntoAFileThatCannotBeBackedUpAnsweredNoLeavesTheF
 {
     Start();
     BreakBackupFolder();
-    const QString oldPath = P.File("old.dat");
     const QString other = P.File("other.dat");
-    WriteBytes(oldPath, OldCatalogueBytes("Старый"));
-    WriteCatalogue(other, {Film("Моя коллекция")});
-    const QByteArray otherBefore = ReadBytes(other);
-    P.Ui.FileAnswers = {oldPath, other};
+    const QByteArray otherBefore = ChooseConversionOnto(other);
     P.Ui.YesNoAnswers = {false};
 
     Main().Button7Click();
