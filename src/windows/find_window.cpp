@@ -44,7 +44,14 @@ TFindWindow::TFindWindow(QWidget* owner, CatalogueTableModel& model)
     connect(&m_model, &QAbstractItemModel::layoutChanged, this, &TFindWindow::ShowCount);
     connect(&m_model, &QAbstractItemModel::rowsRemoved, this, &TFindWindow::ShowCount);
     ShowCount();
-    // The window keeps its place beside the owner when the owner moves.
+    // The window keeps its place beside the owner when the owner moves: placed once the owner's
+    // moves have settled, since a window manager reports a move in steps.
+    m_followOwner.setSingleShot(true);
+    m_followOwner.setInterval(30);
+    connect(&m_followOwner, &QTimer::timeout, this, [this] {
+        if (isVisible())
+            PlaceBesideOwner();
+    });
     owner->installEventFilter(this);
 }
 
@@ -64,26 +71,19 @@ void TFindWindow::PlaceBesideOwner()
 {
     const QWidget* owner = parentWidget();
     const QRect ownerFrame = owner->frameGeometry();
-    // Before its first showing the window's own frame is unknown; the owner's, drawn by the same
-    // window manager, stands for it.
-    const QRect ownFrame = isVisible() ? frameGeometry() : QRect();
-    const QMargins margins = isVisible()
-        ? QMargins(geometry().left() - ownFrame.left(), geometry().top() - ownFrame.top(),
-                   ownFrame.right() - geometry().right(), ownFrame.bottom() - geometry().bottom())
-        : QMargins(owner->geometry().left() - ownerFrame.left(), owner->geometry().top() - ownerFrame.top(),
-                   ownerFrame.right() - owner->geometry().right(), ownerFrame.bottom() - owner->geometry().bottom());
+    // The window manager draws both windows' frames alike, and the owner's is known for certain
+    // (this window's own is not until the window manager has framed it), so the owner's frame
+    // margins place this window's client area.
+    const QRect ownerClient = owner->geometry();
+    const QMargins margins(ownerClient.left() - ownerFrame.left(), ownerClient.top() - ownerFrame.top(),
+                           ownerFrame.right() - ownerClient.right(), ownerFrame.bottom() - ownerClient.bottom());
     const int frameHeight = height() + margins.top() + margins.bottom();
 
     const QScreen* screen = owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
-    const QRect available = screen ? screen->availableGeometry() : QRect();
     int frameTop = ownerFrame.bottom() + 1 + kGap;
-    if (screen && frameTop + frameHeight > available.bottom() + 1)
+    if (screen && frameTop + frameHeight > screen->availableGeometry().bottom() + 1)
         frameTop = ownerFrame.top() - kGap - frameHeight;
-    const QPoint frameTopLeft(ownerFrame.left(), frameTop);
-    if (isVisible())
-        move(frameTopLeft);   // a shown window's position is its frame's
-    else
-        setGeometry(QRect(frameTopLeft + QPoint(margins.left(), margins.top()), size()));
+    setGeometry(QRect(QPoint(ownerFrame.left() + margins.left(), frameTop + margins.top()), size()));
 }
 
 void TFindWindow::reject()
@@ -126,8 +126,10 @@ bool TFindWindow::focusNextPrevChild(bool next)
 
 bool TFindWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == parentWidget() && event->type() == QEvent::Move && isVisible())
+    if (watched == parentWidget() && event->type() == QEvent::Move && isVisible()) {
         PlaceBesideOwner();
+        m_followOwner.start();
+    }
     return QDialog::eventFilter(watched, event);
 }
 

@@ -5,6 +5,7 @@
 // follows the main window when that moves. Hiding it (Escape, its close button) shows every film
 // again.
 #include <QDialog>
+#include <QTimer>
 
 class QLabel;
 class QLineEdit;
@@ -49,6 +50,7 @@ private:
     void ShowCount();
 
     CatalogueTableModel& m_model;
+    QTimer m_followOwner;   // places the window again once the owner's moves have settled
 };
 
 } // namespace kadrix

@@ -383,17 +383,24 @@ TEST_F(XSuiteTest, TheSearchStandsBelowTheMainWindowCoveringNoneOfItAndFollowsIt
     Program->Key({"ctrl+f"});
     const QString find = Program->WaitForWindow(kFindCaption);
     ASSERT_FALSE(find.isEmpty());
+    // Below the main window, close to it, covering none of it (once the window manager has
+    // framed both).
+    const auto besideMain = [&] {
+        const QRect main = WindowGeometry(X, Program->MainWindow());
+        const QRect search = WindowGeometry(X, find);
+        return !search.intersects(main) && search.top() > main.bottom() && search.top() < main.bottom() + 60;
+    };
+    EXPECT_TRUE(WaitUntil(besideMain, 5000));
     const QRect main = WindowGeometry(X, Program->MainWindow());
     const QRect search = WindowGeometry(X, find);
-    EXPECT_FALSE(search.intersects(main));
-    EXPECT_GT(search.top(), main.bottom());
-    EXPECT_LT(search.top(), main.bottom() + 60);
 
+    // The window manager frames the moved window again, so its place settles after the move.
     X.Xdo({"windowmove", Program->MainWindow(), "40", "30"});
-    const QPoint moved = WindowGeometry(X, Program->MainWindow()).topLeft() - main.topLeft();
-    ASSERT_NE(moved, QPoint());
-    WaitUntil([&] { return WindowGeometry(X, find).topLeft() == search.topLeft() + moved; }, 3000);
-    EXPECT_EQ(WindowGeometry(X, find).topLeft(), search.topLeft() + moved);
+    const auto moved = [&] { return WindowGeometry(X, Program->MainWindow()).topLeft() - main.topLeft(); };
+    WaitUntil([&] { return moved() != QPoint() && WindowGeometry(X, find).topLeft() == search.topLeft() + moved(); },
+              5000);
+    ASSERT_NE(moved(), QPoint());
+    EXPECT_EQ(WindowGeometry(X, find).topLeft(), search.topLeft() + moved());
 }
 
 TEST_F(XSuiteTest, EveryWindowAsksForNoMaximiseAndTheWindowManagerOffersNone)
