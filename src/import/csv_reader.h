@@ -1,0 +1,70 @@
+#pragma once
+// Reading a list of films that a spreadsheet or another program saved as text: which encoding its
+// bytes are in (ICU's converters and detector), what separates its fields, and its rows split as
+// RFC 4180 says (quoted fields may hold separators, doubled quotes and line breaks).
+#include <QByteArrayView>
+#include <QChar>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+namespace kadrix {
+
+// The encodings a list can be read in.
+enum class TextEncoding {
+    Utf8,          // with or without a byte-order mark
+    Utf16,         // with a byte-order mark, little- or big-endian
+    Windows1251,
+    Koi8R,
+    Cp866,
+};
+
+// What stops a list from being read; the reader never guesses past one.
+enum class CsvProblem {
+    None,
+    Empty,            // no bytes, or only white space and line ends
+    Binary,           // bytes no text holds (NUL bytes outside UTF-16, and the like)
+    NotUtf8,          // read as UTF-8 but holds bytes that are not UTF-8: another encoding should be chosen
+    UnbalancedQuote,  // a quoted field is never closed: Line is where it opens
+    LineTooLong,      // a row longer than kMaxCsvRowChars: Line is where it begins
+    OneColumn,        // no separator splits any row: nothing to map
+};
+
+// The most characters one row may hold (a film's seventeen fields take a few hundred).
+constexpr qsizetype kMaxCsvRowChars = 1 << 20;
+
+// The detected encoding, as the import window first shows it.
+struct TDetectedEncoding {
+    TextEncoding Encoding = TextEncoding::Utf8;
+    bool ByteOrderMark = false;
+};
+
+// A byte-order mark decides; bytes that are valid UTF-8 are UTF-8; otherwise ICU's detector
+// chooses among Windows-1251, KOI8-R and CP866 (Windows-1251 when it cannot tell).
+TDetectedEncoding DetectEncoding(QByteArrayView bytes);
+
+// The text of the bytes in the encoding, its byte-order mark left out.
+struct TDecodedText {
+    CsvProblem Problem = CsvProblem::None;
+    qsizetype Line = 0;   // 1-based line of the problem, where it has one
+    QString Text;
+};
+TDecodedText DecodeText(QByteArrayView bytes, TextEncoding encoding);
+
+// The separator of the list: ";", "," or a tab, whichever splits the first rows (outside quotes)
+// most evenly; ";" when none does.
+QChar DetectSeparator(QStringView text);
+
+// The rows of a list, each its fields; empty lines are skipped, and line ends may be CR LF, LF or
+// CR, mixed. At most `maxRows` rows are read (all when negative); Complete tells whether the text
+// ended there. Line numbers are 1-based lines of the text.
+struct TCsvTable {
+    CsvProblem Problem = CsvProblem::None;
+    qsizetype Line = 0;
+    QList<QStringList> Rows;
+    bool Complete = true;
+};
+TCsvTable ParseCsv(QStringView text, QChar separator, qsizetype maxRows = -1);
+
+} // namespace kadrix

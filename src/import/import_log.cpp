@@ -1,0 +1,7 @@
+#include "import/import_log.h"
+
+namespace kadrix {
+
+Q_LOGGING_CATEGORY(lcImport, "kadrix.import")
+
+} // namespace kadrix

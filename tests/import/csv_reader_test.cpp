@@ -1,0 +1,3 @@
+#include "import/csv_reader.h"
+
+#include <gtest/gtest.h>

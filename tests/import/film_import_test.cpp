@@ -1,0 +1,3 @@
+#include "import/film_import.h"
+
+#include <gtest/gtest.h>
