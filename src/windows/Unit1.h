@@ -25,6 +25,7 @@ class TForm4;
 class TFindWindow;
 class TCatalogueMenu;
 class TBackupsWindow;
+class TImportWindow;
 
 class TForm1 : public QWidget, public CatalogueWindow {
     Q_OBJECT
@@ -87,6 +88,10 @@ public:
     TBackupsWindow* BackupsWindow() const { return m_backupsWindow; }
     // This run's backups of the catalogues it changes.
     TChangeBackups& ChangeBackups();
+    // The context menu's "Импорт…" and Ctrl+I: a list chosen, shown in "Импорт", its films added.
+    void ImportClick();
+    // The import window; null until it is first opened.
+    TImportWindow* ImportWindow() const { return m_importWindow; }
 
     QTreeView* ListView1 = nullptr;
     QPushButton* Button1 = nullptr;
@@ -101,6 +106,7 @@ public:
     QLineEdit* Edit1 = nullptr;
     FileDialogState OpenDialog1;
     FileDialogState SaveDialog1;
+    FileDialogState ImportDialog;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -124,6 +130,9 @@ private:
     // The find window closed: the selected film stays current and in view in the full table.
     void KeepPlaceAfterFind();
     void ConnectTableMenu();
+    // Appends the films of an import to the catalogue shown (after its backup), with a progress
+    // window that can cancel it, as one undo step; then reloads with the first of them selected.
+    void AppendImportedFilms(const std::vector<TFilmRecord>& films);
     // Where the keyboard opens the table's menu: below the selected row, or at the table's corner.
     QPoint TableMenuPlaceForKeys() const;
 
@@ -140,6 +149,7 @@ private:
     TUndoHistory m_undo;
     std::unique_ptr<TChangeBackups> m_backups;
     TBackupsWindow* m_backupsWindow = nullptr;
+    TImportWindow* m_importWindow = nullptr;
 };
 
 } // namespace kadrix

@@ -34,6 +34,7 @@ TCatalogueMenu::TCatalogueMenu(QWidget* parent) : QMenu(parent)
     addSeparator();
     SavePage = AddItem("SavePage", QStringLiteral("Сохранить в HTML…"));
     SaveCsv = AddItem("SaveCsv", QStringLiteral("Сохранить в CSV…"));
+    Import = AddItem("Import", QStringLiteral("Импорт…"), QKeySequence(Qt::CTRL | Qt::Key_I));
     Browse = AddItem("Browse", QStringLiteral("Обзор…"));
     Backups = AddItem("Backups", QStringLiteral("Резервные копии…"));
     Convert = AddItem("Convert", QStringLiteral("Конвертировать старую базу…"));

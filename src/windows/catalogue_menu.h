@@ -28,6 +28,7 @@ public:
     QAction* Undo = nullptr;            // "Отменить …"    Ctrl+Z
     QAction* SavePage = nullptr;        // "Сохранить в HTML…"
     QAction* SaveCsv = nullptr;         // "Сохранить в CSV…"
+    QAction* Import = nullptr;          // "Импорт…"       Ctrl+I
     QAction* Browse = nullptr;          // "Обзор…"
     QAction* Backups = nullptr;         // "Резервные копии…"
     QAction* Convert = nullptr;         // "Конвертировать старую базу…"

@@ -8,6 +8,7 @@
 #include "windows/catalogue_table_model.h"
 #include "windows/find_window.h"
 #include "windows/handler_guard.h"
+#include "windows/import_texts.h"
 #include "windows/texts.h"
 
 #include <QContextMenuEvent>
@@ -50,6 +51,7 @@ void TForm1::ConnectTableMenu()
         m_exporter->ChooseFileType(ExportFileType::Csv);
         m_exporter->exec();
     });
+    bind(m_menu->Import, &TForm1::ImportClick);
     bind(m_menu->Browse, &TForm1::Button6Click);
     bind(m_menu->Backups, &TForm1::ShowBackupsWindow);
     bind(m_menu->Convert, &TForm1::Button7Click);
@@ -68,7 +70,15 @@ QString TForm1::UndoItemText() const
         return {};
     const TChangeSummary last = m_undo.Last();
     const QString title = Cp1251ToQString(last.Title);
-    return last.Kind == ChangeKind::Delete ? UndoDeleteItem(title) : UndoEditItem(title);
+    switch (last.Kind) {
+    case ChangeKind::Delete:
+        return UndoDeleteItem(title);
+    case ChangeKind::Edit:
+        return UndoEditItem(title);
+    case ChangeKind::Import:
+        return UndoImportItem(last.Films);
+    }
+    return UndoEditItem(title);
 }
 
 void TForm1::UndoLastChange()

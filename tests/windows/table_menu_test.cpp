@@ -77,7 +77,7 @@ TEST_F(TableMenuTest, ListsEveryCommandWithItsKeyBesideIt)
     EXPECT_TRUE(Menu().isVisible());
     EXPECT_EQ(Items(), QStringList({U("Добавить\tIns"), U("Изменить\tEnter"), U("Удалить\tDel"), "-",
                                     U("Найти…\tCtrl+F"), U("Отменить\tCtrl+Z"), "-", U("Сохранить в HTML…"),
-                                    U("Сохранить в CSV…"), U("Обзор…"), U("Резервные копии…"), U("Конвертировать старую базу…"), "-",
+                                    U("Сохранить в CSV…"), U("Импорт…\tCtrl+I"), U("Обзор…"), U("Резервные копии…"), U("Конвертировать старую базу…"), "-",
                                     U("О программе")}));
 }
 

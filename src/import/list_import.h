@@ -1,0 +1,81 @@
+#pragma once
+// A list opened for import: the file's bytes, read once, and what an import of them gives under
+// the choices the import window offers (encoding, separator, header row, the field of each
+// column, what to do with films already in the catalogue and with characters the catalogue cannot
+// hold). A large list is shown from its first rows and read whole only when imported.
+#include "import/csv_reader.h"
+#include "import/film_import.h"
+#include "store/catalogue_rows.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace kadrix {
+
+// The choices of the import window.
+struct TListChoices {
+    TextEncoding Encoding = TextEncoding::Utf8;
+    QChar Separator = QLatin1Char(';');
+    bool FirstRowIsHeader = true;
+    QList<int> Mapping;   // a field or kNotLoaded for each column; empty for the default mapping
+    bool AddExisting = false;
+    UnstorableChoice Unstorable = UnstorableChoice::Replace;
+};
+
+// What the window shows of the list under its choices, or the problem that stops the import.
+struct TListView {
+    CsvProblem Problem = CsvProblem::None;
+    qsizetype Line = 0;       // where the problem is (1-based), where it has a place
+    QStringList FirstRow;     // the header row, or the first film's texts without one
+    QStringList Example;      // the first film's texts, for each column (empty where it has none)
+    QList<int> Mapping;       // the mapping used: the choice's, or the default for this first row
+    TImportPlan Plan;         // of the rows read
+    bool Whole = true;        // the plan is of every row; otherwise of the first kPreviewRows
+};
+
+class TListImport {
+public:
+    // Lists up to this size are read whole as soon as they are opened; a larger one shows its first
+    // kPreviewRows rows and is read whole when imported.
+    static constexpr qsizetype kWholeAtOnceBytes = qsizetype(16) << 20;
+    static constexpr qsizetype kPreviewRows = 100;
+    // The largest list opened at all.
+    static constexpr qint64 kMostBytes = qint64(1) << 31;
+
+    // The file read whole, or the system's reason it could not be.
+    struct Opened;
+    static Opened Open(const QString& path);
+
+    const QString& Path() const { return m_path; }
+    const QByteArray& Bytes() const { return m_bytes; }
+    // The encoding and separator the window first offers.
+    TDetectedEncoding DetectedEncoding() const { return m_detected; }
+    QChar DetectedSeparator(TextEncoding encoding) const;
+
+    // The view the window shows: quick, from the first rows of a large list.
+    TListView Preview(const TListChoices& choices, const TCatalogueRows& catalogue) const;
+    // Every row of the list, as the import adds it.
+    TListView Whole(const TListChoices& choices, const TCatalogueRows& catalogue) const;
+
+private:
+    TListView Read(const TListChoices& choices, const TCatalogueRows& catalogue, bool whole) const;
+    // The text of the whole list, or of its first lines only.
+    TDecodedText Decode(TextEncoding encoding, bool whole) const;
+
+    QString m_path;
+    QByteArray m_bytes;
+    TDetectedEncoding m_detected;
+};
+
+struct TListImport::Opened {
+    bool Ok = false;
+    QString Reason;   // when not Ok
+    TListImport List;
+};
+
+// The default field of each column: by the header's names, or without a header row Kadrix's own
+// column order (the order its CSV export writes when every column is chosen).
+QList<int> DefaultMapping(const QStringList& firstRow, bool firstRowIsHeader);
+
+} // namespace kadrix

@@ -1,0 +1,54 @@
+#pragma once
+// The import's own texts, in Russian as every text of the program.
+#include "import/csv_reader.h"
+
+#include <QLocale>
+#include <QString>
+
+namespace kadrix {
+
+inline QString ImportCaption() { return QStringLiteral("Импорт"); }
+inline QString ImportFilter()
+{
+    return QStringLiteral("Таблицы (*.csv *.tsv *.txt)|*.csv;*.tsv;*.txt|Базы Kadrix (*.dat)|*.dat|Все файлы (*.*)|*.*");
+}
+inline QString NotLoadedChoice() { return QStringLiteral("Не загружать"); }
+
+// "1 фильм", "2 фильма", "5 фильмов", as Russian counts them.
+inline QString FilmCount(qint64 count)
+{
+    const qint64 lastTwo = count % 100;
+    const qint64 last = count % 10;
+    const char* word = (lastTwo >= 11 && lastTwo <= 14) ? "фильмов"
+        : last == 1                                   ? "фильм"
+        : (last >= 2 && last <= 4)                    ? "фильма"
+                                                      : "фильмов";
+    return QLocale(QLocale::Russian, QLocale::Russia).toString(count) + QLatin1Char(' ') + QString::fromUtf8(word);
+}
+
+inline QString UndoImportItem(qint64 films) { return QStringLiteral("Отменить импорт (") + FilmCount(films) + QLatin1Char(')'); }
+
+// What stops a list from being imported, where it is.
+inline QString ListProblemText(CsvProblem problem, qsizetype line)
+{
+    const QString where = QString::number(line);
+    switch (problem) {
+    case CsvProblem::None:
+        return {};
+    case CsvProblem::Empty:
+        return QStringLiteral("Файл пуст: в нём нет ни одного фильма");
+    case CsvProblem::Binary:
+        return QStringLiteral("Это не таблица: в файле есть двоичные данные");
+    case CsvProblem::NotUtf8:
+        return QStringLiteral("Файл не в кодировке UTF-8 (строка ") + where + QStringLiteral("): выберите другую кодировку");
+    case CsvProblem::UnbalancedQuote:
+        return QStringLiteral("Кавычка в строке ") + where + QStringLiteral(" не закрыта");
+    case CsvProblem::LineTooLong:
+        return QStringLiteral("Строка ") + where + QStringLiteral(" слишком длинная для таблицы фильмов");
+    case CsvProblem::OneColumn:
+        return QStringLiteral("В файле один столбец: выберите другой разделитель");
+    }
+    return {};
+}
+
+} // namespace kadrix

@@ -1,0 +1,315 @@
+#include "windows/import_window.h"
+
+#include "settings/import_mappings.h"
+#include "store/cp1251.h"
+#include "windows/form_controls.h"
+#include "windows/form_style.h"
+#include "windows/handler_guard.h"
+#include "windows/import_texts.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QTableWidget>
+
+namespace kadrix {
+
+namespace {
+
+constexpr int kClientWidth = 800;
+constexpr int kClientHeight = 566;
+constexpr int kMostRowsListed = 50;
+
+QString Count(qint64 count)
+{
+    return QLocale(QLocale::Russian, QLocale::Russia).toString(count);
+}
+
+QComboBox* AddChoiceBox(QWidget* window, const char* name, const QStringList& items, int left, int top, int width)
+{
+    auto* box = new QComboBox(window);
+    box->setObjectName(QString::fromLatin1(name));
+    box->addItems(items);
+    Place(box, left, top, width, 21);
+    return box;
+}
+
+QTableWidget* AddTable(QWidget* window, const char* name, int left, int top, int width, int height)
+{
+    auto* table = new QTableWidget(window);
+    table->setObjectName(QString::fromLatin1(name));
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->verticalHeader()->setDefaultSectionSize(20);
+    table->horizontalHeader()->setHighlightSections(false);
+    table->setWordWrap(false);
+    Place(table, left, top, width, height);
+    return table;
+}
+
+// "2, 5, 7" for the rows of a list, cut after the first few.
+QString RowList(const QList<int>& rows)
+{
+    QStringList shown;
+    for (qsizetype i = 0; i < rows.size() && i < kMostRowsListed; ++i)
+        shown << QString::number(rows[i]);
+    QString text = shown.join(QStringLiteral(", "));
+    if (rows.size() > kMostRowsListed)
+        text += QStringLiteral(" и ещё ") + Count(rows.size() - kMostRowsListed);
+    return text;
+}
+
+} // namespace
+
+QList<TextEncoding> ListedEncodings()
+{
+    return {TextEncoding::Utf8, TextEncoding::Utf16, TextEncoding::Windows1251, TextEncoding::Koi8R, TextEncoding::Cp866};
+}
+
+QList<QChar> ListedSeparators()
+{
+    return {QLatin1Char(';'), QLatin1Char(','), QLatin1Char('\t')};
+}
+
+TImportWindow::TImportWindow(const QString& iniPath, UiServices& ui, QWidget* parent)
+    : QDialog(parent), m_iniPath(iniPath), m_ui(ui)
+{
+    setObjectName(QStringLiteral("ImportWindow"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
+    setWindowTitle(ImportCaption());
+    setFont(FormFont());
+    setFixedSize(kClientWidth, kClientHeight);
+
+    PathLabel = AddLabel(this, QStringLiteral("PathLabel"), QString(), 8, 8);
+    PathLabel->setFixedWidth(kClientWidth - 16);
+
+    AddLabel(this, QStringLiteral("EncodingLabel"), QStringLiteral("Кодировка:"), 8, 35);
+    EncodingBox = AddChoiceBox(this, "EncodingBox",
+                               {QStringLiteral("UTF-8"), QStringLiteral("UTF-16"), QStringLiteral("Windows-1251"),
+                                QStringLiteral("KOI8-R"), QStringLiteral("CP866")},
+                               78, 32, 120);
+    AddLabel(this, QStringLiteral("SeparatorLabel"), QStringLiteral("Разделитель:"), 214, 35);
+    SeparatorBox = AddChoiceBox(this, "SeparatorBox",
+                                {QStringLiteral("точка с запятой (;)"), QStringLiteral("запятая (,)"),
+                                 QStringLiteral("табуляция")},
+                                290, 32, 150);
+    HeaderBox = new QCheckBox(QStringLiteral("Первая строка — названия столбцов"), this);
+    HeaderBox->setObjectName(QStringLiteral("HeaderBox"));
+    Place(HeaderBox, 458, 33, 330, 19);
+
+    AddLabel(this, QStringLiteral("MappingLabel"), QStringLiteral("Столбцы файла и поля, в которые они попадут:"), 8, 62);
+    MappingTable = AddTable(this, "MappingTable", 8, 78, kClientWidth - 16, 150);
+    MappingTable->setColumnCount(3);
+    MappingTable->setHorizontalHeaderLabels(
+        {QStringLiteral("Столбец файла"), QStringLiteral("Первый фильм"), QStringLiteral("Поле")});
+    MappingTable->setColumnWidth(0, 250);
+    MappingTable->setColumnWidth(1, 300);
+    MappingTable->horizontalHeader()->setStretchLastSection(true);
+
+    AddLabel(this, QStringLiteral("PreviewLabel"), QStringLiteral("Так фильмы будут записаны:"), 8, 236);
+    PreviewTable = AddTable(this, "PreviewTable", 8, 252, kClientWidth - 16, 196);
+    PreviewTable->setColumnCount(kColumnCount);
+    QStringList captions;
+    for (int column = 0; column < kColumnCount; ++column)
+        captions << Cp1251ToQString(ColumnCaption(column));
+    PreviewTable->setHorizontalHeaderLabels(captions);
+
+    SummaryLabel = AddLabel(this, QStringLiteral("SummaryLabel"), QString(), 8, 454);
+    SummaryLabel->setWordWrap(true);
+    SummaryLabel->setFixedSize(kClientWidth - 16, 30);
+    SummaryLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    AddLabel(this, QStringLiteral("ExistingLabel"), QStringLiteral("Фильмы, которые уже есть в базе:"), 8, 493);
+    ExistingBox = AddChoiceBox(this, "ExistingBox", {QStringLiteral("пропустить"), QStringLiteral("добавить")}, 190,
+                               490, 110);
+    AddLabel(this, QStringLiteral("UnstorableLabel"), QStringLiteral("Символы вне кодировки:"), 318, 493);
+    UnstorableBox = AddChoiceBox(this, "UnstorableBox",
+                                 {QStringLiteral("заменить на «?»"), QStringLiteral("пропустить эти фильмы")}, 450,
+                                 490, 170);
+
+    RowsButton = AddButton(this, "RowsButton", QStringLiteral("Какие строки…"), 8, kClientHeight - 33, 110, 25);
+    ImportButton = AddButton(this, "ImportButton", QStringLiteral("Импортировать"), kClientWidth - 226, kClientHeight - 33,
+                             110, 25);
+    CancelButton = AddButton(this, "CancelButton", QStringLiteral("Отмена"), kClientWidth - 110, kClientHeight - 33, 102,
+                             25);
+    SetTabOrder({EncodingBox, SeparatorBox, HeaderBox, MappingTable, PreviewTable, ExistingBox, UnstorableBox,
+                 RowsButton, ImportButton, CancelButton});
+
+    for (QComboBox* box : {EncodingBox, SeparatorBox, ExistingBox, UnstorableBox})
+        ConnectHandler(box, &QComboBox::currentIndexChanged, this, m_ui, [this] { ChoiceChanged(); });
+    ConnectHandler(HeaderBox, &QCheckBox::toggled, this, m_ui, [this] { ChoiceChanged(); });
+    ConnectHandler(RowsButton, &QPushButton::clicked, this, m_ui, [this] { RowsClick(); });
+    ConnectHandler(ImportButton, &QPushButton::clicked, this, m_ui, [this] { ImportClick(); });
+    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TImportWindow::Open(TListImport list, const TCatalogueRows& catalogue)
+{
+    m_list = std::move(list);
+    m_catalogue = &catalogue;
+    m_choices = TListChoices{};
+    m_choices.Encoding = m_list.DetectedEncoding().Encoding;
+    m_choices.Separator = m_list.DetectedSeparator(m_choices.Encoding);
+    PathLabel->setText(QStringLiteral("Файл: ") + m_list.Path());
+    PathLabel->setToolTip(m_list.Path());
+    // The header row is taken as one when the first row names fields.
+    const TListView first = m_list.Preview(m_choices, catalogue);
+    m_choices.FirstRowIsHeader = first.Problem != CsvProblem::None || LooksLikeHeader(first.FirstRow);
+    Refresh();
+    EncodingBox->setFocus(Qt::OtherFocusReason);
+}
+
+void TImportWindow::ChoiceChanged()
+{
+    if (m_filling)
+        return;
+    const TextEncoding encoding = ListedEncodings().value(EncodingBox->currentIndex(), m_choices.Encoding);
+    const QChar separator = ListedSeparators().value(SeparatorBox->currentIndex(), m_choices.Separator);
+    const bool header = HeaderBox->isChecked();
+    // A new reading of the columns starts from their default fields.
+    if (encoding != m_choices.Encoding || separator != m_choices.Separator || header != m_choices.FirstRowIsHeader)
+        m_choices.Mapping.clear();
+    m_choices.Encoding = encoding;
+    m_choices.Separator = separator;
+    m_choices.FirstRowIsHeader = header;
+    m_choices.AddExisting = ExistingBox->currentIndex() == 1;
+    m_choices.Unstorable = UnstorableBox->currentIndex() == 1 ? UnstorableChoice::SkipFilm : UnstorableChoice::Replace;
+    Refresh();
+}
+
+void TImportWindow::MappingChanged(int column, int field)
+{
+    if (m_filling || column >= m_view.Mapping.size())
+        return;
+    QList<int> mapping = m_view.Mapping;
+    // A field takes one column: the column that had it loads nothing now.
+    if (field != kNotLoaded)
+        std::replace(mapping.begin(), mapping.end(), field, kNotLoaded);
+    mapping[column] = field;
+    m_choices.Mapping = mapping;
+    Refresh();
+}
+
+void TImportWindow::Refresh()
+{
+    if (m_choices.Mapping.isEmpty() && m_choices.FirstRowIsHeader) {
+        const TListView unmapped = m_list.Preview(m_choices, *m_catalogue);
+        const TIniFile ini(m_iniPath);
+        if (const std::optional<QList<int>> remembered = ReadImportMapping(ini, unmapped.FirstRow))
+            m_choices.Mapping = *remembered;
+    }
+    m_view = m_list.Preview(m_choices, *m_catalogue);
+    m_filling = true;
+    EncodingBox->setCurrentIndex(int(ListedEncodings().indexOf(m_choices.Encoding)));
+    SeparatorBox->setCurrentIndex(int(ListedSeparators().indexOf(m_choices.Separator)));
+    HeaderBox->setChecked(m_choices.FirstRowIsHeader);
+    ExistingBox->setCurrentIndex(m_choices.AddExisting ? 1 : 0);
+    UnstorableBox->setCurrentIndex(m_choices.Unstorable == UnstorableChoice::SkipFilm ? 1 : 0);
+    ShowMapping();
+    ShowPreview();
+    ShowSummary();
+    m_filling = false;
+}
+
+void TImportWindow::ShowMapping()
+{
+    MappingTable->setRowCount(0);
+    if (m_view.Problem != CsvProblem::None)
+        return;
+    const int columns = int(m_view.Mapping.size());
+    MappingTable->setRowCount(columns);
+    for (int column = 0; column < columns; ++column) {
+        const QString name = m_choices.FirstRowIsHeader ? m_view.FirstRow.value(column)
+                                                        : QStringLiteral("Столбец %1").arg(column + 1);
+        MappingTable->setItem(column, 0, new QTableWidgetItem(name));
+        MappingTable->setItem(column, 1, new QTableWidgetItem(m_view.Example.value(column)));
+        auto* box = new QComboBox;
+        box->addItem(NotLoadedChoice(), kNotLoaded);
+        for (int field = 0; field < kColumnCount; ++field)
+            box->addItem(Cp1251ToQString(ColumnCaption(field)), field);
+        box->setCurrentIndex(box->findData(m_view.Mapping[column]));
+        MappingTable->setCellWidget(column, 2, box);
+        ConnectHandler(box, &QComboBox::currentIndexChanged, this, m_ui,
+                       [this, box, column] { MappingChanged(column, box->currentData().toInt()); });
+    }
+}
+
+void TImportWindow::ShowPreview()
+{
+    const std::vector<TFilmRecord>& films = m_view.Plan.Films;
+    const int shown = int(std::min<size_t>(films.size(), size_t(TListImport::kPreviewRows)));
+    PreviewTable->setRowCount(shown);
+    for (int row = 0; row < shown; ++row) {
+        const TFilmRow texts = RecordToRow(films[size_t(row)]);
+        for (int column = 0; column < kColumnCount; ++column)
+            PreviewTable->setItem(row, column, new QTableWidgetItem(Cp1251ToQString(texts[size_t(column)])));
+    }
+}
+
+void TImportWindow::ShowSummary()
+{
+    const bool problem = m_view.Problem != CsvProblem::None;
+    const TImportPlan& plan = m_view.Plan;
+    ImportButton->setEnabled(!problem && (!m_view.Whole || !plan.Films.empty()));
+    RowsButton->setEnabled(!problem);
+    if (problem) {
+        SummaryLabel->setText(ListProblemText(m_view.Problem, m_view.Line));
+        return;
+    }
+    QString text = m_view.Whole ? QString()
+                                : QStringLiteral("В первых %1 строках (файл будет прочитан целиком при импорте): ")
+                                      .arg(TListImport::kPreviewRows);
+    text += QStringLiteral("Будет добавлено: ") + Count(qint64(plan.Films.size())) + QStringLiteral(". Уже есть в базе: ")
+        + Count(plan.Existing) + (m_choices.AddExisting ? QStringLiteral(" (добавить)") : QStringLiteral(" (пропустить)"))
+        + QStringLiteral(". Обрезано полей: ") + Count(plan.CutFields) + QStringLiteral(". Символов вне кодировки: ")
+        + Count(plan.UnstorableCharacters) + QLatin1Char('.');
+    if (!plan.UnstorableList.isEmpty())
+        text += QStringLiteral(" (") + plan.UnstorableList + QLatin1Char(')');
+    SummaryLabel->setText(text);
+    UnstorableBox->setEnabled(plan.UnstorableCharacters > 0 || m_choices.Unstorable == UnstorableChoice::SkipFilm);
+}
+
+void TImportWindow::RowsClick()
+{
+    const TImportPlan& plan = m_view.Plan;
+    QStringList lines;
+    if (!plan.ExistingRows.isEmpty())
+        lines << QStringLiteral("Уже есть в базе: строки ") + RowList(plan.ExistingRows);
+    if (!plan.CutRows.isEmpty())
+        lines << QStringLiteral("Обрезаны поля: строки ") + RowList(plan.CutRows);
+    if (!plan.UnstorableRows.isEmpty())
+        lines << QStringLiteral("Символы вне кодировки (") + plan.UnstorableList + QStringLiteral("): строки ")
+                + RowList(plan.UnstorableRows);
+    if (lines.isEmpty())
+        lines << QStringLiteral("Все строки будут добавлены как есть.");
+    m_ui.ShowMessage(this, ImportCaption(), lines.join(QLatin1Char('\n')));
+}
+
+void TImportWindow::ImportClick()
+{
+    if (!m_view.Whole) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_view = m_list.Whole(m_choices, *m_catalogue);
+        QApplication::restoreOverrideCursor();
+        ShowSummary();
+        if (m_view.Problem != CsvProblem::None || m_view.Plan.Films.empty())
+            return;
+    }
+    // The mapping is remembered for the next list with this header row; a settings file that cannot
+    // be written is said, and the import goes on without it.
+    if (m_choices.FirstRowIsHeader) {
+        try {
+            TIniFile ini(m_iniPath);
+            WriteImportMapping(ini, m_view.FirstRow, m_view.Mapping);
+        } catch (const SettingsWriteError& error) {
+            m_ui.ShowError(this, error.Message());
+        }
+    }
+    accept();
+}
+
+} // namespace kadrix

@@ -1,0 +1,75 @@
+#pragma once
+// "Импорт": a list of films from a spreadsheet shown before anything is written. The person sees
+// the encoding, separator and header row detected, the field each column goes to, the first films
+// as they will be stored and what the import finds on the way, changes any of it, and imports.
+#include "import/list_import.h"
+#include "windows/ui_services.h"
+
+#include <QDialog>
+
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+namespace kadrix {
+
+class TImportWindow : public QDialog {
+    Q_OBJECT
+public:
+    // The settings file keeps the mapping last used for each header row.
+    TImportWindow(const QString& iniPath, UiServices& ui, QWidget* parent);
+
+    // Shows the list with the choices detected, against the films of the catalogue shown.
+    void Open(TListImport list, const TCatalogueRows& catalogue);
+
+    // After the window was accepted: the choices made, and the list they apply to.
+    const TListChoices& Choices() const { return m_choices; }
+    const TListImport& List() const { return m_list; }
+    // The view shown now (of the first rows of a large list).
+    const TListView& View() const { return m_view; }
+
+    // Handlers.
+    void ChoiceChanged();
+    void MappingChanged(int column, int field);
+    void ImportClick();
+    void RowsClick();
+
+    QLabel* PathLabel = nullptr;
+    QComboBox* EncodingBox = nullptr;
+    QComboBox* SeparatorBox = nullptr;
+    QCheckBox* HeaderBox = nullptr;
+    QTableWidget* MappingTable = nullptr;
+    QTableWidget* PreviewTable = nullptr;
+    QLabel* SummaryLabel = nullptr;
+    QComboBox* ExistingBox = nullptr;
+    QComboBox* UnstorableBox = nullptr;
+    QPushButton* RowsButton = nullptr;
+    QPushButton* ImportButton = nullptr;
+    QPushButton* CancelButton = nullptr;
+
+private:
+    // Reads the list again under the choices and shows the result.
+    void Refresh();
+    void ShowMapping();
+    void ShowPreview();
+    void ShowSummary();
+
+    QString m_iniPath;
+    UiServices& m_ui;
+    TListImport m_list;
+    const TCatalogueRows* m_catalogue = nullptr;
+    TListChoices m_choices;
+    TListView m_view;
+    bool m_filling = false;   // the controls are being set from the view, not by the person
+};
+
+// The encodings in the order the window lists them.
+QList<TextEncoding> ListedEncodings();
+// The separators in the order the window lists them.
+QList<QChar> ListedSeparators();
+
+} // namespace kadrix

@@ -1,0 +1,74 @@
+// The main window's import: a list of films chosen and shown in "Импорт", then its films appended
+// to the catalogue shown, all or none, as one step that Ctrl+Z takes back.
+#include "windows/Unit1.h"
+
+#include "store/catalogue_file.h"
+#include "windows/import_texts.h"
+#include "windows/import_window.h"
+#include "windows/texts.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QProgressDialog>
+
+namespace kadrix {
+
+namespace {
+
+// An append that takes longer than this shows its progress and can be cancelled.
+constexpr int kProgressAfterMs = 500;
+
+} // namespace
+
+void TForm1::ImportClick()
+{
+    ImportDialog.Filter = ImportFilter();
+    if (!m_ui.ExecuteOpenDialog(this, ImportDialog))
+        return;
+    const QString listPath = ImportDialog.FileName;
+    TListImport::Opened opened = TListImport::Open(listPath);
+    if (!opened.Ok) {
+        ShowFailure(m_ui, this, FileNotRead(listPath), opened.Reason);
+        return;
+    }
+    if (!m_importWindow)
+        m_importWindow = new TImportWindow(m_state.IniPath, m_ui, this);
+    m_importWindow->Open(std::move(opened.List), m_model->Rows());
+    if (m_importWindow->exec() != QDialog::Accepted)
+        return;
+    AppendImportedFilms(m_importWindow->View().Plan.Films);
+}
+
+void TForm1::AppendImportedFilms(const std::vector<TFilmRecord>& films)
+{
+    const QString path = Edit1->text();
+    if (films.empty() || !BackUpBeforeChange(path))
+        return;
+    QProgressDialog progress(QStringLiteral("Импорт фильмов…"), QStringLiteral("Отмена"), 0, int(films.size()), this);
+    progress.setWindowTitle(ImportCaption());
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(kProgressAfterMs);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    TAppendedFilms appended;
+    const TWriteResult written = AppendFilms(path, films, &appended, [&progress](std::int64_t done) {
+        progress.setValue(int(done));
+        QCoreApplication::processEvents();
+        return !progress.wasCanceled();
+    });
+    progress.close();
+    switch (written.Failure()) {
+    case WriteFailure::None:
+        m_undo.RecordImport(path, appended);
+        FormCreate();
+        SelectShownRecord(appended.FirstIndex);
+        break;
+    case WriteFailure::Cancelled:
+        break;
+    default:
+        ShowFailure(m_ui, this, FileNotWritten(path), written.Reason());
+        break;
+    }
+}
+
+} // namespace kadrix
