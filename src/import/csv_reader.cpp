@@ -1,25 +1,589 @@
 #include "import/csv_reader.h"
 
+#include "import/import_log.h"
+
+#include <unicode/ucnv.h>
+#include <unicode/ucsdet.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
 namespace kadrix {
 
-TDetectedEncoding DetectEncoding(QByteArrayView)
+namespace {
+
+constexpr char16_t kQuote = u'"';
+constexpr char16_t kCr = u'\r';
+constexpr char16_t kLf = u'\n';
+
+// How much of a list the guess among the single-byte encodings looks at: plenty of words, and
+// quick for a list of any size.
+constexpr qsizetype kGuessSampleBytes = 64 * 1024;
+// How many rows the separator is chosen from.
+constexpr int kSeparatorSampleRows = 50;
+
+struct ConverterCloser {
+    void operator()(UConverter* converter) const { ucnv_close(converter); }
+};
+using Converter = std::unique_ptr<UConverter, ConverterCloser>;
+
+struct DetectorCloser {
+    void operator()(UCharsetDetector* detector) const { ucsdet_close(detector); }
+};
+
+// An ICU converter by name; with `stopAtError` it stops at the first byte it cannot convert,
+// otherwise it writes U+FFFD (or the code page's own substitute) in its place.
+Converter OpenConverter(const char* name, bool stopAtError)
 {
+    UErrorCode status = U_ZERO_ERROR;
+    Converter converter(ucnv_open(name, &status));
+    if (U_FAILURE(status)) {
+        qCWarning(lcImport) << "ICU has no converter" << name << u_errorName(status);
+        return nullptr;
+    }
+    if (stopAtError)
+        ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    return converter;
+}
+
+const char* IcuName(TextEncoding encoding)
+{
+    switch (encoding) {
+    case TextEncoding::Utf8:
+        return "UTF-8";
+    case TextEncoding::Utf16:
+        return "UTF-16LE";
+    case TextEncoding::Windows1251:
+        return "windows-1251";
+    case TextEncoding::Koi8R:
+        return "KOI8-R";
+    case TextEncoding::Cp866:
+        return "IBM866";
+    }
+    return "UTF-8";
+}
+
+struct TByteOrderMark {
+    TextEncoding Encoding = TextEncoding::Utf8;
+    const char* IcuName = nullptr;   // null: no mark
+    qsizetype Size = 0;
+};
+
+TByteOrderMark FindByteOrderMark(QByteArrayView bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return {TextEncoding::Utf8, "UTF-8", 3};
+    if (bytes.startsWith("\xFF\xFE"))
+        return {TextEncoding::Utf16, "UTF-16LE", 2};
+    if (bytes.startsWith("\xFE\xFF"))
+        return {TextEncoding::Utf16, "UTF-16BE", 2};
     return {};
 }
 
-TDecodedText DecodeText(QByteArrayView, TextEncoding)
+struct TConversion {
+    QString Text;
+    qsizetype BadByte = -1;   // offset of the first byte that stopped the conversion
+};
+
+// The bytes converted whole into one QString (no encoding here makes more UTF-16 units than it
+// has bytes). A converter that stops at errors leaves BadByte at the first byte it refused.
+TConversion Convert(UConverter* converter, QByteArrayView bytes)
 {
-    return {};
+    TConversion result;
+    result.Text = QString(bytes.size(), Qt::Uninitialized);
+    UChar* const begin = reinterpret_cast<UChar*>(result.Text.data());
+    UChar* target = begin;
+    const char* source = bytes.data();
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_toUnicode(converter, &target, begin + bytes.size(), &source, bytes.data() + bytes.size(), nullptr, true,
+                   &status);
+    if (U_FAILURE(status)) {
+        char invalid[32];
+        int8_t invalidLength = sizeof invalid;
+        UErrorCode ignored = U_ZERO_ERROR;
+        ucnv_getInvalidChars(converter, invalid, &invalidLength, &ignored);
+        result.BadByte = std::max<qsizetype>(0, (source - bytes.data()) - (U_SUCCESS(ignored) ? invalidLength : 0));
+    }
+    result.Text.truncate(target - begin);
+    return result;
 }
 
-QChar DetectSeparator(QStringView)
+// Whether every byte is strict UTF-8 (no overlong forms, surrogates or code points past
+// U+10FFFF), checked in pieces so that a large list takes no second copy.
+bool IsUtf8(QByteArrayView bytes)
 {
-    return QLatin1Char(';');
+    const Converter converter = OpenConverter("UTF-8", true);
+    if (!converter)
+        return false;
+    std::array<UChar, 16 * 1024> chunk;
+    const char* source = bytes.data();
+    const char* const sourceEnd = bytes.data() + bytes.size();
+    for (;;) {
+        UChar* target = chunk.data();
+        UErrorCode status = U_ZERO_ERROR;
+        ucnv_toUnicode(converter.get(), &target, chunk.data() + chunk.size(), &source, sourceEnd, nullptr, true,
+                       &status);
+        if (status == U_BUFFER_OVERFLOW_ERROR)
+            continue;
+        return U_SUCCESS(status);
+    }
 }
 
-TCsvTable ParseCsv(QStringView, QChar, qsizetype)
+// The 1-based line of `offset`: CR LF, a lone LF and a lone CR each end one line.
+template <typename Char>
+qsizetype LineAt(const Char* text, qsizetype offset)
 {
-    return {};
+    qsizetype line = 1;
+    for (qsizetype i = 0; i < offset; ++i) {
+        if (text[i] == Char('\n'))
+            ++line;
+        else if (text[i] == Char('\r') && !(i + 1 < offset && text[i + 1] == Char('\n')))
+            ++line;
+    }
+    return line;
+}
+
+// How often each lower-case Russian letter, а to я, comes in Russian text, per thousand letters
+// (ё counts as е, being mostly written so).
+constexpr std::array<int, 32> kRussianLetterPerMille = {
+    80, 16, 45, 17, 30, 85, 9, 17, 74, 12, 35, 44, 32, 67, 110, 28,   // а б в г д е ж з и й к л м н о п
+    47, 55, 63, 26, 3,  10, 5, 14, 7,  4,  0,  19, 17, 3,  6,   20,   // р с т у ф х ц ч ш щ ъ ы ь э ю я
+};
+
+// Characters besides letters that Russian texts saved by spreadsheets hold: guillemets, dashes,
+// the ellipsis, the numero sign, the no-break space and the German-style quotes.
+bool IsRussianTypography(char16_t c)
+{
+    constexpr char16_t kTypography[] = u"\u00AB\u00BB\u2014\u2013\u2026\u2116\u00A0\u201E\u201C\u201D";
+    return std::char_traits<char16_t>::find(kTypography, std::size(kTypography) - 1, c) != nullptr;
+}
+
+// How much a decoded text reads as Russian. Each Russian letter adds how common it is, so a text
+// read in the wrong code page, whose letters come out shuffled into rare ones, scores low; a
+// capital right after a small letter (which the swapped cases of Windows-1251 and KOI8-R give) and
+// any other character beyond ASCII (box drawing, Ukrainian or Serbian letters, which CP866 bytes
+// read in the others give, and the reverse) take points off.
+qint64 RussianScore(QStringView text)
+{
+    constexpr int kCapitalInsideWord = 100;
+    constexpr int kForeignCharacter = 30;
+    qint64 score = 0;
+    bool afterSmallLetter = false;
+    for (const QChar qc : text) {
+        const char16_t c = qc.unicode();
+        if (c < 0x80) {
+            afterSmallLetter = false;
+            continue;
+        }
+        const bool capital = (c >= u'А' && c <= u'Я') || c == u'Ё';
+        const bool small = (c >= u'а' && c <= u'я') || c == u'ё';
+        if (capital || small) {
+            const char16_t lower = c == u'Ё' || c == u'ё' ? u'е' : capital ? char16_t(c + 0x20) : c;
+            score += kRussianLetterPerMille[size_t(lower - u'а')];
+            if (capital && afterSmallLetter)
+                score -= kCapitalInsideWord;
+            afterSmallLetter = small;
+        } else {
+            if (!IsRussianTypography(c))
+                score -= kForeignCharacter;
+            afterSmallLetter = false;
+        }
+    }
+    return score;
+}
+
+// ICU's confidence (0 to 100) in each of the candidate code pages for the bytes; it knows
+// Windows-1251 and KOI8-R, not CP866, and on a few words it is often unsure or wrong.
+std::array<int, 3> IcuConfidences(QByteArrayView bytes, const std::array<TextEncoding, 3>& candidates)
+{
+    std::array<int, 3> confidences{};
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<UCharsetDetector, DetectorCloser> detector(ucsdet_open(&status));
+    ucsdet_setText(detector.get(), bytes.data(), int32_t(bytes.size()), &status);
+    int32_t count = 0;
+    const UCharsetMatch** matches = ucsdet_detectAll(detector.get(), &count, &status);
+    if (U_FAILURE(status))
+        return confidences;
+    for (int32_t i = 0; i < count; ++i) {
+        UErrorCode matchStatus = U_ZERO_ERROR;
+        const char* name = ucsdet_getName(matches[i], &matchStatus);
+        const int confidence = ucsdet_getConfidence(matches[i], &matchStatus);
+        if (U_FAILURE(matchStatus))
+            continue;
+        for (size_t c = 0; c < candidates.size(); ++c) {
+            if (std::strcmp(name, IcuName(candidates[c])) == 0)
+                confidences[c] = std::max(confidences[c], confidence);
+        }
+    }
+    return confidences;
+}
+
+// Windows-1251, KOI8-R or CP866: each reading of the list's beginning is scored as Russian text,
+// with ICU's confidence added, and the best wins; Windows-1251 when none reads as Russian.
+TextEncoding GuessSingleByteEncoding(QByteArrayView bytes)
+{
+    constexpr std::array<TextEncoding, 3> kCandidates = {TextEncoding::Windows1251, TextEncoding::Koi8R,
+                                                         TextEncoding::Cp866};
+    const QByteArrayView sample = bytes.first(std::min(bytes.size(), kGuessSampleBytes));
+    const std::array<int, 3> confidences = IcuConfidences(sample, kCandidates);
+    std::array<qint64, 3> scores{};
+    size_t best = 0;
+    for (size_t c = 0; c < kCandidates.size(); ++c) {
+        const Converter converter = OpenConverter(IcuName(kCandidates[c]), false);
+        if (!converter)
+            continue;
+        scores[c] = RussianScore(Convert(converter.get(), sample).Text) + confidences[c];
+        if (scores[c] > scores[best])
+            best = c;
+    }
+    return scores[best] > 0 ? kCandidates[best] : TextEncoding::Windows1251;
+}
+
+// A character no list holds: NUL, and the C0 controls besides tab, line ends, form feed and the
+// Ctrl+Z that old DOS files end with.
+bool IsBinaryControl(char16_t c)
+{
+    return c < 0x20 && c != u'\t' && c != kLf && c != u'\v' && c != u'\f' && c != kCr && c != 0x1A;
+}
+
+// Where the text shows it is not text: its first NUL, or its first control character when there
+// are several and more than one character in 32 is one. -1 when it reads as text.
+qsizetype BinaryAt(QStringView text)
+{
+    qsizetype controls = 0;
+    qsizetype first = -1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x20 || !IsBinaryControl(c))
+            continue;
+        if (c == 0)
+            return i;
+        if (first < 0)
+            first = i;
+        ++controls;
+    }
+    constexpr qsizetype kFewControls = 4;
+    return controls >= kFewControls && controls * 32 > text.size() ? first : -1;
+}
+
+bool IsBlank(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
+}
+
+} // namespace
+
+TDetectedEncoding DetectEncoding(QByteArrayView bytes)
+{
+    const TByteOrderMark mark = FindByteOrderMark(bytes);
+    if (mark.IcuName)
+        return {mark.Encoding, true};
+    if (IsUtf8(bytes))
+        return {TextEncoding::Utf8, false};
+    return {GuessSingleByteEncoding(bytes), false};
+}
+
+TDecodedText DecodeText(QByteArrayView bytes, TextEncoding encoding)
+{
+    TDecodedText result;
+    const char* icuName = IcuName(encoding);
+    const TByteOrderMark mark = FindByteOrderMark(bytes);
+    if (mark.IcuName && mark.Encoding == encoding) {
+        bytes = bytes.sliced(mark.Size);
+        icuName = mark.IcuName;
+    }
+    if (bytes.isEmpty()) {
+        result.Problem = CsvProblem::Empty;
+        return result;
+    }
+
+    const bool utf8 = encoding == TextEncoding::Utf8;
+    const Converter converter = OpenConverter(icuName, utf8);
+    if (!converter) {
+        result.Problem = CsvProblem::Binary;
+        return result;
+    }
+    TConversion conversion = Convert(converter.get(), bytes);
+    if (conversion.BadByte >= 0) {
+        result.Problem = CsvProblem::NotUtf8;
+        result.Line = LineAt(bytes.data(), conversion.BadByte);
+        return result;
+    }
+    if (const qsizetype binary = BinaryAt(conversion.Text); binary >= 0) {
+        result.Problem = CsvProblem::Binary;
+        result.Line = LineAt(conversion.Text.utf16(), binary);
+        return result;
+    }
+    if (IsBlank(conversion.Text)) {
+        result.Problem = CsvProblem::Empty;
+        return result;
+    }
+    result.Text = std::move(conversion.Text);
+    return result;
+}
+
+QChar DetectSeparator(QStringView text)
+{
+    // In the order preferred when two split the rows equally well.
+    constexpr std::array<char16_t, 3> kCandidates = {u';', u'\t', u','};
+    using TCounts = std::array<qsizetype, kCandidates.size()>;
+
+    // Each row's count of each candidate outside quoted fields. A quote opens a field only at the
+    // start of a row or after a candidate, as it would for whichever separator the list has; a row
+    // cut off by the end of the scanned stretch is left out, unless it is the only one.
+    const char16_t* p = text.utf16();
+    const char16_t* const end = p + std::min(text.size(), kMaxCsvRowChars);
+    std::vector<TCounts> rows;
+    TCounts partial{};
+    bool cutOff = false;
+    while (int(rows.size()) < kSeparatorSampleRows && !cutOff) {
+        while (p < end && (*p == kCr || *p == kLf))
+            ++p;
+        if (p == end)
+            break;
+        TCounts counts{};
+        bool fieldStart = true;
+        while (p < end && *p != kCr && *p != kLf) {
+            if (fieldStart && *p == kQuote) {
+                for (++p; p < end; ++p) {
+                    if (*p == kQuote) {
+                        if (p + 1 < end && p[1] == kQuote)
+                            ++p;
+                        else
+                            break;
+                    }
+                }
+                if (p == end)
+                    break;
+                ++p;
+                fieldStart = false;
+                continue;
+            }
+            const auto candidate = std::find(kCandidates.begin(), kCandidates.end(), *p);
+            fieldStart = candidate != kCandidates.end();
+            if (fieldStart)
+                ++counts[size_t(candidate - kCandidates.begin())];
+            ++p;
+        }
+        if (p == end && end != text.utf16() + text.size()) {
+            cutOff = true;
+            partial = counts;
+        } else {
+            rows.push_back(counts);
+        }
+    }
+    if (rows.empty() && cutOff)
+        rows.push_back(partial);
+
+    // Each candidate's commonest non-zero count and the rows that have it; the candidate most rows
+    // agree on wins (then the one that splits into more fields), provided at least half agree.
+    QChar best = QLatin1Char(';');
+    qsizetype bestRows = 0;
+    qsizetype bestCount = 0;
+    for (size_t c = 0; c < kCandidates.size(); ++c) {
+        std::vector<qsizetype> counts;
+        for (const TCounts& row : rows) {
+            if (row[c] > 0)
+                counts.push_back(row[c]);
+        }
+        std::sort(counts.begin(), counts.end());
+        for (auto run = counts.begin(); run != counts.end();) {
+            const auto runEnd = std::upper_bound(run, counts.end(), *run);
+            const qsizetype agreeing = runEnd - run;
+            if (agreeing * 2 >= qsizetype(rows.size())
+                && (agreeing > bestRows || (agreeing == bestRows && *run > bestCount))) {
+                best = QChar(kCandidates[c]);
+                bestRows = agreeing;
+                bestCount = *run;
+            }
+            run = runEnd;
+        }
+    }
+    return best;
+}
+
+namespace {
+
+// Reads the rows of one text; see ParseCsv.
+class CsvParser {
+public:
+    CsvParser(QStringView text, QChar separator)
+        : m_p(text.utf16()), m_end(text.utf16() + text.size()), m_separator(separator.unicode())
+    {
+        if (m_separator == kQuote || m_separator == kCr || m_separator == kLf)
+            m_separator = u';';
+        // Characters above this one are neither the separator nor a line end.
+        m_highestSpecial = std::max({m_separator, kCr, kLf});
+    }
+
+    TCsvTable Parse(qsizetype maxRows)
+    {
+        TCsvTable table;
+        bool manyColumns = false;
+        qsizetype width = 0;
+        for (;;) {
+            SkipLineEnds();
+            if (m_p == m_end)
+                break;
+            if (maxRows >= 0 && table.Rows.size() >= maxRows) {
+                table.Complete = false;
+                break;
+            }
+            QStringList row;
+            row.reserve(width);
+            if (!ReadRow(row)) {
+                table.Problem = m_problem;
+                table.Line = m_problemLine;
+                table.Complete = false;
+                return table;
+            }
+            width = row.size();
+            manyColumns = manyColumns || width > 1;
+            table.Rows.append(std::move(row));
+        }
+        if (table.Rows.isEmpty() && table.Complete)
+            table.Problem = CsvProblem::Empty;
+        else if (!table.Rows.isEmpty() && !manyColumns)
+            table.Problem = CsvProblem::OneColumn;
+        return table;
+    }
+
+private:
+    // Empty lines are no rows; each line end counts a line.
+    void SkipLineEnds()
+    {
+        while (m_p < m_end && (*m_p == kCr || *m_p == kLf)) {
+            if (*m_p == kCr && m_p + 1 < m_end && m_p[1] == kLf)
+                ++m_p;
+            ++m_p;
+            ++m_line;
+        }
+    }
+
+    // One row's fields, leaving m_p at its line end (or the end of the text). A row may not reach
+    // past `m_limit`: reading stops there, before any field beyond it is made.
+    bool ReadRow(QStringList& row)
+    {
+        const char16_t* const rowStart = m_p;
+        m_rowLine = m_line;
+        m_limit = m_end - rowStart > kMaxCsvRowChars ? rowStart + kMaxCsvRowChars + 1 : m_end;
+        for (;;) {
+            QString field;
+            const bool quoted = m_p < m_end && *m_p == kQuote;
+            if (quoted && !ReadQuoted(field))
+                return false;
+            const char16_t* const start = m_p;
+            if (!SkipUnquoted())
+                return false;
+            if (!quoted)
+                field = QStringView(start, m_p).toString();
+            else if (m_p > start)   // text after a closing quote joins the field, as spreadsheets read it
+                field.append(QStringView(start, m_p));
+            row.append(std::move(field));
+            if (m_p == m_end || *m_p != m_separator)
+                return true;
+            ++m_p;
+        }
+    }
+
+    // Moves past an unquoted stretch, to the next separator, line end or the end of the text; a
+    // quote in it is taken as it is.
+    bool SkipUnquoted()
+    {
+        const char16_t* p = m_p;
+        while (p < m_limit) {
+            const char16_t c = *p;
+            if (c > m_highestSpecial || (c != m_separator && c != kCr && c != kLf))
+                ++p;
+            else
+                break;
+        }
+        m_p = p;
+        if (p == m_limit && m_limit != m_end)
+            return Fail(CsvProblem::LineTooLong, m_rowLine);
+        return true;
+    }
+
+    // A quoted field from its opening quote to just past its closing one; doubled quotes in it
+    // stand for one, and its line ends count lines.
+    bool ReadQuoted(QString& field)
+    {
+        const qsizetype openLine = m_line;
+        const char16_t* const start = ++m_p;
+        const char16_t* p = start;
+        bool doubled = false;
+        for (;;) {
+            if (p >= m_limit) {
+                if (m_limit == m_end)
+                    return Fail(CsvProblem::UnbalancedQuote, openLine);
+                // Too long to hold, or never closed: told apart by whether any quote follows.
+                if (QStringView(p, m_end).contains(QChar(kQuote)))
+                    return Fail(CsvProblem::LineTooLong, m_rowLine);
+                return Fail(CsvProblem::UnbalancedQuote, openLine);
+            }
+            const char16_t c = *p;
+            if (c > kQuote) {
+                ++p;
+                continue;
+            }
+            if (c == kQuote) {
+                if (p + 1 < m_end && p[1] == kQuote) {
+                    doubled = true;
+                    p += 2;
+                    continue;
+                }
+                break;
+            }
+            if (c == kLf || (c == kCr && !(p + 1 < m_end && p[1] == kLf)))
+                ++m_line;
+            ++p;
+        }
+        field = doubled ? Unescaped(QStringView(start, p)) : QStringView(start, p).toString();
+        m_p = p + 1;
+        return true;
+    }
+
+    static QString Unescaped(QStringView quoted)
+    {
+        QString text(quoted.size(), Qt::Uninitialized);
+        QChar* out = text.data();
+        for (qsizetype i = 0; i < quoted.size(); ++i) {
+            *out++ = quoted[i];
+            if (quoted[i] == QChar(kQuote))
+                ++i;
+        }
+        text.truncate(out - text.constData());
+        return text;
+    }
+
+    bool Fail(CsvProblem problem, qsizetype line)
+    {
+        m_problem = problem;
+        m_problemLine = line;
+        return false;
+    }
+
+    const char16_t* m_p;
+    const char16_t* const m_end;
+    const char16_t* m_limit = nullptr;
+    char16_t m_separator;
+    char16_t m_highestSpecial;
+    qsizetype m_line = 1;
+    qsizetype m_rowLine = 1;
+    CsvProblem m_problem = CsvProblem::None;
+    qsizetype m_problemLine = 0;
+};
+
+} // namespace
+
+TCsvTable ParseCsv(QStringView text, QChar separator, qsizetype maxRows)
+{
+    return CsvParser(text, separator).Parse(maxRows);
 }
 
 } // namespace kadrix

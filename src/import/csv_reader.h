@@ -40,11 +40,16 @@ struct TDetectedEncoding {
     bool ByteOrderMark = false;
 };
 
-// A byte-order mark decides; bytes that are valid UTF-8 are UTF-8; otherwise ICU's detector
-// chooses among Windows-1251, KOI8-R and CP866 (Windows-1251 when it cannot tell).
+// A byte-order mark decides; bytes that are valid UTF-8 are UTF-8; otherwise the beginning of the
+// list is read in Windows-1251, KOI8-R and CP866, and the reading that looks most like Russian
+// text (common letters, no capitals inside words, no stray symbols), with ICU's detector's
+// confidence added, wins; Windows-1251 when none reads as Russian.
 TDetectedEncoding DetectEncoding(QByteArrayView bytes);
 
-// The text of the bytes in the encoding, its byte-order mark left out.
+// The text of the bytes in the encoding, its byte-order mark left out. UTF-16 without a mark is
+// read as little-endian. Bytes that are not UTF-8 give NotUtf8 (Line: that of the first bad byte),
+// a NUL or a text thick with control characters gives Binary, and a text of nothing but white
+// space gives Empty; the text is left empty then.
 struct TDecodedText {
     CsvProblem Problem = CsvProblem::None;
     qsizetype Line = 0;   // 1-based line of the problem, where it has one
@@ -52,13 +57,17 @@ struct TDecodedText {
 };
 TDecodedText DecodeText(QByteArrayView bytes, TextEncoding encoding);
 
-// The separator of the list: ";", "," or a tab, whichever splits the first rows (outside quotes)
-// most evenly; ";" when none does.
+// The separator of the list: ";", "," or a tab, whichever splits the first fifty rows (outside
+// quotes) most evenly, that is into the same number of fields on the most rows, at least half of
+// them; ";" when none does.
 QChar DetectSeparator(QStringView text);
 
 // The rows of a list, each its fields; empty lines are skipped, and line ends may be CR LF, LF or
-// CR, mixed. At most `maxRows` rows are read (all when negative); Complete tells whether the text
-// ended there. Line numbers are 1-based lines of the text.
+// CR, mixed. White space around fields is kept, and a quote inside an unquoted field is taken as
+// it is. At most `maxRows` rows are read (all when negative); Complete tells whether the text
+// ended there. Line numbers are 1-based lines of the text. On a problem the rows before it are
+// kept and Complete is false; a text without rows is Empty, one whose rows all have a single
+// field is OneColumn (its rows kept). A quote or a line end as the separator is taken as ";".
 struct TCsvTable {
     CsvProblem Problem = CsvProblem::None;
     qsizetype Line = 0;
