@@ -90,6 +90,19 @@ QByteArray QStringToCp1251(const QString& text)
     return bytes;
 }
 
+std::optional<char> Cp1251Byte(char32_t character)
+{
+    if (character < 0x80)
+        return char(character);
+    if (character > 0xFFFF)
+        return std::nullopt;
+    const Tables& t = tables();
+    const auto it = t.toByte.find(char16_t(character));
+    if (it == t.toByte.end())
+        return std::nullopt;
+    return it->second;
+}
+
 char Cp1251ToLower(char byte)
 {
     return tables().lower[static_cast<unsigned char>(byte)];
