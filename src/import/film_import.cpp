@@ -137,19 +137,33 @@ struct RowFindings {
     QString UnstorableMet;   // in the order met, repeats included
 };
 
+constexpr bool FieldsFitALengthByte()
+{
+    for (const TFilmField& field : kFilmFields) {
+        if (field.Capacity > 255)
+            return false;
+    }
+    return true;
+}
+static_assert(FieldsFitALengthByte(), "a text field holds at most 255 bytes");
+
 // The text's Windows-1251 bytes, cut to `capacity`; the characters beyond the cut are neither
 // converted nor looked at. A character outside the Basic Multilingual Plane is one character.
 QByteArray StoredText(const QString& text, int capacity, RowFindings& found)
 {
-    QByteArray bytes;
-    bytes.reserve(std::min<qsizetype>(text.size(), capacity));
     const qsizetype size = text.size();
+    std::array<char, 256> out;   // no field holds more than a length byte can count
+    qsizetype used = 0;
     for (qsizetype i = 0; i < size; ++i) {
-        if (bytes.size() == capacity) {
+        if (used == capacity) {
             ++found.CutFields;
             break;
         }
         const char16_t unit = text.at(i).unicode();
+        if (unit < 0x80) {
+            out[used++] = char(unit);
+            continue;
+        }
         char32_t character = unit;
         qsizetype length = 1;
         if (QChar::isHighSurrogate(unit) && i + 1 < size && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
@@ -158,39 +172,76 @@ QByteArray StoredText(const QString& text, int capacity, RowFindings& found)
         }
         const std::optional<char> byte = Cp1251Byte(character);
         if (byte) {
-            bytes.append(*byte);
+            out[used++] = *byte;
         } else {
-            bytes.append('?');
+            out[used++] = '?';
             ++found.Unstorable;
             found.UnstorableMet.append(text.mid(i, length));
         }
         i += length - 1;
     }
-    return bytes;
+    return QByteArray(out.data(), used);
 }
 
-// The bytes a catalogue row is stored as, from its texts without making a record: the same
-// bytes EncodeFilmRecord(RowToRecord(row)) gives.
-TFilmRecordBytes EncodeRowTexts(const TRowTexts& texts)
-{
-    TFilmRecordBytes bytes{};
-    for (const TFilmField& field : kFilmFields) {
-        const std::string_view text = texts[size_t(field.Shown)];
-        if (field.IsMedia()) {
-            bytes[size_t(field.Offset)] = char(MediaFromText(QByteArray::fromRawData(text.data(), qsizetype(text.size()))));
-            continue;
+// A film's stored bytes without the zeros after each text: each field's length byte and text (cut
+// to its capacity), or the media byte, in stored order. Two films are stored as equal records
+// exactly when these are equal, and they are quicker to make and hash than the whole record.
+class PackedFilm {
+public:
+    explicit PackedFilm(const TRowTexts& texts)
+    {
+        for (const TFilmField& field : kFilmFields) {
+            const std::string_view text = texts[size_t(field.Shown)];
+            if (field.IsMedia())
+                m_bytes[m_size++] = char(MediaOfText(text));
+            else
+                PutText(text, field.Capacity);
         }
-        const size_t length = std::min(text.size(), size_t(field.Capacity));
-        bytes[size_t(field.Offset)] = char(length);
-        std::memcpy(bytes.data() + field.Offset + 1, text.data(), length);
     }
-    return bytes;
-}
 
-std::size_t HashOf(const TFilmRecordBytes& bytes)
-{
-    return qHashBits(bytes.data(), bytes.size());
-}
+    explicit PackedFilm(const TFilmRecord& film)
+    {
+        for (const TFilmField& field : kFilmFields) {
+            if (field.IsMedia()) {
+                m_bytes[m_size++] = char(film.Media);
+            } else {
+                const QByteArray& text = film.*field.Text;
+                PutText(std::string_view(text.constData(), size_t(text.size())), field.Capacity);
+            }
+        }
+    }
+
+    std::size_t Hash() const { return qHashBits(m_bytes.data(), m_size); }
+    bool operator==(const PackedFilm& other) const
+    {
+        return m_size == other.m_size && std::memcmp(m_bytes.data(), other.m_bytes.data(), m_size) == 0;
+    }
+
+private:
+    // A row's media text as RowToRecord reads it (MediaFromText); the rows hold "0" to "255".
+    static std::uint8_t MediaOfText(std::string_view text)
+    {
+        if (!text.empty() && text.size() <= 3
+            && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            int value = 0;
+            for (const char c : text)
+                value = value * 10 + (c - '0');
+            return std::uint8_t(value);
+        }
+        return std::uint8_t(MediaFromText(QByteArray(text.data(), qsizetype(text.size()))));
+    }
+
+    void PutText(std::string_view text, int capacity)
+    {
+        const size_t length = std::min(text.size(), size_t(capacity));
+        m_bytes[m_size++] = char(length);
+        std::memcpy(m_bytes.data() + m_size, text.data(), length);
+        m_size += length;
+    }
+
+    std::array<char, kFilmRecordSize> m_bytes;
+    size_t m_size = 0;
+};
 
 // The catalogue's films as the hashes of their stored bytes, sorted, each with its row: one pass
 // over the rows, then a search per film planned.
@@ -201,16 +252,17 @@ public:
     {
         m_hashes.reserve(size_t(rows.Count()));
         for (int row = 0; row < rows.Count(); ++row)
-            m_hashes.emplace_back(HashOf(EncodeRowTexts(rows.Texts(row))), row);
+            m_hashes.emplace_back(PackedFilm(rows.Texts(row)).Hash(), row);
         std::sort(m_hashes.begin(), m_hashes.end());
     }
 
-    bool Holds(const TFilmRecordBytes& bytes) const
+    bool Holds(const TFilmRecord& film) const
     {
-        const std::size_t hash = HashOf(bytes);
+        const PackedFilm packed(film);
+        const std::size_t hash = packed.Hash();
         auto it = std::lower_bound(m_hashes.begin(), m_hashes.end(), std::make_pair(hash, 0));
         for (; it != m_hashes.end() && it->first == hash; ++it) {
-            if (EncodeRowTexts(m_rows.Texts(it->second)) == bytes)
+            if (PackedFilm(m_rows.Texts(it->second)) == packed)
                 return true;
         }
         return false;
@@ -270,6 +322,8 @@ TImportPlan PlanImport(const QList<QStringList>& rows, const TImportOptions& opt
     TImportPlan plan;
     const CatalogueFilms existing(catalogue);
     QSet<char32_t> listed;
+    plan.Films.reserve(size_t(rows.size()));
+    plan.FilmRows.reserve(rows.size());
     const qsizetype columns = options.Mapping.size();
     std::array<const TFilmField*, kColumnCount> fieldOf{};
     for (const TFilmField& field : kFilmFields)
@@ -300,7 +354,7 @@ TImportPlan PlanImport(const QList<QStringList>& rows, const TImportOptions& opt
             continue;
         }
         const bool skipped = found.Unstorable > 0 && options.Unstorable == UnstorableChoice::SkipFilm;
-        if (!skipped && existing.Holds(EncodeFilmRecord(film))) {
+        if (!skipped && existing.Holds(film)) {
             ++plan.Existing;
             plan.ExistingRows.append(rowNumber);
             if (!options.AddExisting)
