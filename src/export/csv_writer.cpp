@@ -46,12 +46,15 @@ bool NeedsQuotes(std::string_view text)
     return text.find_first_of(";\"\r\n") != std::string_view::npos;
 }
 
-// Whether a spreadsheet would run the field as a formula: it begins with one of the characters
-// OWASP's advice on CSV injection names.
+// Whether the field needs the apostrophe that keeps a spreadsheet from running it as a formula:
+// it begins with one of the characters OWASP's advice on CSV injection names, or with
+// apostrophes and then one of them, so that a reader taking exactly one apostrophe off such a
+// field gets every text back as it was.
 bool StartsAsFormula(std::string_view text)
 {
     constexpr std::string_view kFormulaStarts = "=+-@\t\r";
-    return !text.empty() && kFormulaStarts.find(text.front()) != std::string_view::npos;
+    const size_t first = text.find_first_not_of(kFormulaGuard);
+    return first != std::string_view::npos && kFormulaStarts.find(text[first]) != std::string_view::npos;
 }
 
 // One field: its Windows-1251 text as UTF-8, quoted when it must be. A field that would run as a

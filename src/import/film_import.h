@@ -16,14 +16,24 @@ namespace kadrix {
 // A column that is not loaded.
 constexpr int kNotLoaded = -1;
 
-// The field (a Column) a header names, kNotLoaded for none: Kadrix's own captions with letter
-// case ignored and "ё" read as "е", and the common English names (Title, Original title, Genre,
-// Country, Year, Format, Director, Actors, Length or Runtime, Size, Comment, ...).
+// The field (a Column) a header names, kNotLoaded for none: Kadrix's own captions, the common
+// English names (Title, Original title, Genre, Country, Year, Format, Media, Director, Actors or
+// Cast, Length or Runtime, Size, Comment, ...) and a few Russian ones ("Название", "В ролях",
+// "Продолжительность", ...), with letter case ignored, "ё" read as "е", white space around and
+// repeated inside ignored, and "_" read as a space.
 int FieldNamedBy(const QString& header);
-// A field for each column of a header row, each field given to one column at most.
+// A field for each column of a header row, each field given to one column at most: the first
+// column naming it.
 QList<int> MapColumns(const QStringList& header);
-// Whether a first row names columns rather than holding a film.
+// Whether a first row names columns rather than holding a film: at least one cell names a field
+// and no cell looks like a typed field's data, a number with its separators and perhaps a short
+// unit ("1999", "2", "1:45", "720x576", "700 MB", "1,4 ГБ").
 bool LooksLikeHeader(const QStringList& firstRow);
+
+// A cell that Kadrix's CSV writer guarded against a spreadsheet's formulas read back: a text that
+// begins with apostrophes followed by "=", "+", "-", "@", a tab or a CR loses its first
+// apostrophe (the writer adds exactly one to such a text).
+QString UnguardedCell(const QString& cell);
 
 enum class UnstorableChoice {
     Replace,    // each character Windows-1251 cannot hold becomes "?"
@@ -38,20 +48,26 @@ struct TImportOptions {
 };
 
 // What the import will add, and what it found on the way; rows are counted from 1 as the person
-// sees them in the list (the header row included).
+// sees them in the list (the header row included). The cut fields and the characters replaced are
+// those of the films to append; a film left out for its characters counts its characters only.
 struct TImportPlan {
     std::vector<TFilmRecord> Films;   // to append, in the list's order
+    QList<int> FilmRows;              // the row of each film
     int Existing = 0;                 // rows equal to a film of the catalogue (after the cut)
-    int CutFields = 0;                // fields longer than their field holds
+    int EmptyTitles = 0;              // rows with both titles empty, which would be deleted records
+    int CutFields = 0;                // fields longer than their field holds, media counts outside 0..255
     int UnstorableCharacters = 0;     // characters Windows-1251 cannot hold
     int SkippedForCharacters = 0;     // films left out for them (UnstorableChoice::SkipFilm)
     QString UnstorableList;           // each such character once, in the order met
     QList<int> ExistingRows;
+    QList<int> EmptyTitleRows;
     QList<int> CutRows;
     QList<int> UnstorableRows;
 };
 
-// The plan for the rows of a list against the films of the catalogue shown.
+// The plan for the rows of a list against the films of the catalogue shown. Each text becomes its
+// Windows-1251 bytes, cut to its field's capacity; the media column is read as a decimal number
+// (a cell that is none stores 0 and counts as cut, an empty cell or no media column stores 1).
 TImportPlan PlanImport(const QList<QStringList>& rows, const TImportOptions& options, const TCatalogueRows& catalogue);
 
 } // namespace kadrix

@@ -3,6 +3,8 @@
 #include "store/record_file.h"
 #include "store/store_log.h"
 
+#include <QCryptographicHash>
+
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
@@ -165,6 +167,45 @@ TWriteResult Append(RecordFile& file, const QString& name, const TFilmRecord& re
     return Outcome(file, name, written);
 }
 
+// Films written between two calls of an append's progress.
+constexpr std::int64_t kProgressRecords = 256;
+
+TWriteResult AppendAll(RecordFile& file, const QString& name, const std::vector<TFilmRecord>& records,
+                       TAppendedFilms* appended, const TAppendProgress& progress)
+{
+    TAppendedFilms wrote;
+    wrote.FirstIndex = file.RecordCount();
+    wrote.SizeBefore = file.ByteSize();
+    wrote.TailBefore = file.ReadTail();
+    bool written = !wrote.TailBefore.isNull() && file.Seek(wrote.FirstIndex);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    bool cancelled = false;
+    for (size_t i = 0; written && !cancelled && i < records.size(); ++i) {
+        const TFilmRecordBytes bytes = EncodeFilmRecord(records[i]);
+        written = file.Write(bytes.data());
+        hash.addData(QByteArrayView(bytes.data(), bytes.size()));
+        const std::int64_t done = std::int64_t(i) + 1;
+        if (written && progress && (done % kProgressRecords == 0 || done == std::int64_t(records.size())))
+            cancelled = !progress(done);
+    }
+    if (cancelled) {
+        file.Abandon();
+        const TFileStatus closed = file.Close();
+        if (!closed)
+            return NotWritten(name, closed.Reason());
+        qCInfo(lcStore).noquote() << "appending films to" << name << "was cancelled; the file was cut back";
+        return TWriteResult::Failed(WriteFailure::Cancelled, name, {});
+    }
+    TWriteResult result = Outcome(file, name, written);
+    if (result && appended) {
+        wrote.Count = std::int64_t(records.size());
+        wrote.SizeAfter = (wrote.FirstIndex + wrote.Count) * kFilmRecordSize;
+        wrote.Hash = hash.result();
+        *appended = std::move(wrote);
+    }
+    return result;
+}
+
 TWriteResult Update(RecordFile& file, const QString& name, const TFilmRow& keyRow, const TFilmRecord& record,
                     TRecordChange* change)
 {
@@ -285,6 +326,37 @@ TWriteResult AppendFilm(const QString& path, const TFilmRecord& record, TRecordC
 TWriteResult AppendFilm(QIODevice& device, const TFilmRecord& record)
 {
     return WriteToDevice(device, [&](RecordFile& file, const QString& name) { return Append(file, name, record); });
+}
+
+TWriteResult AppendFilms(const QString& path, const std::vector<TFilmRecord>& records, TAppendedFilms* appended,
+                         const TAppendProgress& progress)
+{
+    const TFileIdentity before = ReadFileIdentity(path);
+    TRecordChange identities;
+    TWriteResult result = WriteToCatalogue(path, &identities, [&](RecordFile& file, const QString& name) {
+        return AppendAll(file, name, records, appended, progress);
+    });
+    if (result && appended) {
+        appended->FileBefore = identities.FileBefore;
+        appended->FileAfter = identities.FileAfter;
+    } else if (!result && before.Known) {
+        // All or none: a file that could not be cut back is reported with the failure.
+        const TFileIdentity after = ReadFileIdentity(path);
+        if (after.Known && after.Size != before.Size) {
+            const QString reason = (result.Reason().isEmpty() ? QString() : result.Reason() + QStringLiteral("; "))
+                                 + QStringLiteral("the file could not be cut back to %1 bytes").arg(before.Size);
+            return NotWritten(path, reason);
+        }
+    }
+    return result;
+}
+
+TWriteResult AppendFilms(QIODevice& device, const std::vector<TFilmRecord>& records, TAppendedFilms* appended,
+                         const TAppendProgress& progress)
+{
+    return WriteToDevice(device, [&](RecordFile& file, const QString& name) {
+        return AppendAll(file, name, records, appended, progress);
+    });
 }
 
 TWriteResult UpdateFilm(const QString& path, const TFilmRow& keyRow, const TFilmRecord& record, TRecordChange* change)

@@ -7,9 +7,12 @@
 #include "store/record_file.h"
 #include "store/write_result.h"
 
+#include <QByteArray>
 #include <QIODevice>
 #include <QString>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 namespace kadrix {
 
@@ -46,6 +49,23 @@ struct TRecordChange {
     TFileIdentity FileAfter;
 };
 
+// What AppendFilms wrote, so it can be taken back as one step: where the films begin, the file's
+// length and identity just before and just after, and a hash of the appended records' bytes, so
+// that a later undo can tell they still hold exactly what Kadrix wrote.
+struct TAppendedFilms {
+    std::int64_t FirstIndex = -1;   // the record index of the first film appended
+    std::int64_t Count = 0;         // the films appended
+    std::int64_t SizeBefore = -1;   // the file's length in bytes before the append
+    std::int64_t SizeAfter = -1;    // and after it: the end of the last film appended
+    QByteArray TailBefore;          // a partial record at the end that the first film was written over
+    QByteArray Hash;                // SHA-256 of the appended records' bytes
+    TFileIdentity FileBefore;       // for a path only, as TRecordChange
+    TFileIdentity FileAfter;
+};
+
+// Hears now and then how many films of an AppendFilms are written; returning false stops it.
+using TAppendProgress = std::function<bool(std::int64_t written)>;
+
 // The writers succeed when the file was opened, the record written whole and the file closed;
 // a failure names the catalogue path and the system's reason. None of them ever creates the file.
 // `change`, when given, receives the file's identities (its Index stays -1).
@@ -60,10 +80,20 @@ TWriteResult UpdateFilm(const QString& path, const TFilmRow& keyRow, const TFilm
 // and counts as success. `change`, when given, receives what was written.
 TWriteResult DeleteFilm(const QString& path, const TFilmRow& keyRow, TRecordChange* change = nullptr);
 
+// Appends the films after the last whole record in one opening of the file, each encoded as
+// EncodeFilmRecord does. When a write fails, or `progress` stops it, the file is cut back to its
+// length before, so it holds all of the films or none of them: the result is NotWritten with the
+// path and the system's reason, or Cancelled. `appended`, when given, receives what a successful
+// append wrote.
+TWriteResult AppendFilms(const QString& path, const std::vector<TFilmRecord>& records,
+                         TAppendedFilms* appended = nullptr, const TAppendProgress& progress = {});
+
 // The same writers over a catalogue held in a device the caller has opened for reading and writing
 // and keeps (see RecordFile::Open): the same reads and writes in the same order, and the same
 // cut-back of a failed append on a buffer or a file. A result names the device's file, if any.
 TWriteResult AppendFilm(QIODevice& device, const TFilmRecord& record);
+TWriteResult AppendFilms(QIODevice& device, const std::vector<TFilmRecord>& records,
+                         TAppendedFilms* appended = nullptr, const TAppendProgress& progress = {});
 TWriteResult UpdateFilm(QIODevice& device, const TFilmRow& keyRow, const TFilmRecord& record,
                         TRecordChange* change = nullptr);
 TWriteResult DeleteFilm(QIODevice& device, const TFilmRow& keyRow, TRecordChange* change = nullptr);

@@ -2,7 +2,7 @@
 
 #include <QChar>
 #include <array>
-#include <unordered_map>
+#include <cstdint>
 
 namespace kadrix {
 
@@ -30,13 +30,17 @@ constexpr std::array<char16_t, 128> kHighHalf = {
 };
 
 struct Tables {
-    std::unordered_map<char16_t, char> toByte;
+    // The byte of each UTF-16 unit, -1 where the code page has none: one look-up per character.
+    std::array<std::int16_t, 0x10000> toByte{};
     std::array<char, 256> lower{};
 
     Tables()
     {
+        toByte.fill(-1);
+        for (int i = 0; i < 0x80; ++i)
+            toByte[size_t(i)] = std::int16_t(i);
         for (int i = 0; i < 128; ++i)
-            toByte.emplace(kHighHalf[size_t(i)], char(0x80 + i));
+            toByte[kHighHalf[size_t(i)]] = std::int16_t(0x80 + i);
         for (int b = 0; b < 256; ++b) {
             const char16_t unit = b < 0x80 ? char16_t(b) : kHighHalf[size_t(b - 0x80)];
             const char16_t lowered = QChar(unit).toLower().unicode();
@@ -44,8 +48,8 @@ struct Tables {
             if (lowered != unit) {
                 if (lowered < 0x80)
                     lower[size_t(b)] = char(lowered);
-                else if (auto it = toByte.find(lowered); it != toByte.end())
-                    lower[size_t(b)] = it->second;
+                else if (toByte[lowered] >= 0)
+                    lower[size_t(b)] = char(toByte[lowered]);
             }
         }
     }
@@ -84,10 +88,23 @@ QByteArray QStringToCp1251(const QString& text)
         // A character outside the Basic Multilingual Plane is one character, one "?".
         if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && QChar::isLowSurrogate(text.at(i + 1).unicode()))
             ++i;
-        const auto it = t.toByte.find(unit);
-        bytes.append(it != t.toByte.end() ? it->second : '?');
+        const std::int16_t byte = t.toByte[unit];
+        bytes.append(byte >= 0 ? char(byte) : '?');
     }
     return bytes;
+}
+
+std::optional<char> Cp1251Byte(char32_t character)
+{
+    if (character < 0x80)
+        return char(character);
+    if (character > 0xFFFF)
+        return std::nullopt;
+    const Tables& t = tables();
+    const std::int16_t byte = t.toByte[character];
+    if (byte < 0)
+        return std::nullopt;
+    return char(byte);
 }
 
 char Cp1251ToLower(char byte)

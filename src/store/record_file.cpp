@@ -74,6 +74,7 @@ void RecordFile::attach(QIODevice& device, std::int64_t lengthAtOpen)
     m_file = &device;
     m_position = 0;
     m_failed = false;
+    m_abandoned = false;
     m_lengthAtOpen = lengthAtOpen;
 }
 
@@ -131,6 +132,23 @@ std::int64_t RecordFile::Read(char* buffer, std::int64_t count)
     return records;
 }
 
+QByteArray RecordFile::ReadTail()
+{
+    if (!IsOpen())
+        return {};
+    const std::int64_t start = RecordCount() * m_recordSize;
+    const std::int64_t length = m_file->size() - start;
+    if (length <= 0)
+        return QByteArray("");
+    QByteArray tail(qsizetype(length), Qt::Uninitialized);
+    const bool read = (m_file->pos() == start || m_file->seek(start)) && m_file->read(tail.data(), length) == length;
+    if (!read) {
+        m_error = m_file->errorString();
+        return {};
+    }
+    return tail;
+}
+
 bool RecordFile::Write(const char* record)
 {
     if (!IsOpen())
@@ -161,12 +179,13 @@ TFileStatus RecordFile::Close()
             written = false;
         }
     }
-    if (!written && m_lengthAtOpen >= 0)
+    if ((!written || m_abandoned) && m_lengthAtOpen >= 0)
         cutBack();
     m_ownFile.reset();
     m_file = nullptr;
     m_position = 0;
     m_failed = false;
+    m_abandoned = false;
     m_lengthAtOpen = -1;
     return written ? TFileStatus::Done() : TFileStatus::Failed(m_error);
 }

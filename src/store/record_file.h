@@ -3,6 +3,7 @@
 // positions, an end test, and an explicit result for every open, read, write and close.
 // A path of more than 259 bytes (Windows-1251) is never opened. The records may also lie in any
 // device with positions (a buffer in memory, a file the caller opened), read and written the same way.
+#include <QByteArray>
 #include <QFile>
 #include <QIODevice>
 #include <QString>
@@ -74,6 +75,14 @@ public:
     std::int64_t Read(char* buffer, std::int64_t count);
     // Writes one record at the position; true when every byte was written.
     bool Write(const char* record);
+    // The file's length in bytes, a partial record at its end included.
+    std::int64_t ByteSize() const { return IsOpen() ? m_file->size() : 0; }
+    // The bytes after the last whole record (a partial record, which an append writes over), or
+    // an empty array when the file ends on a whole record; null when the read failed.
+    QByteArray ReadTail();
+    // Takes back every write since the open: Close cuts an existing file opened for writing back
+    // to its length then, as after a failed write.
+    void Abandon() { m_abandoned = true; }
     // Flushes and closes (a caller's device is flushed and let go); done when everything written
     // reached the file, otherwise failed with the reason of the write, flush or close that failed. A closed file closes successfully. When a write failed, an existing file
     // that grew is cut back to the length it had when opened, so a failed append leaves no partial
@@ -96,6 +105,7 @@ private:
     std::int64_t m_lengthAtOpen = -1;   // bytes, for an existing file opened for writing; else -1
     std::int64_t m_position = 0;
     bool m_failed = false;
+    bool m_abandoned = false;
     QString m_error;
 };
 

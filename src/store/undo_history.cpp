@@ -3,7 +3,20 @@
 #include "store/record_file.h"
 #include "store/store_log.h"
 
+#include <QCryptographicHash>
+#include <QFile>
+
+#include <algorithm>
+#include <utility>
+
 namespace kadrix {
+
+namespace {
+
+// Bytes read at a time when an import's records are hashed again.
+constexpr std::int64_t kBlockBytes = std::int64_t(kFilmRecordSize) * 2048;
+
+} // namespace
 
 TUndoResult WriteBackRecord(const QString& path, const TRecordChange& change)
 {
@@ -46,19 +59,111 @@ TUndoResult WriteBackRecord(const QString& path, const TRecordChange& change)
     return ended(UndoOutcome::Undone);
 }
 
-void TUndoHistory::Record(const QString& path, const TRecordChange& change)
+TUndoResult TakeBackAppend(const QString& path, const TAppendedFilms& appended)
+{
+    TUndoResult result;
+    result.Path = path;
+    const auto ended = [&](UndoOutcome outcome) {
+        result.Outcome = outcome;
+        return result;
+    };
+    QFile file(path);
+    const auto failed = [&](const QString& reason) {
+        qCWarning(lcStore).noquote() << "could not take an import back in" << path << ":" << reason;
+        result.Reason = reason;
+        file.close();
+        return ended(UndoOutcome::WriteFailed);
+    };
+    if (!IsUsableFilePath(path))
+        return failed(UnusableFilePathReason(path));
+    if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+        return failed(file.errorString());
+
+    const std::int64_t start = appended.FirstIndex * kFilmRecordSize;
+    const std::int64_t end = appended.SizeAfter;
+    const std::int64_t size = file.size();
+    if (appended.FirstIndex < 0 || end < start || size < end) {
+        file.close();
+        return ended(UndoOutcome::RecordChanged);
+    }
+    // The appended records are read back a block at a time and hashed as they were written.
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QByteArray block(qsizetype(kBlockBytes), Qt::Uninitialized);
+    if (!file.seek(start))
+        return failed(file.errorString());
+    for (std::int64_t left = end - start; left > 0;) {
+        const qint64 got = file.read(block.data(), std::min<std::int64_t>(left, kBlockBytes));
+        if (got < 0)
+            return failed(file.errorString());
+        if (got == 0) {
+            file.close();
+            return ended(UndoOutcome::RecordChanged);
+        }
+        hash.addData(QByteArrayView(block.constData(), got));
+        left -= got;
+    }
+    if (hash.result() != appended.Hash) {
+        file.close();
+        return ended(UndoOutcome::RecordChanged);
+    }
+
+    bool written = true;
+    if (size == end) {
+        written = file.resize(start) && file.seek(start)
+               && file.write(appended.TailBefore) == appended.TailBefore.size();
+    } else {
+        const TFilmRecordBytes deleted = EncodeFilmRecord(TFilmRecord{});
+        written = file.seek(start);
+        for (std::int64_t i = 0; written && i < appended.Count; ++i)
+            written = file.write(deleted.data(), kFilmRecordSize) == kFilmRecordSize;
+    }
+    written = written && file.flush();
+    if (!written)
+        return failed(file.errorString());
+    file.close();
+    if (file.error() != QFileDevice::NoError)
+        return failed(file.errorString());
+    return ended(UndoOutcome::Undone);
+}
+
+void TUndoHistory::FollowFile(const QString& path, const TFileIdentity& before, const TFileIdentity& after)
 {
     for (Entry& entry : m_changes) {
-        if (entry.Path == path && entry.Change.FileAfter.IsSameAs(change.FileBefore))
-            entry.Change.FileAfter = change.FileAfter;
+        if (entry.Path == path && entry.FileAfter().IsSameAs(before))
+            entry.FileAfter() = after;
     }
+}
+
+void TUndoHistory::Remember(Entry entry)
+{
+    if (m_changes.size() >= kMostChanges)
+        m_changes.pop_front();
+    m_changes.push_back(std::move(entry));
+}
+
+void TUndoHistory::Record(const QString& path, const TRecordChange& change)
+{
+    FollowFile(path, change.FileBefore, change.FileAfter);
     if (change.Index < 0)
         return;
     if (DecodeFilmRecord(change.Before.data()) == DecodeFilmRecord(change.After.data()))
         return;
-    if (m_changes.size() >= kMostChanges)
-        m_changes.pop_front();
-    m_changes.push_back(Entry{path, change});
+    Entry entry;
+    entry.Path = path;
+    entry.Change = change;
+    Remember(std::move(entry));
+}
+
+void TUndoHistory::RecordImport(const QString& path, const TAppendedFilms& appended)
+{
+    FollowFile(path, appended.FileBefore, appended.FileAfter);
+    if (appended.Count <= 0)
+        return;
+    Entry entry;
+    entry.Path = path;
+    entry.IsImport = true;
+    entry.Appended = appended;
+    Remember(std::move(entry));
 }
 
 TChangeSummary TUndoHistory::Last() const
@@ -66,6 +171,11 @@ TChangeSummary TUndoHistory::Last() const
     TChangeSummary summary;
     if (m_changes.empty())
         return summary;
+    if (m_changes.back().IsImport) {
+        summary.Kind = ChangeKind::Import;
+        summary.Films = m_changes.back().Appended.Count;
+        return summary;
+    }
     const TRecordChange& change = m_changes.back().Change;
     summary.Kind = IsDeletedRecord(change.After.data()) ? ChangeKind::Delete : ChangeKind::Edit;
     // A film appended by an edit came from a deleted record: the title it got names it.
@@ -92,9 +202,19 @@ TUndoResult TUndoHistory::UndoLast(const QString& currentPath)
         result.Outcome = UndoOutcome::WriteFailed;
         return result;
     }
-    if (!file.IsSameAs(last.Change.FileAfter)) {
+    if (!file.IsSameAs(last.FileAfter())) {
         result.Outcome = UndoOutcome::RecordChanged;
         m_changes.pop_back();
+        return result;
+    }
+    if (last.IsImport) {
+        const Entry import = last;
+        result = TakeBackAppend(import.Path, import.Appended);
+        if (result.Outcome != UndoOutcome::WriteFailed)
+            m_changes.pop_back();
+        // A cut changes the file's size: the steps made before the import follow it.
+        if (result.Outcome == UndoOutcome::Undone)
+            FollowFile(import.Path, import.Appended.FileAfter, ReadFileIdentity(import.Path));
         return result;
     }
     result = WriteBackRecord(last.Path, last.Change);

@@ -13,6 +13,13 @@
 // after it. So an add after a delete still lets the delete be taken back, while a file copied over
 // the catalogue with another size, or renamed onto its name, is refused. A write-back rewrites a
 // record in place and leaves the identity as it was.
+//
+// An import is one step for all of its films (AppendFilms): it keeps where they begin, the file's
+// size before and a hash of the bytes appended, follows Kadrix's later writes as the other steps
+// do, and is taken back only while the file is still the one written and the appended records
+// still hash to what Kadrix wrote. Taking it back cuts the file to its size before, which changes
+// the file's identity: the older steps that were made in the file as the import left it follow it
+// to the identity after the cut.
 #include "store/catalogue_file.h"
 
 #include <QString>
@@ -43,15 +50,26 @@ struct TUndoResult {
 // file could not be opened, read or written.
 TUndoResult WriteBackRecord(const QString& path, const TRecordChange& change);
 
+// Takes back the films `appended` says were added, when the records from its first one on still
+// hash to what was written: a file that ends with them is cut back to its size before (a partial
+// record they were written over put back), so it holds the bytes it held; one that films were
+// added to after them keeps its length, and the films taken back become deleted records.
+// Undone, RecordChanged when the records no longer hold what was written (or the file is shorter)
+// and nothing was written, or WriteFailed with the system's reason when the file could not be
+// opened, read or written.
+TUndoResult TakeBackAppend(const QString& path, const TAppendedFilms& appended);
+
 // What the most recent change did, for naming it before it is taken back.
 enum class ChangeKind {
     Delete,   // a film was marked deleted
     Edit,     // a film's fields were changed (or, its record not found, the film appended)
+    Import,   // films of a list were appended
 };
 
 struct TChangeSummary {
     ChangeKind Kind = ChangeKind::Edit;
     QByteArray Title;   // the film's title as undo brings it back (its original title if it has none)
+    std::int64_t Films = 0;   // for an import, the films it added
 };
 
 class TUndoHistory {
@@ -63,6 +81,9 @@ public:
     // follow it to its identity after, and a change that rewrote a record is remembered, unless it
     // left the film's seventeen fields as they were (an editor closed by OK without a change).
     void Record(const QString& path, const TRecordChange& change);
+    // Hears of an import Kadrix appended to `path`: the changes made to the file as it was just
+    // before follow it, and the import is remembered as one step (unless it added no film).
+    void RecordImport(const QString& path, const TAppendedFilms& appended);
     // What the most recent change did; only valid while the history is not empty.
     TChangeSummary Last() const;
     // Takes back the most recent change, when it was made to `currentPath` and the file there is
@@ -75,8 +96,18 @@ public:
 private:
     struct Entry {
         QString Path;
-        TRecordChange Change;
+        bool IsImport = false;
+        TRecordChange Change;      // a delete or an edit
+        TAppendedFilms Appended;   // an import
+
+        // The file's identity after Kadrix's last write to it, which the step is taken back into.
+        TFileIdentity& FileAfter() { return IsImport ? Appended.FileAfter : Change.FileAfter; }
+        const TFileIdentity& FileAfter() const { return IsImport ? Appended.FileAfter : Change.FileAfter; }
     };
+    // The steps made in the file at `path` as it was (`before`) follow it to `after`.
+    void FollowFile(const QString& path, const TFileIdentity& before, const TFileIdentity& after);
+    void Remember(Entry entry);
+
     std::deque<Entry> m_changes;
 };
 

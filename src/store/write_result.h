@@ -12,6 +12,7 @@ enum class WriteFailure {
     NotWritten,   // the file could not be opened, written whole or closed
     NotRead,      // a file the writer reads first (a conversion's input) could not be read
     SameFile,     // a conversion's input and output are one file; nothing was opened
+    Cancelled,    // the person stopped the write; the file was left as it was before it
 };
 
 class TWriteResult {

@@ -329,6 +329,7 @@ void TForm1::Button7Click()
     const TWriteResult converted = ConvertOldCatalogue(oldPath, newPath);
     switch (converted.Failure()) {
     case WriteFailure::None:
+    case WriteFailure::Cancelled:   // a conversion is never stopped part-way
         break;
     case WriteFailure::SameFile:
         ShowFailure(m_ui, this, SameInputAndOutput());

@@ -101,7 +101,13 @@ TEST(WriteCsvList, CellsASpreadsheetWouldRunAsFormulasAreWrittenAsTextWithALeadi
         {"1-2", "1-2"},
         {"a=b+c@d", "a=b+c@d"},
         {" =1", " =1"},
-        {"'=1", "'=1"},
+        {"'=1", "\"''=1\""},
+        {"''-1", "\"'''-1\""},
+        {"'@x", "\"''@x\""},
+        {"'x", "'x"},
+        {"'", "'"},
+        {"''", "''"},
+        {"x'=1", "x'=1"},
         {"", ""},
     };
     for (const auto& c : cases) {

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace kadrix {
@@ -167,6 +168,32 @@ TEST(CatalogueOnAFillingDevice, AWriteFailsExactlyWhenItsRecordDoesNotFitAndLeav
             EXPECT_TRUE(result.Path().isEmpty()) << what << ": a buffer has no file name";
             EXPECT_TRUE(device.isOpen()) << what;
         }
+    }
+}
+
+// A list of films appended onto a device that fills at every interesting point: at its first
+// record, inside one in the middle, and one byte short of the last; all of them fit or none stays.
+TEST(CatalogueOnAFillingDevice, AppendedFilmsAllFitOrTheDeviceIsCutBackToItsBytesBefore)
+{
+    const QByteArray before = CatalogueBytes({Film("А"), Film("Б")});
+    std::vector<TFilmRecord> films;
+    for (int i = 0; i < 700; ++i)
+        films.push_back(Film(("Фильм " + std::to_string(i)).c_str()));
+    const QByteArray all = CatalogueBytes(QList<TFilmRecord>(films.begin(), films.end()));
+    const qint64 rooms[] = {0, 1, kFilmRecordSize, 300 * kFilmRecordSize + 17, all.size() - 1, all.size()};
+    for (const qint64 room : rooms) {
+        SCOPED_TRACE(room);
+        FailDevice device(room, before);
+        ASSERT_TRUE(device.open(QIODevice::ReadWrite));
+        TAppendedFilms appended;
+        const TWriteResult result = AppendFilms(device, films, &appended);
+        const bool fits = room >= all.size();
+        EXPECT_EQ(result.Ok(), fits);
+        EXPECT_EQ(result.Failure(), fits ? WriteFailure::None : WriteFailure::NotWritten);
+        EXPECT_EQ(result.Reason().isEmpty(), fits);
+        EXPECT_EQ(device.Written(), fits ? before + all : before);
+        EXPECT_EQ(appended.Count, fits ? 700 : 0);
+        EXPECT_TRUE(device.isOpen());
     }
 }
 

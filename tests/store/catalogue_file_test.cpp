@@ -4,6 +4,7 @@
 #include "support/unusual_files.h"
 #include "support/test_files.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -334,6 +336,104 @@ TEST(AppendFilm, WritesAtTheEndOfTheLastWholeRecord)
 
     EXPECT_TRUE(AppendFilm(path, Film("Новый")));
     EXPECT_EQ(ReadBytes(path), twoFilms + Encoded(Film("Новый")));
+}
+
+std::vector<TFilmRecord> NumberedFilms(int count)
+{
+    std::vector<TFilmRecord> films;
+    for (int i = 0; i < count; ++i)
+        films.push_back(Film(("Фильм " + std::to_string(i)).c_str()));
+    return films;
+}
+
+QByteArray BytesOf(const std::vector<TFilmRecord>& films)
+{
+    return CatalogueBytes(QList<TFilmRecord>(films.begin(), films.end()));
+}
+
+TEST(AppendFilms, WritesEveryFilmAfterTheLastWholeRecordAndReportsWhatUndoNeeds)
+{
+    const QByteArray twoFilms = CatalogueBytes({Film("А"), Deleted()});
+    const std::vector<TFilmRecord> films = NumberedFilms(600);
+    const QByteArray appendedBytes = BytesOf(films);
+    const struct {
+        const char* What;
+        QByteArray Before;
+        QByteArray Tail;   // the partial record written over
+    } cases[] = {
+        {"an empty file", {}, {}},
+        {"two films", twoFilms, {}},
+        {"two films and a partial record", twoFilms + QByteArray(100, 'z'), QByteArray(100, 'z')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TempFolder folder;
+        const QString path = folder.File("Kadrix.dat");
+        WriteBytes(path, c.Before);
+        const TFileIdentity before = ReadFileIdentity(path);
+        std::vector<std::int64_t> heard;
+
+        TAppendedFilms appended;
+        const TWriteResult result = AppendFilms(path, films, &appended, [&](std::int64_t written) {
+            heard.push_back(written);
+            return true;
+        });
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result.Path(), path);
+        const QByteArray whole = c.Before.left(c.Before.size() - c.Tail.size());
+        EXPECT_EQ(ReadBytes(path), whole + appendedBytes);
+        EXPECT_EQ(appended.FirstIndex, whole.size() / kFilmRecordSize);
+        EXPECT_EQ(appended.Count, 600);
+        EXPECT_EQ(appended.SizeBefore, c.Before.size());
+        EXPECT_EQ(appended.SizeAfter, whole.size() + appendedBytes.size());
+        EXPECT_EQ(appended.TailBefore, c.Tail);
+        EXPECT_EQ(appended.Hash, QCryptographicHash::hash(appendedBytes, QCryptographicHash::Sha256));
+        EXPECT_TRUE(appended.FileBefore.IsSameAs(before));
+        EXPECT_TRUE(appended.FileAfter.IsSameAs(ReadFileIdentity(path)));
+        // Heard now and then, counting up to every film.
+        ASSERT_FALSE(heard.empty());
+        EXPECT_TRUE(std::is_sorted(heard.begin(), heard.end()));
+        EXPECT_EQ(heard.back(), 600);
+    }
+}
+
+TEST(AppendFilms, StoppedPartWayOrAtTheEndLeavesTheFileAsItWas)
+{
+    const QByteArray before = CatalogueBytes({Film("А"), Deleted()});
+    const std::vector<TFilmRecord> films = NumberedFilms(1000);
+    // The progress stops the append once it hears this many films written (1000: at the last).
+    for (const std::int64_t stopAt : {1, 300, 999, 1000}) {
+        SCOPED_TRACE(stopAt);
+        TempFolder folder;
+        const QString path = folder.File("Kadrix.dat");
+        WriteBytes(path, before);
+        std::int64_t lastHeard = 0;
+        TAppendedFilms appended;
+        const TWriteResult result = AppendFilms(path, films, &appended, [&](std::int64_t written) {
+            lastHeard = written;
+            return written < stopAt;
+        });
+        EXPECT_FALSE(result);
+        EXPECT_EQ(result.Failure(), WriteFailure::Cancelled);
+        EXPECT_EQ(result.Path(), path);
+        EXPECT_TRUE(result.Reason().isEmpty());
+        EXPECT_EQ(ReadBytes(path), before);
+        EXPECT_EQ(appended.Count, 0) << "nothing reported as appended";
+        EXPECT_GE(lastHeard, stopAt);
+    }
+}
+
+TEST(AppendFilms, NeverCreatesTheFileAndAddsNothingToAnUnwritableOne)
+{
+    TempFolder folder;
+    for (const QString& path : {folder.File("missing.dat"), test::PathUnderAFile(folder)}) {
+        const TWriteResult result = AppendFilms(path, NumberedFilms(3));
+        EXPECT_EQ(result.Failure(), WriteFailure::NotWritten) << path.toStdString();
+        EXPECT_EQ(result.Path(), path) << path.toStdString();
+        EXPECT_FALSE(result.Reason().isEmpty()) << path.toStdString();
+        EXPECT_FALSE(FileExists(path)) << path.toStdString();
+    }
+    EXPECT_EQ(AppendFilms("/dev/full", NumberedFilms(3)).Failure(), WriteFailure::NotWritten);
 }
 
 // A writer called with a path and a film; its key is the film's own row.

@@ -43,6 +43,26 @@ TEST(Cp1251, CharacterWithoutACodePageByteBecomesOneQuestionMark)
     EXPECT_EQ(Cp1251("x😀y"), QByteArray("x?y"));
 }
 
+TEST(Cp1251, TellsWhichCharactersTheCodePageHolds)
+{
+    const struct {
+        char32_t character;
+        int byte;   // -1: the code page has none
+    } cases[] = {
+        {U'A', 0x41}, {U'\0', 0x00}, {U'Я', 0xDF}, {U'ё', 0xB8}, {U'€', 0x88}, {U'№', 0xB9}, {U'\u00A0', 0xA0},
+        {U'\u0098', 0x98}, {U'\u0080', -1}, {U'é', -1}, {U'α', -1}, {U'中', -1}, {U'😀', -1},
+        {char32_t(0xD83D), -1},   // half of a surrogate pair on its own
+    };
+    for (const auto& c : cases) {
+        const std::optional<char> byte = Cp1251Byte(c.character);
+        EXPECT_EQ(byte.has_value(), c.byte >= 0) << std::hex << std::uint32_t(c.character);
+        EXPECT_EQ(IsCp1251Character(c.character), c.byte >= 0) << std::hex << std::uint32_t(c.character);
+        if (byte && c.byte >= 0) {
+            EXPECT_EQ(static_cast<unsigned char>(*byte), c.byte) << std::hex << std::uint32_t(c.character);
+        }
+    }
+}
+
 TEST(Cp1251, LowerCasesLatinAndCyrillicLetters)
 {
     struct Case {

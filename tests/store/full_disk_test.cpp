@@ -133,6 +133,41 @@ TEST(CatalogueOnAFullDisk, AnAppendThatFailsPartWayLeavesTheFileAsItWas)
     }
 }
 
+// A list of films appended where the disk fills part-way through it, or inside the partial record
+// the first film is written over: the file keeps its bytes, and the failure names it and the reason.
+TEST(CatalogueOnAFullDisk, AppendedFilmsThatDoNotAllFitLeaveTheFileAsItWas)
+{
+    TempFolder folder;
+    const QString path = folder.File("Kadrix.dat");
+    const QList<TFilmRecord> films = Films(2);
+    const QList<TFilmRecord> list = Films(400);
+    const std::vector<TFilmRecord> added(list.begin(), list.end());
+    const struct {
+        const char* What;
+        QByteArray Before;
+        rlim_t Room;   // bytes the disk takes past the file's end
+    } cases[] = {
+        {"full at once", CatalogueBytes(films), 0},
+        {"full in the middle", CatalogueBytes(films), 200 * kFilmRecordSize + 37},
+        {"full one byte short", CatalogueBytes(films), 400 * kFilmRecordSize - 1},
+        {"full after a partial record", CatalogueBytes(films) + QByteArray(100, 'z'), 37},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        WriteBytes(path, c.Before);
+        TWriteResult result = TWriteResult::Written(path);
+        {
+            const test::FileSizeLimit limit(rlim_t(c.Before.size()) + c.Room);
+            result = AppendFilms(path, added);
+        }
+        EXPECT_EQ(result.Failure(), WriteFailure::NotWritten);
+        EXPECT_EQ(result.Path(), path);
+        EXPECT_FALSE(result.Reason().isEmpty());
+        EXPECT_EQ(ReadBytes(path).size(), c.Before.size());
+        EXPECT_EQ(LoadedRows(path), RowsOf(films));
+    }
+}
+
 TEST(CatalogueOnAFullDisk, OnAFilledFileSystemAnAppendFailsAndTheFilmsStayWhole)
 {
     test::SmallFileSystem disk(64);
@@ -147,6 +182,8 @@ TEST(CatalogueOnAFullDisk, OnAFilledFileSystemAnAppendFailsAndTheFilmsStayWhole)
 
     EXPECT_FALSE(AppendFilm(path, Film("Не влез")));
     EXPECT_FALSE(UpdateFilm(path, RecordToRow(Film("Нет такого")), Film("Не влез")));
+    const QList<TFilmRecord> list = Films(50);
+    EXPECT_FALSE(AppendFilms(path, std::vector<TFilmRecord>(list.begin(), list.end())));
     EXPECT_EQ(ReadBytes(path), CatalogueBytes(films));
     // Changes in place need no new space.
     TFilmRecord edited = films[4];

@@ -10,7 +10,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <system_error>
+#include <vector>
 
 namespace kadrix {
 namespace {
@@ -247,6 +249,167 @@ TEST(UndoHistory, AFailedWriteBackNamesThePathAndTheSystemsReason)
     const TUndoResult undone = WriteBackRecord(path, change);
     EXPECT_EQ(undone.Outcome, UndoOutcome::Undone);
     EXPECT_TRUE(undone.Reason.isEmpty());
+}
+
+std::vector<TFilmRecord> ImportedFilms(int count)
+{
+    std::vector<TFilmRecord> films;
+    for (int i = 0; i < count; ++i)
+        films.push_back(Film(("Из списка " + std::to_string(i)).c_str()));
+    return films;
+}
+
+// Appends the films to `path` and remembers the import in `history`.
+TAppendedFilms Import(const QString& path, const std::vector<TFilmRecord>& films, TUndoHistory& history)
+{
+    TAppendedFilms appended;
+    EXPECT_TRUE(AppendFilms(path, films, &appended));
+    history.RecordImport(path, appended);
+    return appended;
+}
+
+TEST(UndoHistory, AnImportIsOneStepTakenBackByteForByte)
+{
+    const QByteArray twoFilms = CatalogueBytes({Film("А"), TFilmRecord{}});
+    const struct {
+        const char* What;
+        QByteArray Before;
+    } cases[] = {
+        {"an empty catalogue", {}},
+        {"two records", twoFilms},
+        {"two records and a partial one", twoFilms + QByteArray(100, 'z')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TempFolder folder;
+        const QString path = folder.File("Kadrix.dat");
+        WriteBytes(path, c.Before);
+        TUndoHistory history;
+        Import(path, ImportedFilms(300), history);
+        history.RecordImport(path, Import(path, {}, history));   // added nothing: not remembered
+
+        ASSERT_EQ(history.Count(), 1);
+        EXPECT_EQ(history.Last().Kind, ChangeKind::Import);
+        EXPECT_EQ(history.Last().Films, 300);
+        const TUndoResult result = history.UndoLast(path);
+        EXPECT_EQ(result.Outcome, UndoOutcome::Undone);
+        EXPECT_EQ(result.Path, path);
+        EXPECT_EQ(ReadBytes(path), c.Before);
+        EXPECT_TRUE(history.IsEmpty());
+    }
+}
+
+TEST(UndoHistory, AnImportIsTakenBackOnlyWhileItsRecordsAndItsFileAreAsKadrixLeftThem)
+{
+    const TFilmRecord a = Film("А"), x = Film("Чужой"), added = Film("Новый");
+    const std::vector<TFilmRecord> films = ImportedFilms(3);
+    const QByteArray before = CatalogueBytes({a});
+    const QByteArray imported = CatalogueBytes({a, films[0], films[1], films[2]});
+    const auto written = [](const QByteArray& file) {
+        return [file](const QString& path, TUndoHistory&) { WriteBytes(path, file); };
+    };
+    QByteArray oneByteChanged = imported;
+    oneByteChanged[3 * kFilmRecordSize + 5] = 'x';
+    QByteArray firstFilmReplaced = imported;
+    firstFilmReplaced.replace(kFilmRecordSize, kFilmRecordSize, CatalogueBytes({x}));
+    const struct {
+        const char* What;
+        std::function<void(const QString& path, TUndoHistory& history)> Then;
+        UndoOutcome Outcome;
+        QByteArray File;   // at the path after the undo
+    } cases[] = {
+        {"one byte of an appended record changed", written(oneByteChanged), UndoOutcome::RecordChanged, oneByteChanged},
+        {"an appended film written over", written(firstFilmReplaced), UndoOutcome::RecordChanged, firstFilmReplaced},
+        {"the file cut back by another program", written(before), UndoOutcome::RecordChanged, before},
+        {"the same bytes renamed onto its name",
+         [&](const QString& path, TUndoHistory&) {
+             WriteBytes(path + ".other", imported);
+             std::error_code error;
+             std::filesystem::rename((path + ".other").toStdU16String(), path.toStdU16String(), error);
+             ASSERT_FALSE(error) << error.message();
+         },
+         UndoOutcome::RecordChanged, imported},
+        {"a film added by Kadrix since: the imported films become deleted records",
+         [&](const QString& path, TUndoHistory& history) {
+             TRecordChange change;
+             ASSERT_TRUE(AppendFilm(path, added, &change));
+             history.Record(path, change);
+         },
+         UndoOutcome::Undone, CatalogueBytes({a, TFilmRecord{}, TFilmRecord{}, TFilmRecord{}, added})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TempFolder folder;
+        const QString path = folder.File("Kadrix.dat");
+        WriteBytes(path, before);
+        TUndoHistory history;
+        Import(path, films, history);
+        ASSERT_EQ(ReadBytes(path), imported);
+        c.Then(path, history);
+
+        EXPECT_EQ(history.UndoLast(path).Outcome, c.Outcome);
+        EXPECT_EQ(ReadBytes(path), c.File);
+        EXPECT_TRUE(history.IsEmpty());   // taken back, or never to be taken back now
+    }
+}
+
+TEST(UndoHistory, StepsAroundAnImportAreTakenBackInOrder)
+{
+    TempFolder folder;
+    const QString path = folder.File("Kadrix.dat");
+    const TFilmRecord a = Film("А"), b = Film("Б");
+    const std::vector<TFilmRecord> films = ImportedFilms(5);
+    TUndoHistory history;
+    DeleteSecondOfTwo(path, a, b, history);
+    const QByteArray afterDelete = ReadBytes(path);
+    Import(path, films, history);
+    const QByteArray afterImport = ReadBytes(path);
+    TFilmRecord edited = films[2];
+    edited.Comment = "исправлен";
+    TRecordChange change;
+    ASSERT_TRUE(UpdateFilm(path, RecordToRow(films[2]), edited, &change));
+    history.Record(path, change);
+    ASSERT_EQ(change.Index, 4);
+    ASSERT_EQ(history.Count(), 3);
+
+    const struct {
+        ChangeKind Kind;
+        QByteArray File;   // after the step is taken back
+    } steps[] = {
+        {ChangeKind::Edit, afterImport},
+        {ChangeKind::Import, afterDelete},
+        {ChangeKind::Delete, CatalogueBytes({a, b})},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(int(step.Kind));
+        EXPECT_EQ(history.Last().Kind, step.Kind);
+        EXPECT_EQ(history.UndoLast(path).Outcome, UndoOutcome::Undone);
+        EXPECT_EQ(ReadBytes(path), step.File);
+    }
+    EXPECT_TRUE(history.IsEmpty());
+}
+
+TEST(UndoHistory, AnImportThatCannotBeTakenBackNowWaitsAndNamesTheReason)
+{
+    TempFolder folder;
+    const QString path = folder.File("Kadrix.dat");
+    WriteCatalogue(path, {Film("А")});
+    const QByteArray before = ReadBytes(path);
+    TUndoHistory history;
+    const TAppendedFilms appended = Import(path, ImportedFilms(2), history);
+
+    ASSERT_TRUE(QFile::rename(path, path + ".away"));
+    EXPECT_EQ(history.UndoLast(path).Outcome, UndoOutcome::WriteFailed);
+    EXPECT_FALSE(QFile::exists(path));   // never created
+    EXPECT_EQ(history.Count(), 1);
+
+    const TUndoResult underAFile = TakeBackAppend(test::PathUnderAFile(folder), appended);
+    EXPECT_EQ(underAFile.Outcome, UndoOutcome::WriteFailed);
+    EXPECT_FALSE(underAFile.Reason.isEmpty());
+
+    ASSERT_TRUE(QFile::rename(path + ".away", path));
+    EXPECT_EQ(history.UndoLast(path).Outcome, UndoOutcome::Undone);
+    EXPECT_EQ(ReadBytes(path), before);
 }
 
 } // namespace
