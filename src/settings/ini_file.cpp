@@ -113,6 +113,7 @@ struct TIniFile::Snapshot {
     std::shared_ptr<const IniDocument> Document = std::make_shared<const IniDocument>();
     TFileStamp Stamp;
     bool Unreadable = false;   // the file exists but could not be read
+    QString Reason;            // why, when Unreadable
 };
 
 TIniFile::TIniFile(const QString& path)
@@ -137,10 +138,14 @@ std::shared_ptr<const TIniFile::Snapshot> TIniFile::Current() const
         QByteArray bytes;
         if (stamp.Size <= kMaxSettingsFileBytes && file.open(QIODevice::ReadOnly))
             bytes = file.readAll();
-        if (file.isOpen() && file.error() == QFileDevice::NoError && bytes.size() <= kMaxSettingsFileBytes)
+        if (file.isOpen() && file.error() == QFileDevice::NoError && bytes.size() <= kMaxSettingsFileBytes) {
             snapshot->Document = std::make_shared<const IniDocument>(IniDocument::Parse(bytes));
-        else
+        } else {
             snapshot->Unreadable = true;
+            snapshot->Reason = std::max<std::int64_t>(stamp.Size, bytes.size()) > kMaxSettingsFileBytes
+                ? QStringLiteral("The file is larger than %1 MiB").arg(kMaxSettingsFileBytes >> 20)
+                : file.errorString();
+        }
     }
     m_snapshot = std::move(snapshot);
     return m_snapshot;
@@ -197,6 +202,11 @@ QList<QByteArray> TIniFile::ReadSectionValues(const QByteArray& section) const
 bool TIniFile::ValueExists(const QByteArray& section, const QByteArray& key) const
 {
     return ReadDocument()->Value(section, key).has_value();
+}
+
+QString TIniFile::UnreadableReason() const
+{
+    return Current()->Reason;
 }
 
 template <typename Edit>
