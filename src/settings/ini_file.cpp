@@ -2,68 +2,18 @@
 
 #include "settings/ini_document.h"
 #include "settings/settings_log.h"
+#include "store/file_paths.h"
 #include "store/save_file.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
-#include <cstdint>
 #include <limits>
 #include <optional>
-
-#ifdef _WIN32
-#include <filesystem>
-#include <system_error>
-#else
-#include <sys/stat.h>
-#endif
 
 namespace kadrix {
 
 namespace {
-
-// What identifies one state of the file on disk: whether it is a regular file, which file it is
-// (where the system tells), its size and its modification time; all zero when it is missing.
-struct FileStamp {
-    bool Regular = false;
-    std::uint64_t Device = 0;
-    std::uint64_t Number = 0;
-    std::int64_t Size = 0;
-    std::int64_t Modified = 0;   // in the system's own units
-
-    bool operator==(const FileStamp& other) const
-    {
-        return Regular == other.Regular && Device == other.Device
-            && Number == other.Number && Size == other.Size && Modified == other.Modified;
-    }
-};
-
-// Every read asks for the stamp: one status request (three where only std::filesystem serves).
-FileStamp StampOf(const QString& path)
-{
-    FileStamp stamp;
-#ifdef _WIN32
-    const std::filesystem::path file(path.toStdU16String());
-    std::error_code error;
-    const std::filesystem::file_type type = std::filesystem::status(file, error).type();
-    stamp.Regular = type == std::filesystem::file_type::regular;
-    if (stamp.Regular) {
-        stamp.Size = std::int64_t(std::filesystem::file_size(file, error));
-        stamp.Modified = std::int64_t(std::filesystem::last_write_time(file, error).time_since_epoch().count());
-    }
-#else
-    struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
-        return stamp;
-    stamp.Regular = S_ISREG(status.st_mode);
-    stamp.Device = std::uint64_t(status.st_dev);
-    stamp.Number = std::uint64_t(status.st_ino);
-    stamp.Size = std::int64_t(status.st_size);
-    stamp.Modified = std::int64_t(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
-#endif
-    return stamp;
-}
 
 // A line break inside a name or value is written as a space, so no text can start a new line.
 QByteArray SingleLine(QByteArray text)
@@ -90,16 +40,6 @@ QList<std::pair<QByteArray, QByteArray>> SingleLines(const QList<std::pair<QByte
     for (const auto& [key, value] : keys)
         lines.append({SingleLine(key), SingleLine(value)});
     return lines;
-}
-
-// The refusals the system would give before any byte is written: the path is a folder or some
-// other non-file, an existing file is read-only, or the folder the file would go in is missing.
-bool CanWrite(const QString& path)
-{
-    const QFileInfo info(path);
-    if (info.exists())
-        return info.isFile() && info.isWritable();
-    return QFileInfo(info.absolutePath()).isDir();
 }
 
 int HexDigit(char c)
@@ -171,8 +111,9 @@ SettingsWriteError::SettingsWriteError(const QString& message, int)
 
 struct TIniFile::Snapshot {
     std::shared_ptr<const IniDocument> Document = std::make_shared<const IniDocument>();
-    FileStamp Stamp;
+    TFileStamp Stamp;
     bool Unreadable = false;   // the file exists but could not be read
+    QString Reason;            // why, when Unreadable
 };
 
 TIniFile::TIniFile(const QString& path)
@@ -184,23 +125,27 @@ TIniFile::~TIniFile() = default;
 
 std::shared_ptr<const TIniFile::Snapshot> TIniFile::Current() const
 {
-    const FileStamp stamp = StampOf(m_path);
+    const TFileStamp stamp = ReadFileStamp(m_path);
     if (m_snapshot && m_snapshot->Stamp == stamp)
         return m_snapshot;
     auto snapshot = std::make_shared<Snapshot>();
     snapshot->Stamp = stamp;
     // Only a regular file is read: a pipe would wait for a writer. Anything else reads as empty
-    // and cannot be written (CanWrite). A file too large to be the program's settings reads as
+    // and cannot be written (CanWriteFile). A file too large to be the program's settings reads as
     // one that cannot be read.
     if (stamp.Regular) {
         QFile file(m_path);
         QByteArray bytes;
         if (stamp.Size <= kMaxSettingsFileBytes && file.open(QIODevice::ReadOnly))
             bytes = file.readAll();
-        if (file.isOpen() && file.error() == QFileDevice::NoError && bytes.size() <= kMaxSettingsFileBytes)
+        if (file.isOpen() && file.error() == QFileDevice::NoError && bytes.size() <= kMaxSettingsFileBytes) {
             snapshot->Document = std::make_shared<const IniDocument>(IniDocument::Parse(bytes));
-        else
+        } else {
             snapshot->Unreadable = true;
+            snapshot->Reason = std::max<std::int64_t>(stamp.Size, bytes.size()) > kMaxSettingsFileBytes
+                ? QStringLiteral("The file is larger than %1 MiB").arg(kMaxSettingsFileBytes >> 20)
+                : file.errorString();
+        }
     }
     m_snapshot = std::move(snapshot);
     return m_snapshot;
@@ -259,6 +204,11 @@ bool TIniFile::ValueExists(const QByteArray& section, const QByteArray& key) con
     return ReadDocument()->Value(section, key).has_value();
 }
 
+QString TIniFile::UnreadableReason() const
+{
+    return Current()->Reason;
+}
+
 template <typename Edit>
 void TIniFile::Change(const Edit& edit)
 {
@@ -274,7 +224,7 @@ void TIniFile::Change(const Edit& edit)
 void TIniFile::Commit(IniDocument after)
 {
     const std::shared_ptr<const Snapshot> before = Current();
-    if (before->Unreadable || !CanWrite(m_path)) {
+    if (before->Unreadable || !CanWriteFile(m_path)) {
         qCWarning(lcSettings).noquote() << "refused to write the settings file" << m_path
                                         << (before->Unreadable ? ": it could not be read" : ": it cannot be written");
         throw SettingsWriteError(m_path);
@@ -296,7 +246,7 @@ void TIniFile::Commit(IniDocument after)
     }
     auto written = std::make_shared<Snapshot>();
     written->Document = std::make_shared<const IniDocument>(std::move(after));
-    written->Stamp = StampOf(m_path);
+    written->Stamp = ReadFileStamp(m_path);
     m_snapshot = std::move(written);
 }
 

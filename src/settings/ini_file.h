@@ -59,6 +59,9 @@ public:
     QList<QByteArray> ReadSectionValues(const QByteArray& section) const;
     // Whether the section holds the key (an empty value counts as present).
     bool ValueExists(const QByteArray& section, const QByteArray& key) const;
+    // Why the file, which exists, cannot be read (every read then gives the default and every write
+    // is refused); empty when it can be read or is missing.
+    QString UnreadableReason() const;
 
     // Writes throw SettingsWriteError before anything changes when the file cannot be replaced,
     // and also when it exists but cannot be read (or is larger than kMaxSettingsFileBytes), so

@@ -109,4 +109,36 @@ TFileIdentity ReadFileIdentity(const QString& path)
     return identity;
 }
 
+TFileStamp ReadFileStamp(const QString& path)
+{
+    TFileStamp stamp;
+#ifdef _WIN32
+    const std::filesystem::path file = FileSystemPath(path);
+    std::error_code error;
+    stamp.Regular = std::filesystem::status(file, error).type() == std::filesystem::file_type::regular;
+    if (stamp.Regular) {
+        stamp.Size = std::int64_t(std::filesystem::file_size(file, error));
+        stamp.Modified = std::int64_t(std::filesystem::last_write_time(file, error).time_since_epoch().count());
+    }
+#else
+    struct stat status {};
+    if (stat(QFile::encodeName(path).constData(), &status) != 0)
+        return stamp;
+    stamp.Regular = S_ISREG(status.st_mode);
+    stamp.Device = std::uint64_t(status.st_dev);
+    stamp.Number = std::uint64_t(status.st_ino);
+    stamp.Size = std::int64_t(status.st_size);
+    stamp.Modified = std::int64_t(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
+#endif
+    return stamp;
+}
+
+bool CanWriteFile(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.exists())
+        return info.isFile() && info.isWritable();
+    return QFileInfo(info.absolutePath()).isDir();
+}
+
 } // namespace kadrix

@@ -47,4 +47,27 @@ struct TFileIdentity {
 // The identity of the file at the path as it is now; following links.
 TFileIdentity ReadFileIdentity(const QString& path);
 
+// One look at a path, as a reader that keeps what it read asks whether to read again: whether a
+// regular file is there, which file it is (where the system tells), its size and when it was last
+// written; all zero when nothing is there.
+struct TFileStamp {
+    bool Regular = false;
+    std::uint64_t Device = 0;
+    std::uint64_t Number = 0;
+    std::int64_t Size = 0;
+    std::int64_t Modified = 0;   // in the system's own units
+
+    bool operator==(const TFileStamp& other) const
+    {
+        return Regular == other.Regular && Device == other.Device && Number == other.Number && Size == other.Size
+            && Modified == other.Modified;
+    }
+};
+// One status request (three where only the standard library serves), following links.
+TFileStamp ReadFileStamp(const QString& path);
+
+// False where the system would refuse a write before any byte is written: the path is a folder or
+// some other non-file, an existing file is read-only, or the folder the file would go in is missing.
+bool CanWriteFile(const QString& path);
+
 } // namespace kadrix

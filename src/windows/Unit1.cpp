@@ -150,6 +150,12 @@ void TForm1::FormCreate()
         Edit1->setText(ReadDBPath(ini, m_state.DataFolder.isEmpty() ? m_state.ProgramFolder : m_state.DataFolder));
         for (int column = 0; column < kColumnCount; ++column)
             ListView1->header()->resizeSection(column, ReadColumnWidth(ini, column));
+        // Settings that cannot be read are said once a run: the defaults are shown, and no write
+        // replaces the file.
+        if (const QString reason = ini.UnreadableReason(); !reason.isEmpty() && !m_toldSettingsUnreadable) {
+            m_toldSettingsUnreadable = true;
+            ShowFailure(m_ui, this, FileNotRead(m_state.IniPath), reason);
+        }
     }
     // The rows go, and their memory takes the rows loaded next.
     TCatalogueRows spare = m_model->TakeRows();

@@ -144,6 +144,7 @@ private:
     TForm4* m_exporter = nullptr;
     QCollator m_collator;
     bool m_shownBefore = false;
+    bool m_toldSettingsUnreadable = false;   // an unreadable settings file is said once a run
     TFindWindow* m_find = nullptr;
     TCatalogueMenu* m_menu = nullptr;
     TUndoHistory m_undo;

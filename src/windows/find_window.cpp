@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
+#include <QWindow>
 
 namespace kadrix {
 
@@ -49,16 +50,24 @@ TFindWindow::TFindWindow(QWidget* owner, CatalogueTableModel& model)
     m_followOwner.setSingleShot(true);
     m_followOwner.setInterval(30);
     connect(&m_followOwner, &QTimer::timeout, this, [this] {
-        if (isVisible())
-            PlaceBesideOwner();
+        if (!isVisible())
+            return;
+        PlaceBesideOwner();
+        // Just after opening, the window manager may not yet have told the owner's frame, which
+        // places this window: it is placed again until the frame is surely known.
+        if (m_sinceOpened.isValid() && m_sinceOpened.elapsed() < kSettleMs)
+            m_followOwner.start();
     });
     owner->installEventFilter(this);
 }
 
 void TFindWindow::Open()
 {
-    if (!isVisible())
+    if (!isVisible()) {
         PlaceBesideOwner();
+        m_sinceOpened.start();
+        m_followOwner.start();
+    }
     ApplyFilter();
     show();
     raise();
@@ -70,13 +79,13 @@ void TFindWindow::Open()
 void TFindWindow::PlaceBesideOwner()
 {
     const QWidget* owner = parentWidget();
-    const QRect ownerFrame = owner->frameGeometry();
     // The window manager draws both windows' frames alike, and the owner's is known for certain
     // (this window's own is not until the window manager has framed it), so the owner's frame
-    // margins place this window's client area.
-    const QRect ownerClient = owner->geometry();
-    const QMargins margins(ownerClient.left() - ownerFrame.left(), ownerClient.top() - ownerFrame.top(),
-                           ownerFrame.right() - ownerClient.right(), ownerFrame.bottom() - ownerClient.bottom());
+    // margins place this window's client area. They are asked of the owner's window itself, which
+    // learns them when the window manager frames it (the widget's copy is renewed only by a move).
+    const QWindow* ownerWindow = owner->windowHandle();
+    const QMargins margins = ownerWindow ? ownerWindow->frameMargins() : QMargins();
+    const QRect ownerFrame = owner->geometry().marginsAdded(margins);
     const int frameHeight = height() + margins.top() + margins.bottom();
 
     const QScreen* screen = owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();

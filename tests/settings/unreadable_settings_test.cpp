@@ -72,6 +72,7 @@ TEST(TooLargeSettings, AFileOver64MiBReadsAsDefaultsAndNoWriteTouchesIt)
     WriteLargeSettings(path, size);
 
     TIniFile ini(path);
+    EXPECT_EQ(ini.UnreadableReason(), "The file is larger than 64 MiB");
     EXPECT_TRUE(ReadConfirm(ini));
     EXPECT_EQ(ReadDBPath(ini, "/program/"), "/program//Kadrix.dat");
     EXPECT_TRUE(ReadChoiceList(ini, kFormatsSection).isEmpty());
@@ -109,6 +110,8 @@ TEST(UnreadableSettings, ReadsGiveDefaultsAndEveryWriteIsRefusedLeavingTheFileAl
         TIniFile ini(path);
         if (!ReadConfirm(ini) || ReadDBPath(ini, "/program/") != "/program//Kadrix.dat")
             return 1;
+        if (!ini.UnreadableReason().contains("ermission"))
+            return 3;
         return EveryWriteIsRefused(ini) ? 0 : 2;
     });
     ASSERT_TRUE(exitCode.has_value());

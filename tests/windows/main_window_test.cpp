@@ -1,6 +1,7 @@
 #include "program_fixture.h"
 #include "window_helpers.h"
 
+#include "settings/ini_file.h"
 #include "store/cp1251.h"
 #include "store/old_catalogue.h"
 #include "support/film_builders.h"
@@ -163,6 +164,24 @@ TEST_F(MainWindowTest, ReloadReadsBackTheStoredSettingsAndShowsTheFirstRowsWitho
     EXPECT_EQ(Main().Edit1->text(), P.DefaultCatalogue());
     EXPECT_EQ(Main().Model().rowCount(), 200);
     EXPECT_FALSE(Exists(P.File("typed.dat")));
+}
+
+TEST_F(MainWindowTest, SettingsThatCannotBeReadAreSaidOnceARunAndTheDefaultsShown)
+{
+    // Larger than any settings file is read: the keys at its start are not taken either.
+    P.WriteIni(QStringLiteral("[Prefs]\nconfirm=0\n[ColWidth]\n0=120\n"));
+    ASSERT_TRUE(QFile(P.IniPath()).resize(kMaxSettingsFileBytes + 1));
+    P.Start();
+
+    ASSERT_EQ(P.Ui.ShownItems.size(), 1u);
+    EXPECT_EQ(P.Ui.ShownItems[0].Text, QStringLiteral("Не удалось прочитать файл ") + P.IniPath());
+    EXPECT_EQ(P.Ui.ShownItems[0].Details, "The file is larger than 64 MiB");
+    EXPECT_TRUE(Main().CheckBox1->isChecked());
+    EXPECT_EQ(Main().ListView1->header()->sectionSize(0), 50);
+
+    Main().FormCreate();   // every add, change and delete reloads
+    EXPECT_EQ(P.Ui.ShownItems.size(), 1u);
+    EXPECT_EQ(QFileInfo(P.IniPath()).size(), kMaxSettingsFileBytes + 1);
 }
 
 TEST_F(MainWindowTest, StoredWidthsTheTableCannotTakeShowAndAreSavedAsTheDefault)

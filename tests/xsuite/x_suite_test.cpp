@@ -6,6 +6,7 @@
 #include "support/film_builders.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QRect>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -391,8 +392,23 @@ TEST_F(XSuiteTest, TheSearchStandsBelowTheMainWindowCoveringNoneOfItAndFollowsIt
         return !search.intersects(main) && search.top() > main.bottom() && search.top() < main.bottom() + 60;
     };
     EXPECT_TRUE(WaitUntil(besideMain, 5000));
+    // The search is placed again while the window manager tells the main window's frame; then its
+    // place stays.
+    QRect search = WindowGeometry(X, find);
+    QElapsedTimer steady;
+    steady.start();
+    WaitUntil(
+        [&] {
+            const QRect now = WindowGeometry(X, find);
+            if (now != search) {
+                search = now;
+                steady.restart();
+            }
+            return steady.elapsed() > 2500;
+        },
+        10000);
+    EXPECT_TRUE(besideMain());
     const QRect main = WindowGeometry(X, Program->MainWindow());
-    const QRect search = WindowGeometry(X, find);
 
     // The window manager frames the moved window again, so its place settles after the move.
     X.Xdo({"windowmove", Program->MainWindow(), "40", "30"});
