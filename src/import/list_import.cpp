@@ -71,19 +71,19 @@ QChar TListImport::DetectedSeparator(TextEncoding encoding) const
     return DetectSeparator(Decode(encoding, false).Text);
 }
 
-TListView TListImport::Preview(const TListChoices& choices, const TCatalogueRows& catalogue) const
+TListReading TListImport::Preview(const TListChoices& choices, const TCatalogueRows& catalogue) const
 {
     return Read(choices, catalogue, m_bytes.size() <= kWholeAtOnceBytes);
 }
 
-TListView TListImport::Whole(const TListChoices& choices, const TCatalogueRows& catalogue) const
+TListReading TListImport::Whole(const TListChoices& choices, const TCatalogueRows& catalogue) const
 {
     return Read(choices, catalogue, true);
 }
 
-TListView TListImport::Read(const TListChoices& choices, const TCatalogueRows& catalogue, bool whole) const
+TListReading TListImport::Read(const TListChoices& choices, const TCatalogueRows& catalogue, bool whole) const
 {
-    TListView view;
+    TListReading view;
     const TDecodedText decoded = Decode(choices.Encoding, whole);
     if (decoded.Problem != CsvProblem::None) {
         view.Problem = decoded.Problem;

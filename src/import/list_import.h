@@ -24,7 +24,7 @@ struct TListChoices {
 };
 
 // What the window shows of the list under its choices, or the problem that stops the import.
-struct TListView {
+struct TListReading {
     CsvProblem Problem = CsvProblem::None;
     qsizetype Line = 0;       // where the problem is (1-based), where it has a place
     QStringList FirstRow;     // the header row, or the first film's texts without one
@@ -54,12 +54,12 @@ public:
     QChar DetectedSeparator(TextEncoding encoding) const;
 
     // The view the window shows: quick, from the first rows of a large list.
-    TListView Preview(const TListChoices& choices, const TCatalogueRows& catalogue) const;
+    TListReading Preview(const TListChoices& choices, const TCatalogueRows& catalogue) const;
     // Every row of the list, as the import adds it.
-    TListView Whole(const TListChoices& choices, const TCatalogueRows& catalogue) const;
+    TListReading Whole(const TListChoices& choices, const TCatalogueRows& catalogue) const;
 
 private:
-    TListView Read(const TListChoices& choices, const TCatalogueRows& catalogue, bool whole) const;
+    TListReading Read(const TListChoices& choices, const TCatalogueRows& catalogue, bool whole) const;
     // The text of the whole list, or of its first lines only.
     TDecodedText Decode(TextEncoding encoding, bool whole) const;
 

@@ -10,7 +10,8 @@ namespace kadrix {
 inline QString ImportCaption() { return QStringLiteral("Импорт"); }
 inline QString ImportFilter()
 {
-    return QStringLiteral("Таблицы (*.csv *.tsv *.txt)|*.csv;*.tsv;*.txt|Базы Kadrix (*.dat)|*.dat|Все файлы (*.*)|*.*");
+    // Shown as "Таблицы (*.csv *.tsv *.txt)", "Базы Kadrix (*.dat)", "Все файлы (*.*)".
+    return QStringLiteral("Таблицы|*.csv;*.tsv;*.txt|Базы Kadrix|*.dat|Все файлы|*.*");
 }
 inline QString NotLoadedChoice() { return QStringLiteral("Не загружать"); }
 

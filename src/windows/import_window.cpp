@@ -46,6 +46,8 @@ QTableWidget* AddTable(QWidget* window, const char* name, int left, int top, int
     table->verticalHeader()->setDefaultSectionSize(20);
     table->horizontalHeader()->setHighlightSections(false);
     table->setWordWrap(false);
+    // Tab goes on to the next control, as in every window of the program.
+    table->setTabKeyNavigation(false);
     Place(table, left, top, width, height);
     return table;
 }
@@ -109,6 +111,8 @@ TImportWindow::TImportWindow(const QString& iniPath, UiServices& ui, QWidget* pa
     MappingTable->setColumnWidth(0, 250);
     MappingTable->setColumnWidth(1, 300);
     MappingTable->horizontalHeader()->setStretchLastSection(true);
+    // The keyboard goes through the columns' field choices, not through the table's cells.
+    MappingTable->setFocusPolicy(Qt::NoFocus);
 
     AddLabel(this, QStringLiteral("PreviewLabel"), QStringLiteral("Так фильмы будут записаны:"), 8, 236);
     PreviewTable = AddTable(this, "PreviewTable", 8, 252, kClientWidth - 16, 196);
@@ -157,7 +161,7 @@ void TImportWindow::Open(TListImport list, const TCatalogueRows& catalogue)
     PathLabel->setText(QStringLiteral("Файл: ") + m_list.Path());
     PathLabel->setToolTip(m_list.Path());
     // The header row is taken as one when the first row names fields.
-    const TListView first = m_list.Preview(m_choices, catalogue);
+    const TListReading first = m_list.Preview(m_choices, catalogue);
     m_choices.FirstRowIsHeader = first.Problem != CsvProblem::None || LooksLikeHeader(first.FirstRow);
     Refresh();
     EncodingBox->setFocus(Qt::OtherFocusReason);
@@ -197,7 +201,7 @@ void TImportWindow::MappingChanged(int column, int field)
 void TImportWindow::Refresh()
 {
     if (m_choices.Mapping.isEmpty() && m_choices.FirstRowIsHeader) {
-        const TListView unmapped = m_list.Preview(m_choices, *m_catalogue);
+        const TListReading unmapped = m_list.Preview(m_choices, *m_catalogue);
         const TIniFile ini(m_iniPath);
         if (const std::optional<QList<int>> remembered = ReadImportMapping(ini, unmapped.FirstRow))
             m_choices.Mapping = *remembered;
@@ -218,10 +222,12 @@ void TImportWindow::Refresh()
 void TImportWindow::ShowMapping()
 {
     MappingTable->setRowCount(0);
+    QWidget::setTabOrder(HeaderBox, PreviewTable);
     if (m_view.Problem != CsvProblem::None)
         return;
     const int columns = int(m_view.Mapping.size());
     MappingTable->setRowCount(columns);
+    QWidget* before = HeaderBox;
     for (int column = 0; column < columns; ++column) {
         const QString name = m_choices.FirstRowIsHeader ? m_view.FirstRow.value(column)
                                                         : QStringLiteral("Столбец %1").arg(column + 1);
@@ -233,9 +239,13 @@ void TImportWindow::ShowMapping()
             box->addItem(Cp1251ToQString(ColumnCaption(field)), field);
         box->setCurrentIndex(box->findData(m_view.Mapping[column]));
         MappingTable->setCellWidget(column, 2, box);
+        box->setAccessibleName(QStringLiteral("Поле столбца ") + name);
+        QWidget::setTabOrder(before, box);
+        before = box;
         ConnectHandler(box, &QComboBox::currentIndexChanged, this, m_ui,
                        [this, box, column] { MappingChanged(column, box->currentData().toInt()); });
     }
+    QWidget::setTabOrder(before, PreviewTable);
 }
 
 void TImportWindow::ShowPreview()

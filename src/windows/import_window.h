@@ -30,7 +30,7 @@ public:
     const TListChoices& Choices() const { return m_choices; }
     const TListImport& List() const { return m_list; }
     // The view shown now (of the first rows of a large list).
-    const TListView& View() const { return m_view; }
+    const TListReading& View() const { return m_view; }
 
     // Handlers.
     void ChoiceChanged();
@@ -63,7 +63,7 @@ private:
     TListImport m_list;
     const TCatalogueRows* m_catalogue = nullptr;
     TListChoices m_choices;
-    TListView m_view;
+    TListReading m_view;
     bool m_filling = false;   // the controls are being set from the view, not by the person
 };
 

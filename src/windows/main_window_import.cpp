@@ -3,6 +3,7 @@
 #include "windows/Unit1.h"
 
 #include "store/catalogue_file.h"
+#include "windows/catalogue_table_model.h"
 #include "windows/import_texts.h"
 #include "windows/import_window.h"
 #include "windows/texts.h"

@@ -2,6 +2,7 @@
 // more than kMostImportMappings of them.
 #include "settings/import_mappings.h"
 
+#include "store/film_record.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>

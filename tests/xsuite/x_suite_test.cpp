@@ -2,6 +2,7 @@
 // (xdotool) as a person would; each test checks the catalogue and settings files byte for byte.
 #include "x_session.h"
 
+#include "store/cp1251.h"
 #include "store/film_record.h"
 #include "support/film_builders.h"
 
@@ -353,9 +354,9 @@ TEST_F(XSuiteTest, AfterDeleteHeldDownEmptiesTheCatalogueRestoringTheNewestBacku
     Program->Key({"Down", "Delete", "Delete", "Delete", "Delete", "Delete"});
     ExpectCatalogue(CatalogueBytes({TFilmRecord{}, TFilmRecord{}, TFilmRecord{}, TFilmRecord{}}));
 
-    // With no film selected: Добавить, Найти…, Отменить, HTML, CSV, Обзор…, Резервные копии…
+    // With no film selected: Добавить, Найти…, Отменить, HTML, CSV, Импорт…, Обзор…, Резервные копии…
     Program->RightClick(Program->MainWindow(), kFirstRowX, kFirstRowY);
-    Program->Key({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return"});
+    Program->Key({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return"});
     ASSERT_FALSE(Program->WaitForWindow(QString::fromUtf8("Резервные копии")).isEmpty());
     // The newest generation is selected in the list, which has the keyboard; Tab to "Восстановить".
     Program->Key({"Tab", "Return"});
@@ -364,6 +365,38 @@ TEST_F(XSuiteTest, AfterDeleteHeldDownEmptiesTheCatalogueRestoringTheNewestBacku
 
     ExpectCatalogue(original);
     EXPECT_TRUE(Program->WaitForWindowGone(QString::fromUtf8("Резервные копии")));
+}
+
+TEST_F(XSuiteTest, AWindows1251ListSavedAsExcelSavesItIsImportedWithCtrlIAndTheKeyboard)
+{
+    StartOnFourFilms();
+    // As Excel saves "CSV (разделители - точка с запятой)" on a Russian Windows.
+    const QString list = Program->File("films.csv");
+    WriteBytes(list, QStringToCp1251(QString::fromUtf8("Русское название;Оригинальное название;Год;Жанр;Кол-во носителей\r\n"
+                                                       "Сталкер;Stalker;1979;драма;2\r\n"
+                                                       "\"Ирония судьбы; или С лёгким паром!\";;1975;комедия;1\r\n")));
+    Program->Key({"ctrl+i"});
+    ASSERT_FALSE(Program->WaitForWindow(QString::fromUtf8("Открыть")).isEmpty());
+    Program->Type(list);
+    Program->Key({"Return"});
+    ASSERT_FALSE(Program->WaitForWindow(QString::fromUtf8("Импорт")).isEmpty());
+    // From the encoding through the separator, the header row, the field of each of the five
+    // columns, the preview and the choice for films already there (the one for characters outside
+    // the encoding is off: there are none), past "Какие строки…" to "Импортировать".
+    Program->Key({"Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Return"});
+
+    TFilmRecord stalker;
+    stalker.Title = Cp1251("Сталкер");
+    stalker.OrigTitle = "Stalker";
+    stalker.Year = "1979";
+    stalker.Genre = Cp1251("драма");
+    stalker.Media = 2;
+    TFilmRecord irony;
+    irony.Title = Cp1251("Ирония судьбы; или С лёгким паром!");
+    irony.Year = "1975";
+    irony.Genre = Cp1251("комедия");
+    irony.Media = 1;
+    ExpectCatalogue(CatalogueBytes(FourFilms()) + CatalogueBytes({stalker, irony}));
 }
 
 TEST_F(XSuiteTest, CtrlFAndCtrlZWorkWithTheRussianLayoutActive)
