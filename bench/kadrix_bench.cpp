@@ -11,6 +11,7 @@
 
 #include "export/csv_writer.h"
 #include "export/html_writer.h"
+#include "import/list_import.h"
 #include "store/catalogue_backups.h"
 #include "store/catalogue_file.h"
 #include "store/cp1251.h"
@@ -282,6 +283,48 @@ void BM_WriteCsv(benchmark::State& state)
     WriteAllColumns(state, "list.csv", [](const auto&... list) { return WriteCsvList(list...); });
 }
 
+// Importing a list into an empty catalogue: the CSV of every film in all seventeen columns (as
+// Kadrix exports it, written untimed) read, decoded, split, mapped and planned, and its films
+// appended. The catalogue is emptied again between imports, untimed.
+void BM_ImportCsv(benchmark::State& state)
+{
+    CatalogueFixture* fixture = ReadyFixture(state);
+    if (!fixture)
+        return;
+    TForm1& form = fixture->Form();
+    const QString list = fixture->OutputPath(QStringLiteral("import.csv"));
+    const QString target = fixture->OutputPath(QStringLiteral("import.dat"));
+    if (!WriteCsvList(list, AllColumnsByTitle(form), form.Model().Rows(), form.Model().Order()).Ok()) {
+        state.SkipWithError("cannot write the list");
+        return;
+    }
+    const TCatalogueRows empty;
+    std::int64_t films = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile emptied(target);
+        if (!emptied.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            state.SkipWithError("cannot empty the catalogue");
+            break;
+        }
+        emptied.close();
+        state.ResumeTiming();
+        TListImport::Opened opened = TListImport::Open(list);
+        TListChoices choices;
+        choices.Encoding = opened.List.DetectedEncoding().Encoding;
+        choices.Separator = opened.List.DetectedSeparator(choices.Encoding);
+        const TListReading reading = opened.List.Whole(choices, empty);
+        if (!opened.Ok || reading.Problem != CsvProblem::None || !AppendFilms(target, reading.Plan.Films).Ok()) {
+            state.SkipWithError("cannot import the list");
+            break;
+        }
+        films = std::int64_t(reading.Plan.Films.size());
+    }
+    state.counters["films"] = double(films);
+    QFile::remove(list);
+    QFile::remove(target);
+}
+
 // Typing one word into the find window: the table shows the matching films and the view catches
 // up. range(1) 0: a year, which about 1 % of the generated films hold; 1: a word none holds.
 void BM_Filter(benchmark::State& state)
@@ -354,6 +397,7 @@ void RegisterBenchmarks(const std::vector<std::int64_t>& sizes, bool once)
             benchmark::RegisterBenchmark("BM_Sort", BM_Sort)->Args({films, 0})->Args({films, 4})->Args({films, 16}),
             benchmark::RegisterBenchmark("BM_WriteHtml", BM_WriteHtml)->Arg(films),
             benchmark::RegisterBenchmark("BM_WriteCsv", BM_WriteCsv)->Arg(films),
+            benchmark::RegisterBenchmark("BM_ImportCsv", BM_ImportCsv)->Arg(films),
             benchmark::RegisterBenchmark("BM_Filter", BM_Filter)->Args({films, 0})->Args({films, 1}),
             benchmark::RegisterBenchmark("BM_DeleteFilm", BM_DeleteFilm)->Arg(films),
             benchmark::RegisterBenchmark("BM_UpdateFilm", BM_UpdateFilm)->Arg(films),
