@@ -395,4 +395,27 @@ TImportPlan PlanImport(const QList<QStringList>& rows, const TImportOptions& opt
     return plan;
 }
 
+TImportPlan PlanCatalogueImport(const TCatalogueRows& other, const TCatalogueRows& catalogue, bool addExisting)
+{
+    TImportPlan plan;
+    const CatalogueFilms existing(catalogue);
+    plan.Films.reserve(size_t(other.Count()));
+    for (int row = 0; row < other.Count(); ++row) {
+        const TRowTexts texts = other.Texts(row);
+        TFilmRow cells;
+        for (int column = 0; column < kColumnCount; ++column)
+            cells[size_t(column)] = QByteArray(texts[size_t(column)].data(), qsizetype(texts[size_t(column)].size()));
+        TFilmRecord film = RowToRecord(cells);
+        if (existing.Holds(film)) {
+            ++plan.Existing;
+            plan.ExistingRows.append(row + 1);
+            if (!addExisting)
+                continue;
+        }
+        plan.Films.push_back(std::move(film));
+        plan.FilmRows.append(row + 1);
+    }
+    return plan;
+}
+
 } // namespace kadrix

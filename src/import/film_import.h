@@ -70,4 +70,9 @@ struct TImportPlan {
 // (a cell that is none stores 0 and counts as cut, an empty cell or no media column stores 1).
 TImportPlan PlanImport(const QList<QStringList>& rows, const TImportOptions& options, const TCatalogueRows& catalogue);
 
+// The plan for the films of another catalogue against those of the catalogue shown: every film
+// as it is stored there, those equal to a film of the catalogue shown left out unless
+// `addExisting`. Rows are counted from 1 in the other catalogue's order.
+TImportPlan PlanCatalogueImport(const TCatalogueRows& other, const TCatalogueRows& catalogue, bool addExisting);
+
 } // namespace kadrix

@@ -89,12 +89,12 @@ TImportWindow::TImportWindow(const QString& iniPath, UiServices& ui, QWidget* pa
     PathLabel = AddLabel(this, QStringLiteral("PathLabel"), QString(), 8, 8);
     PathLabel->setFixedWidth(kClientWidth - 16);
 
-    AddLabel(this, QStringLiteral("EncodingLabel"), QStringLiteral("Кодировка:"), 8, 35);
+    QLabel* encodingLabel = AddLabel(this, QStringLiteral("EncodingLabel"), QStringLiteral("Кодировка:"), 8, 35);
     EncodingBox = AddChoiceBox(this, "EncodingBox",
                                {QStringLiteral("UTF-8"), QStringLiteral("UTF-16"), QStringLiteral("Windows-1251"),
                                 QStringLiteral("KOI8-R"), QStringLiteral("CP866")},
                                78, 32, 120);
-    AddLabel(this, QStringLiteral("SeparatorLabel"), QStringLiteral("Разделитель:"), 214, 35);
+    QLabel* separatorLabel = AddLabel(this, QStringLiteral("SeparatorLabel"), QStringLiteral("Разделитель:"), 214, 35);
     SeparatorBox = AddChoiceBox(this, "SeparatorBox",
                                 {QStringLiteral("точка с запятой (;)"), QStringLiteral("запятая (,)"),
                                  QStringLiteral("табуляция")},
@@ -103,7 +103,8 @@ TImportWindow::TImportWindow(const QString& iniPath, UiServices& ui, QWidget* pa
     HeaderBox->setObjectName(QStringLiteral("HeaderBox"));
     Place(HeaderBox, 458, 33, 330, 19);
 
-    AddLabel(this, QStringLiteral("MappingLabel"), QStringLiteral("Столбцы файла и поля, в которые они попадут:"), 8, 62);
+    QLabel* mappingLabel
+        = AddLabel(this, QStringLiteral("MappingLabel"), QStringLiteral("Столбцы файла и поля, в которые они попадут:"), 8, 62);
     MappingTable = AddTable(this, "MappingTable", 8, 78, kClientWidth - 16, 150);
     MappingTable->setColumnCount(3);
     MappingTable->setHorizontalHeaderLabels(
@@ -130,7 +131,8 @@ TImportWindow::TImportWindow(const QString& iniPath, UiServices& ui, QWidget* pa
     AddLabel(this, QStringLiteral("ExistingLabel"), QStringLiteral("Фильмы, которые уже есть в базе:"), 8, 493);
     ExistingBox = AddChoiceBox(this, "ExistingBox", {QStringLiteral("пропустить"), QStringLiteral("добавить")}, 190,
                                490, 110);
-    AddLabel(this, QStringLiteral("UnstorableLabel"), QStringLiteral("Символы вне кодировки:"), 318, 493);
+    QLabel* unstorableLabel
+        = AddLabel(this, QStringLiteral("UnstorableLabel"), QStringLiteral("Символы вне кодировки:"), 318, 493);
     UnstorableBox = AddChoiceBox(this, "UnstorableBox",
                                  {QStringLiteral("заменить на «?»"), QStringLiteral("пропустить эти фильмы")}, 450,
                                  490, 170);
@@ -142,6 +144,8 @@ TImportWindow::TImportWindow(const QString& iniPath, UiServices& ui, QWidget* pa
                              25);
     SetTabOrder({EncodingBox, SeparatorBox, HeaderBox, MappingTable, PreviewTable, ExistingBox, UnstorableBox,
                  RowsButton, ImportButton, CancelButton});
+    m_listControls = {encodingLabel, EncodingBox, separatorLabel, SeparatorBox, HeaderBox, mappingLabel, MappingTable,
+                      unstorableLabel, UnstorableBox};
 
     for (QComboBox* box : {EncodingBox, SeparatorBox, ExistingBox, UnstorableBox})
         ConnectHandler(box, &QComboBox::currentIndexChanged, this, m_ui, [this] { ChoiceChanged(); });
@@ -151,8 +155,27 @@ TImportWindow::TImportWindow(const QString& iniPath, UiServices& ui, QWidget* pa
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+void TImportWindow::OpenCatalogue(const QString& path, TCatalogueRows other, const TCatalogueRows& catalogue)
+{
+    m_fromCatalogue = true;
+    m_other = std::move(other);
+    m_list = TListImport();
+    m_catalogue = &catalogue;
+    m_choices = TListChoices{};
+    for (QWidget* control : m_listControls)
+        control->hide();
+    PathLabel->setText(QStringLiteral("База: ") + path);
+    PathLabel->setToolTip(path);
+    Refresh();
+    PreviewTable->setFocus(Qt::OtherFocusReason);
+}
+
 void TImportWindow::Open(TListImport list, const TCatalogueRows& catalogue)
 {
+    m_fromCatalogue = false;
+    m_other = TCatalogueRows();
+    for (QWidget* control : m_listControls)
+        control->show();
     m_list = std::move(list);
     m_catalogue = &catalogue;
     m_choices = TListChoices{};
@@ -200,6 +223,16 @@ void TImportWindow::MappingChanged(int column, int field)
 
 void TImportWindow::Refresh()
 {
+    if (m_fromCatalogue) {
+        m_view = TListReading{};
+        m_view.Plan = PlanCatalogueImport(m_other, *m_catalogue, m_choices.AddExisting);
+        m_filling = true;
+        ExistingBox->setCurrentIndex(m_choices.AddExisting ? 1 : 0);
+        ShowPreview();
+        ShowSummary();
+        m_filling = false;
+        return;
+    }
     if (m_choices.Mapping.isEmpty() && m_choices.FirstRowIsHeader) {
         const TListReading unmapped = m_list.Preview(m_choices, *m_catalogue);
         const TIniFile ini(m_iniPath);
@@ -311,7 +344,7 @@ void TImportWindow::ImportClick()
     }
     // The mapping is remembered for the next list with this header row; a settings file that cannot
     // be written is said, and the import goes on without it.
-    if (m_choices.FirstRowIsHeader) {
+    if (!m_fromCatalogue && m_choices.FirstRowIsHeader) {
         try {
             TIniFile ini(m_iniPath);
             WriteImportMapping(ini, m_view.FirstRow, m_view.Mapping);

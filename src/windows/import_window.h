@@ -3,6 +3,7 @@
 // the encoding, separator and header row detected, the field each column goes to, the first films
 // as they will be stored and what the import finds on the way, changes any of it, and imports.
 #include "import/list_import.h"
+#include "store/catalogue_rows.h"
 #include "windows/ui_services.h"
 
 #include <QDialog>
@@ -25,6 +26,9 @@ public:
 
     // Shows the list with the choices detected, against the films of the catalogue shown.
     void Open(TListImport list, const TCatalogueRows& catalogue);
+    // Shows the films of another catalogue at `path`, against those of the catalogue shown: no
+    // encoding, separator or columns to choose.
+    void OpenCatalogue(const QString& path, TCatalogueRows other, const TCatalogueRows& catalogue);
 
     // After the window was accepted: the choices made, and the list they apply to.
     const TListChoices& Choices() const { return m_choices; }
@@ -61,6 +65,9 @@ private:
     QString m_iniPath;
     UiServices& m_ui;
     TListImport m_list;
+    bool m_fromCatalogue = false;   // the films come from another catalogue, not from a list
+    TCatalogueRows m_other;         // that catalogue's films
+    QList<QWidget*> m_listControls; // the controls only a list has
     const TCatalogueRows* m_catalogue = nullptr;
     TListChoices m_choices;
     TListReading m_view;

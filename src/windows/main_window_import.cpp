@@ -27,14 +27,24 @@ void TForm1::ImportClick()
     if (!m_ui.ExecuteOpenDialog(this, ImportDialog))
         return;
     const QString listPath = ImportDialog.FileName;
-    TListImport::Opened opened = TListImport::Open(listPath);
-    if (!opened.Ok) {
-        ShowFailure(m_ui, this, FileNotRead(listPath), opened.Reason);
-        return;
-    }
     if (!m_importWindow)
         m_importWindow = new TImportWindow(m_state.IniPath, m_ui, this);
-    m_importWindow->Open(std::move(opened.List), m_model->Rows());
+    // A name ending in ".dat" is another Kadrix catalogue; anything else a list of films.
+    if (listPath.endsWith(QStringLiteral(".dat"), Qt::CaseInsensitive)) {
+        LoadResult other = LoadCatalogue(listPath);
+        if (other.Status != LoadStatus::Loaded) {
+            ShowFailure(m_ui, this, FileNotRead(listPath), other.Reason);
+            return;
+        }
+        m_importWindow->OpenCatalogue(listPath, std::move(other.Rows), m_model->Rows());
+    } else {
+        TListImport::Opened opened = TListImport::Open(listPath);
+        if (!opened.Ok) {
+            ShowFailure(m_ui, this, FileNotRead(listPath), opened.Reason);
+            return;
+        }
+        m_importWindow->Open(std::move(opened.List), m_model->Rows());
+    }
     if (m_importWindow->exec() != QDialog::Accepted)
         return;
     AppendImportedFilms(m_importWindow->View().Plan.Films);

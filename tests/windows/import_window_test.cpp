@@ -183,6 +183,34 @@ TEST_F(ImportTest, AFieldChosenForAColumnIsRememberedForTheNextListWithTheSameHe
     });
 }
 
+TEST_F(ImportTest, AnotherKadrixCatalogueAddsTheFilmsThisOneHasNot)
+{
+    const QString other = P.File("other.dat");
+    TFilmRecord stalker = Film("Сталкер", "Stalker", "DVD");
+    stalker.Media = 3;
+    WriteCatalogue(other, {Film("Асса"), TFilmRecord{}, stalker, Film("Зеркало")});
+    Import(other, [](TImportWindow& window) {
+        EXPECT_TRUE(window.EncodingBox->isHidden());
+        EXPECT_TRUE(window.MappingTable->isHidden());
+        EXPECT_FALSE(window.PreviewTable->isHidden());
+        ASSERT_EQ(window.PreviewTable->rowCount(), 2);
+        EXPECT_EQ(window.PreviewTable->item(0, ColTitle)->text(), U("Сталкер"));
+        EXPECT_EQ(window.PreviewTable->item(0, ColMedia)->text(), "3");
+        EXPECT_EQ(window.SummaryLabel->text(), U("Будет добавлено: 2. Уже есть в базе: 1 (пропустить). Обрезано полей: 0. "
+                                                 "Символов вне кодировки: 0."));
+        window.ImportButton->click();
+    });
+    EXPECT_EQ(ReadBytes(P.DefaultCatalogue()), Original + CatalogueBytes({stalker, Film("Зеркало")}));
+    EXPECT_EQ(Main().UndoItemText(), U("Отменить импорт (2 фильма)"));
+
+    // A list afterwards shows its choices again.
+    Import(ListFile("list.csv", Windows1251List(kExcelList)), [](TImportWindow& window) {
+        EXPECT_FALSE(window.EncodingBox->isHidden());
+        EXPECT_FALSE(window.MappingTable->isHidden());
+        window.CancelButton->click();
+    });
+}
+
 TEST_F(ImportTest, ACsvExportedWithEveryColumnComesBackAsTheSameRecords)
 {
     // Every field full, with separators, quotes, line breaks and texts a spreadsheet would run.
