@@ -24,6 +24,16 @@ using test::TempFolder;
 using test::WriteBytes;
 using test::WriteCatalogue;
 
+// Another program puts a file of these bytes in the catalogue's place by renaming it onto its name,
+// as sync tools and careful writers do: a new file, whatever bytes it holds.
+void RenameOnto(const QString& path, const QByteArray& bytes)
+{
+    WriteBytes(path + ".other", bytes);
+    std::error_code error;
+    std::filesystem::rename((path + ".other").toStdU16String(), path.toStdU16String(), error);
+    ASSERT_FALSE(error) << error.message();
+}
+
 TFilmRecordBytes Bytes(const TFilmRecord& film)
 {
     return EncodeFilmRecord(film);
@@ -141,12 +151,7 @@ TEST(UndoHistory, WritesBackOnlyWhereTheRecordAndItsFileAreAsKadrixLeftThem)
          UndoOutcome::RecordChanged, CatalogueBytes({a}) + QByteArray(100, '\0')},
         {"another catalogue copied over it", written(otherLarger), UndoOutcome::RecordChanged, otherLarger},
         {"another catalogue of equal size renamed onto its name",
-         [&](const QString& path, TUndoHistory&) {
-             WriteBytes(path + ".other", otherOfEqualSize);
-             std::error_code error;
-             std::filesystem::rename((path + ".other").toStdU16String(), path.toStdU16String(), error);
-             ASSERT_FALSE(error) << error.message();
-         },
+         [&](const QString& path, TUndoHistory&) { RenameOnto(path, otherOfEqualSize); },
          UndoOutcome::RecordChanged, otherOfEqualSize},
         {"a film added by Kadrix since",
          [&](const QString& path, TUndoHistory& history) {
@@ -322,12 +327,7 @@ TEST(UndoHistory, AnImportIsTakenBackOnlyWhileItsRecordsAndItsFileAreAsKadrixLef
         {"an appended film written over", written(firstFilmReplaced), UndoOutcome::RecordChanged, firstFilmReplaced},
         {"the file cut back by another program", written(before), UndoOutcome::RecordChanged, before},
         {"the same bytes renamed onto its name",
-         [&](const QString& path, TUndoHistory&) {
-             WriteBytes(path + ".other", imported);
-             std::error_code error;
-             std::filesystem::rename((path + ".other").toStdU16String(), path.toStdU16String(), error);
-             ASSERT_FALSE(error) << error.message();
-         },
+         [&](const QString& path, TUndoHistory&) { RenameOnto(path, imported); },
          UndoOutcome::RecordChanged, imported},
         {"a film added by Kadrix since: the imported films become deleted records",
          [&](const QString& path, TUndoHistory& history) {
