@@ -22,6 +22,10 @@ namespace {
 constexpr int kClientWidth = 800;
 constexpr int kClientHeight = 566;
 constexpr int kMostRowsListed = 50;
+// The preview's place below a list's choices; a catalogue has none, and its preview takes their room.
+constexpr int kPreviewTop = 252;
+constexpr int kPreviewHeight = 196;
+constexpr int kCataloguePreviewTop = 48;
 
 QString Count(qint64 count)
 {
@@ -115,8 +119,9 @@ TImportWindow::TImportWindow(const QString& iniPath, UiServices& ui, QWidget* pa
     // The keyboard goes through the columns' field choices, not through the table's cells.
     MappingTable->setFocusPolicy(Qt::NoFocus);
 
-    AddLabel(this, QStringLiteral("PreviewLabel"), QStringLiteral("Так фильмы будут записаны:"), 8, 236);
-    PreviewTable = AddTable(this, "PreviewTable", 8, 252, kClientWidth - 16, 196);
+    m_previewLabel = AddLabel(this, QStringLiteral("PreviewLabel"), QStringLiteral("Так фильмы будут записаны:"), 8,
+                              kPreviewTop - 16);
+    PreviewTable = AddTable(this, "PreviewTable", 8, kPreviewTop, kClientWidth - 16, kPreviewHeight);
     PreviewTable->setColumnCount(kColumnCount);
     QStringList captions;
     for (int column = 0; column < kColumnCount; ++column)
@@ -164,6 +169,8 @@ void TImportWindow::OpenCatalogue(const QString& path, TCatalogueRows other, con
     m_choices = TListChoices{};
     for (QWidget* control : m_listControls)
         control->hide();
+    m_previewLabel->move(8, kCataloguePreviewTop - 16);
+    Place(PreviewTable, 8, kCataloguePreviewTop, kClientWidth - 16, kPreviewTop + kPreviewHeight - kCataloguePreviewTop);
     PathLabel->setText(QStringLiteral("База: ") + path);
     PathLabel->setToolTip(path);
     Refresh();
@@ -176,6 +183,8 @@ void TImportWindow::Open(TListImport list, const TCatalogueRows& catalogue)
     m_other = TCatalogueRows();
     for (QWidget* control : m_listControls)
         control->show();
+    m_previewLabel->move(8, kPreviewTop - 16);
+    Place(PreviewTable, 8, kPreviewTop, kClientWidth - 16, kPreviewHeight);
     m_list = std::move(list);
     m_catalogue = &catalogue;
     m_choices = TListChoices{};

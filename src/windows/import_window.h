@@ -68,6 +68,7 @@ private:
     bool m_fromCatalogue = false;   // the films come from another catalogue, not from a list
     TCatalogueRows m_other;         // that catalogue's films
     QList<QWidget*> m_listControls; // the controls only a list has
+    QLabel* m_previewLabel = nullptr;
     const TCatalogueRows* m_catalogue = nullptr;
     TListChoices m_choices;
     TListReading m_view;
