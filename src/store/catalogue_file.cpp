@@ -331,22 +331,13 @@ TWriteResult AppendFilm(QIODevice& device, const TFilmRecord& record)
 TWriteResult AppendFilms(const QString& path, const std::vector<TFilmRecord>& records, TAppendedFilms* appended,
                          const TAppendProgress& progress)
 {
-    const TFileIdentity before = ReadFileIdentity(path);
     TRecordChange identities;
-    TWriteResult result = WriteToCatalogue(path, &identities, [&](RecordFile& file, const QString& name) {
+    const TWriteResult result = WriteToCatalogue(path, &identities, [&](RecordFile& file, const QString& name) {
         return AppendAll(file, name, records, appended, progress);
     });
     if (result && appended) {
         appended->FileBefore = identities.FileBefore;
         appended->FileAfter = identities.FileAfter;
-    } else if (!result && before.Known) {
-        // All or none: a file that could not be cut back is reported with the failure.
-        const TFileIdentity after = ReadFileIdentity(path);
-        if (after.Known && after.Size != before.Size) {
-            const QString reason = (result.Reason().isEmpty() ? QString() : result.Reason() + QStringLiteral("; "))
-                                 + QStringLiteral("the file could not be cut back to %1 bytes").arg(before.Size);
-            return NotWritten(path, reason);
-        }
     }
     return result;
 }

@@ -179,8 +179,13 @@ TFileStatus RecordFile::Close()
             written = false;
         }
     }
-    if ((!written || m_abandoned) && m_lengthAtOpen >= 0)
-        cutBack();
+    // All or nothing: a file that cannot be cut back holds part of what was written, and says so.
+    if ((!written || m_abandoned) && m_lengthAtOpen >= 0) {
+        if (const QString notCut = cutBack(); !notCut.isEmpty()) {
+            m_error = (written ? QString() : m_error + QStringLiteral("; ")) + notCut;
+            written = false;
+        }
+    }
     m_ownFile.reset();
     m_file = nullptr;
     m_position = 0;
@@ -190,29 +195,35 @@ TFileStatus RecordFile::Close()
     return written ? TFileStatus::Done() : TFileStatus::Failed(m_error);
 }
 
-void RecordFile::cutBack()
+QString RecordFile::cutBack()
 {
     const std::int64_t length = m_lengthAtOpen;
+    QString name;
+    QString reason;
     if (m_ownFile) {
         // The file is closed, so no buffered bytes that failed to reach it can follow the cut.
         std::error_code error;
-        const std::filesystem::path path(m_ownFile->fileName().toStdU16String());
+        name = m_ownFile->fileName();
+        const std::filesystem::path path(name.toStdU16String());
         const std::uintmax_t size = std::filesystem::file_size(path, error);
         if (!error && size > std::uintmax_t(length))
             std::filesystem::resize_file(path, std::uintmax_t(length), error);
         if (error)
-            qCWarning(lcStore).noquote() << "could not cut" << m_ownFile->fileName() << "back to" << length
-                                         << "bytes after a failed write:" << QString::fromStdString(error.message());
+            reason = QString::fromStdString(error.message());
     } else if (auto* buffer = qobject_cast<QBuffer*>(m_file)) {
         if (buffer->size() > length)
             buffer->buffer().resize(qsizetype(length));
         if (buffer->pos() > length)
             buffer->seek(length);   // as a file's resize does, so the next write leaves no gap
     } else if (auto* file = qobject_cast<QFileDevice*>(m_file)) {
+        name = file->fileName();
         if (file->size() > length && !file->resize(length))
-            qCWarning(lcStore).noquote() << "could not cut" << file->fileName() << "back to" << length
-                                         << "bytes after a failed write:" << file->errorString();
+            reason = file->errorString();
     }
+    if (reason.isEmpty())
+        return {};
+    qCWarning(lcStore).noquote() << "could not cut" << name << "back to" << length << "bytes:" << reason;
+    return QStringLiteral("the file could not be cut back to %1 bytes: %2").arg(length).arg(reason);
 }
 
 bool RecordFile::placeFileAtPosition()

@@ -84,9 +84,10 @@ public:
     // to its length then, as after a failed write.
     void Abandon() { m_abandoned = true; }
     // Flushes and closes (a caller's device is flushed and let go); done when everything written
-    // reached the file, otherwise failed with the reason of the write, flush or close that failed. A closed file closes successfully. When a write failed, an existing file
-    // that grew is cut back to the length it had when opened, so a failed append leaves no partial
-    // record behind.
+    // reached the file, otherwise failed with the reason of the write, flush or close that failed.
+    // A closed file closes successfully. When a write failed (or Abandon was called), an existing
+    // file that grew is cut back to the length it had when opened, so a failed append leaves no
+    // partial record behind; a cut that fails makes the close fail, naming it.
     TFileStatus Close();
     // Why the last read or write failed, in the system's words (an open or close returns its own).
     const QString& ErrorString() const { return m_error; }
@@ -97,7 +98,8 @@ private:
     // Moves the underlying file to the byte offset of the record position.
     bool placeFileAtPosition();
     // Cuts the file back to its length at open, after a failed write made it grow.
-    void cutBack();
+    // Cuts the file back to its length at open; the reason it could not, or empty.
+    QString cutBack();
 
     int m_recordSize;
     std::unique_ptr<QFile> m_ownFile;   // the file opened by path; null for a caller's device
