@@ -192,10 +192,11 @@ void TImportWindow::Open(TListImport list, const TCatalogueRows& catalogue)
     m_choices.Separator = m_list.DetectedSeparator(m_choices.Encoding);
     PathLabel->setText(QStringLiteral("Файл: ") + m_list.Path());
     PathLabel->setToolTip(m_list.Path());
-    // The header row is taken as one when the first row names fields.
-    const TListReading first = m_list.Preview(m_choices, catalogue);
+    // The header row is taken as one when the first row names fields; read so, the list is shown
+    // as it was read.
+    TListReading first = m_list.Preview(m_choices, catalogue);
     m_choices.FirstRowIsHeader = first.Problem != CsvProblem::None || LooksLikeHeader(first.FirstRow);
-    Refresh();
+    Refresh(m_choices.FirstRowIsHeader ? std::optional<TListReading>(std::move(first)) : std::nullopt);
     EncodingBox->setFocus(Qt::OtherFocusReason);
 }
 
@@ -230,7 +231,7 @@ void TImportWindow::MappingChanged(int column, int field)
     Refresh();
 }
 
-void TImportWindow::Refresh()
+void TImportWindow::Refresh(std::optional<TListReading> reading)
 {
     if (m_fromCatalogue) {
         m_view = TListReading{};
@@ -242,13 +243,19 @@ void TImportWindow::Refresh()
         m_filling = false;
         return;
     }
+    if (!reading)
+        reading = m_list.Preview(m_choices, *m_catalogue);
+    // A header row seen before takes the fields it was given then; the list is read again only when
+    // they differ from its default ones.
     if (m_choices.Mapping.isEmpty() && m_choices.FirstRowIsHeader) {
-        const TListReading unmapped = m_list.Preview(m_choices, *m_catalogue);
         const TIniFile ini(m_iniPath);
-        if (const std::optional<QList<int>> remembered = ReadImportMapping(ini, unmapped.FirstRow))
+        if (const std::optional<QList<int>> remembered = ReadImportMapping(ini, reading->FirstRow)) {
             m_choices.Mapping = *remembered;
+            if (*remembered != reading->Mapping)
+                reading = m_list.Preview(m_choices, *m_catalogue);
+        }
     }
-    m_view = m_list.Preview(m_choices, *m_catalogue);
+    m_view = std::move(*reading);
     m_filling = true;
     EncodingBox->setCurrentIndex(int(ListedEncodings().indexOf(m_choices.Encoding)));
     SeparatorBox->setCurrentIndex(int(ListedSeparators().indexOf(m_choices.Separator)));

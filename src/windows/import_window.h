@@ -56,8 +56,9 @@ public:
     QPushButton* CancelButton = nullptr;
 
 private:
-    // Reads the list again under the choices and shows the result.
-    void Refresh();
+    // Shows the list as read under the choices: `reading` when it is that already, otherwise the
+    // list is read again.
+    void Refresh(std::optional<TListReading> reading = std::nullopt);
     void ShowMapping();
     void ShowPreview();
     void ShowSummary();
