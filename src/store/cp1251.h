@@ -20,7 +20,6 @@ QByteArray QStringToCp1251(const QString& text);
 
 // The Windows-1251 byte of one character (a code point), none when the code page cannot hold it.
 std::optional<char> Cp1251Byte(char32_t character);
-inline bool IsCp1251Character(char32_t character) { return Cp1251Byte(character).has_value(); }
 
 // The Windows-1251 lower-case mapping of one byte, and of a whole text.
 char Cp1251ToLower(char byte);

@@ -56,7 +56,6 @@ TEST(Cp1251, TellsWhichCharactersTheCodePageHolds)
     for (const auto& c : cases) {
         const std::optional<char> byte = Cp1251Byte(c.character);
         EXPECT_EQ(byte.has_value(), c.byte >= 0) << std::hex << std::uint32_t(c.character);
-        EXPECT_EQ(IsCp1251Character(c.character), c.byte >= 0) << std::hex << std::uint32_t(c.character);
         if (byte && c.byte >= 0) {
             EXPECT_EQ(static_cast<unsigned char>(*byte), c.byte) << std::hex << std::uint32_t(c.character);
         }
