@@ -34,6 +34,49 @@ void RenameOnto(const QString& path, const QByteArray& bytes)
     ASSERT_FALSE(error) << error.message();
 }
 
+// What happens to the catalogue between a step and its undo, and what the undo then does there.
+using TMeanwhile = std::function<void(const QString& path, TUndoHistory& history)>;
+struct TMeanwhileCase {
+    const char* What;
+    TMeanwhile Then;
+    UndoOutcome Outcome;
+    QByteArray File;   // at the path after the undo
+};
+
+// Another program writes these bytes over the catalogue.
+TMeanwhile WrittenOver(const QByteArray& file)
+{
+    return [file](const QString& path, TUndoHistory&) { WriteBytes(path, file); };
+}
+
+// Kadrix itself appends a film, and the history hears of it.
+TMeanwhile AddedByKadrix(const TFilmRecord& film)
+{
+    return [film](const QString& path, TUndoHistory& history) {
+        TRecordChange change;
+        ASSERT_TRUE(AppendFilm(path, film, &change));
+        history.Record(path, change);
+    };
+}
+
+// For each case, in a fresh catalogue: `step` makes the step, the case's change follows, and one
+// undo then gives the case's outcome and file, and leaves nothing more to take back.
+void ExpectUndoAfterEach(const std::vector<TMeanwhileCase>& cases, const TMeanwhile& step)
+{
+    for (const TMeanwhileCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        TempFolder folder;
+        const QString path = folder.File("Kadrix.dat");
+        TUndoHistory history;
+        step(path, history);
+        c.Then(path, history);
+
+        EXPECT_EQ(history.UndoLast(path).Outcome, c.Outcome);
+        EXPECT_EQ(ReadBytes(path), c.File);
+        EXPECT_TRUE(history.IsEmpty());   // taken back, or never to be taken back now
+    }
+}
+
 TFilmRecordBytes Bytes(const TFilmRecord& film)
 {
     return EncodeFilmRecord(film);
@@ -128,38 +171,24 @@ TEST(UndoHistory, TakesBackDeletesAndEditsMostRecentFirst)
 TEST(UndoHistory, WritesBackOnlyWhereTheRecordAndItsFileAreAsKadrixLeftThem)
 {
     const TFilmRecord a = Film("А"), b = Film("Б"), added = Film("Новый"), x = Film("Чужой");
-    // What another program writes over the file after Kadrix deleted "Б" (record 1).
-    const auto written = [](const QByteArray& file) {
-        return [file](const QString& path, TUndoHistory&) { WriteBytes(path, file); };
-    };
+    // After Kadrix deleted "Б" (record 1), another program or Kadrix itself changes the file.
     // Other catalogues whose record 1, where the deleted "Б" was, Kadrix once deleted too.
     const QByteArray otherOfEqualSize = CatalogueBytes({x, TFilmRecord{}});
     const QByteArray otherLarger = CatalogueBytes({x, TFilmRecord{}, x});
-    const struct {
-        const char* What;
-        std::function<void(const QString& path, TUndoHistory& history)> Then;
-        UndoOutcome Outcome;
-        QByteArray File;   // at the path after the undo
-    } cases[] = {
-        {"a film added in the freed slot", written(CatalogueBytes({a, x})), UndoOutcome::RecordChanged,
+    const std::vector<TMeanwhileCase> cases = {
+        {"a film added in the freed slot", WrittenOver(CatalogueBytes({a, x})), UndoOutcome::RecordChanged,
          CatalogueBytes({a, x})},
         {"one byte of the record changed",
-         written(CatalogueBytes({a, TFilmRecord{}}).replace(kFilmRecordSize + 300, 1, "x")), UndoOutcome::RecordChanged,
-         CatalogueBytes({a, TFilmRecord{}}).replace(kFilmRecordSize + 300, 1, "x")},
-        {"the file cut short", written(CatalogueBytes({a})), UndoOutcome::RecordChanged, CatalogueBytes({a})},
-        {"the file cut inside the record", written(CatalogueBytes({a}) + QByteArray(100, '\0')),
+         WrittenOver(CatalogueBytes({a, TFilmRecord{}}).replace(kFilmRecordSize + 300, 1, "x")),
+         UndoOutcome::RecordChanged, CatalogueBytes({a, TFilmRecord{}}).replace(kFilmRecordSize + 300, 1, "x")},
+        {"the file cut short", WrittenOver(CatalogueBytes({a})), UndoOutcome::RecordChanged, CatalogueBytes({a})},
+        {"the file cut inside the record", WrittenOver(CatalogueBytes({a}) + QByteArray(100, '\0')),
          UndoOutcome::RecordChanged, CatalogueBytes({a}) + QByteArray(100, '\0')},
-        {"another catalogue copied over it", written(otherLarger), UndoOutcome::RecordChanged, otherLarger},
+        {"another catalogue copied over it", WrittenOver(otherLarger), UndoOutcome::RecordChanged, otherLarger},
         {"another catalogue of equal size renamed onto its name",
          [&](const QString& path, TUndoHistory&) { RenameOnto(path, otherOfEqualSize); },
          UndoOutcome::RecordChanged, otherOfEqualSize},
-        {"a film added by Kadrix since",
-         [&](const QString& path, TUndoHistory& history) {
-             TRecordChange change;
-             ASSERT_TRUE(AppendFilm(path, added, &change));
-             history.Record(path, change);
-         },
-         UndoOutcome::Undone, CatalogueBytes({a, b, added})},
+        {"a film added by Kadrix since", AddedByKadrix(added), UndoOutcome::Undone, CatalogueBytes({a, b, added})},
         {"an edit since that found no record, appended, and was taken back",
          [&](const QString& path, TUndoHistory& history) {
              TRecordChange change;
@@ -169,18 +198,8 @@ TEST(UndoHistory, WritesBackOnlyWhereTheRecordAndItsFileAreAsKadrixLeftThem)
          },
          UndoOutcome::Undone, CatalogueBytes({a, b, TFilmRecord{}})},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.What);
-        TempFolder folder;
-        const QString path = folder.File("Kadrix.dat");
-        TUndoHistory history;
-        DeleteSecondOfTwo(path, a, b, history);
-        c.Then(path, history);
-
-        EXPECT_EQ(history.UndoLast(path).Outcome, c.Outcome);
-        EXPECT_EQ(ReadBytes(path), c.File);
-        EXPECT_TRUE(history.IsEmpty());   // taken back, or never to be taken back now
-    }
+    ExpectUndoAfterEach(cases,
+                        [&](const QString& path, TUndoHistory& history) { DeleteSecondOfTwo(path, a, b, history); });
 }
 
 TEST(UndoHistory, AnotherCatalogueIsNeverWrittenAndTheChangeWaits)
@@ -310,47 +329,27 @@ TEST(UndoHistory, AnImportIsTakenBackOnlyWhileItsRecordsAndItsFileAreAsKadrixLef
     const std::vector<TFilmRecord> films = ImportedFilms(3);
     const QByteArray before = CatalogueBytes({a});
     const QByteArray imported = CatalogueBytes({a, films[0], films[1], films[2]});
-    const auto written = [](const QByteArray& file) {
-        return [file](const QString& path, TUndoHistory&) { WriteBytes(path, file); };
-    };
     QByteArray oneByteChanged = imported;
     oneByteChanged[3 * kFilmRecordSize + 5] = 'x';
     QByteArray firstFilmReplaced = imported;
     firstFilmReplaced.replace(kFilmRecordSize, kFilmRecordSize, CatalogueBytes({x}));
-    const struct {
-        const char* What;
-        std::function<void(const QString& path, TUndoHistory& history)> Then;
-        UndoOutcome Outcome;
-        QByteArray File;   // at the path after the undo
-    } cases[] = {
-        {"one byte of an appended record changed", written(oneByteChanged), UndoOutcome::RecordChanged, oneByteChanged},
-        {"an appended film written over", written(firstFilmReplaced), UndoOutcome::RecordChanged, firstFilmReplaced},
-        {"the file cut back by another program", written(before), UndoOutcome::RecordChanged, before},
+    const std::vector<TMeanwhileCase> cases = {
+        {"one byte of an appended record changed", WrittenOver(oneByteChanged), UndoOutcome::RecordChanged,
+         oneByteChanged},
+        {"an appended film written over", WrittenOver(firstFilmReplaced), UndoOutcome::RecordChanged,
+         firstFilmReplaced},
+        {"the file cut back by another program", WrittenOver(before), UndoOutcome::RecordChanged, before},
         {"the same bytes renamed onto its name",
          [&](const QString& path, TUndoHistory&) { RenameOnto(path, imported); },
          UndoOutcome::RecordChanged, imported},
-        {"a film added by Kadrix since: the imported films become deleted records",
-         [&](const QString& path, TUndoHistory& history) {
-             TRecordChange change;
-             ASSERT_TRUE(AppendFilm(path, added, &change));
-             history.Record(path, change);
-         },
+        {"a film added by Kadrix since: the imported films become deleted records", AddedByKadrix(added),
          UndoOutcome::Undone, CatalogueBytes({a, TFilmRecord{}, TFilmRecord{}, TFilmRecord{}, added})},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.What);
-        TempFolder folder;
-        const QString path = folder.File("Kadrix.dat");
+    ExpectUndoAfterEach(cases, [&](const QString& path, TUndoHistory& history) {
         WriteBytes(path, before);
-        TUndoHistory history;
         Import(path, films, history);
         ASSERT_EQ(ReadBytes(path), imported);
-        c.Then(path, history);
-
-        EXPECT_EQ(history.UndoLast(path).Outcome, c.Outcome);
-        EXPECT_EQ(ReadBytes(path), c.File);
-        EXPECT_TRUE(history.IsEmpty());   // taken back, or never to be taken back now
-    }
+    });
 }
 
 TEST(UndoHistory, StepsAroundAnImportAreTakenBackInOrder)
