@@ -50,24 +50,16 @@ TFindWindow::TFindWindow(QWidget* owner, CatalogueTableModel& model)
     m_followOwner.setSingleShot(true);
     m_followOwner.setInterval(30);
     connect(&m_followOwner, &QTimer::timeout, this, [this] {
-        if (!isVisible())
-            return;
-        PlaceBesideOwner();
-        // Just after opening, the window manager may not yet have told the owner's frame, which
-        // places this window: it is placed again until the frame is surely known.
-        if (m_sinceOpened.isValid() && m_sinceOpened.elapsed() < kSettleMs)
-            m_followOwner.start();
+        if (isVisible())
+            PlaceBesideOwner();
     });
     owner->installEventFilter(this);
 }
 
 void TFindWindow::Open()
 {
-    if (!isVisible()) {
+    if (!isVisible())
         PlaceBesideOwner();
-        m_sinceOpened.start();
-        m_followOwner.start();
-    }
     ApplyFilter();
     show();
     raise();

@@ -5,7 +5,6 @@
 // follows the main window when that moves. Hiding it (Escape, its close button) shows every film
 // again.
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QTimer>
 
 class QLabel;
@@ -52,8 +51,6 @@ private:
 
     CatalogueTableModel& m_model;
     QTimer m_followOwner;   // places the window again once the owner's moves have settled
-    QElapsedTimer m_sinceOpened;   // the window is placed again and again for a while after opening
-    static constexpr qint64 kSettleMs = 2000;
 };
 
 } // namespace kadrix
