@@ -38,14 +38,15 @@ QString Written(const QList<QStringList>& rows, QChar separator)
 
 void CheckTable(const TCsvTable& table, QStringView text, qsizetype maxRows)
 {
-    Check(maxRows < 0 || table.Rows.size() <= maxRows, "no more rows than asked for");
-    Check(table.Problem != CsvProblem::None || maxRows == 0 || !table.Rows.isEmpty(),
+    const QList<QStringList> rows = table.Rows();
+    Check(maxRows < 0 || rows.size() <= maxRows, "no more rows than asked for");
+    Check(table.Problem != CsvProblem::None || maxRows == 0 || !rows.isEmpty(),
           "a list read without a problem has a row");
-    Check(table.Problem != CsvProblem::Empty || table.Rows.isEmpty(), "an empty list has no rows");
+    Check(table.Problem != CsvProblem::Empty || rows.isEmpty(), "an empty list has no rows");
     Check(table.Problem == CsvProblem::None || table.Problem == CsvProblem::OneColumn || !table.Complete,
           "a list stopped by a problem is not complete");
     bool manyColumns = false;
-    for (const QStringList& row : table.Rows) {
+    for (const QStringList& row : rows) {
         Check(!row.isEmpty(), "a row has a field");
         qsizetype characters = 0;
         for (const QString& field : row)
@@ -53,7 +54,7 @@ void CheckTable(const TCsvTable& table, QStringView text, qsizetype maxRows)
         Check(characters <= kMaxCsvRowChars, "a row holds no more characters than a row may");
         manyColumns = manyColumns || row.size() > 1;
     }
-    Check((table.Problem == CsvProblem::OneColumn) == (!table.Rows.isEmpty() && !manyColumns
+    Check((table.Problem == CsvProblem::OneColumn) == (!rows.isEmpty() && !manyColumns
                                                        && table.Problem != CsvProblem::UnbalancedQuote
                                                        && table.Problem != CsvProblem::LineTooLong),
           "one column exactly when no row read has two fields");
@@ -62,26 +63,26 @@ void CheckTable(const TCsvTable& table, QStringView text, qsizetype maxRows)
           "a row's problem has a line of the text");
 }
 
-void CheckRows(QStringView text, QChar separator, qsizetype previewRows)
+void CheckRows(const QString& text, QChar separator, qsizetype previewRows)
 {
     const TCsvTable whole = ParseCsv(text, separator);
     CheckTable(whole, text, -1);
 
     const TCsvTable preview = ParseCsv(text, separator, previewRows);
     CheckTable(preview, text, previewRows);
-    if (whole.Rows.size() > previewRows) {
-        Check(preview.Rows == whole.Rows.first(previewRows), "a preview's rows begin the whole list");
+    if (whole.RowCount() > previewRows) {
+        Check(preview.Rows() == whole.Rows().first(previewRows), "a preview's rows begin the whole list");
         Check(!preview.Complete, "a preview that stops early is not complete");
     } else if (whole.Complete) {
-        Check(preview.Rows == whole.Rows && preview.Complete, "a preview of a short list reads it all");
+        Check(preview.Rows() == whole.Rows() && preview.Complete, "a preview of a short list reads it all");
     }
 
     // Written again, every field quoted: short enough that no row outgrows the limit.
     if ((whole.Problem == CsvProblem::None || whole.Problem == CsvProblem::OneColumn)
         && text.size() < kMaxCsvRowChars / 4) {
-        const QString again = Written(whole.Rows, separator);
+        const QString again = Written(whole.Rows(), separator);
         const TCsvTable reread = ParseCsv(again, separator);
-        Check(reread.Rows == whole.Rows, "rows written as a list read back the same");
+        Check(reread.Rows() == whole.Rows(), "rows written as a list read back the same");
     }
 }
 

@@ -288,11 +288,11 @@ TDetectedEncoding DetectEncoding(QByteArrayView bytes)
     return {GuessSingleByteEncoding(bytes), false};
 }
 
-TDecodedText DecodeText(QByteArrayView bytes, TextEncoding encoding)
+TDecodedText DecodeText(QByteArrayView bytes, TextEncoding encoding, bool startOfList)
 {
     TDecodedText result;
     const char* icuName = IcuName(encoding);
-    const TByteOrderMark mark = FindByteOrderMark(bytes);
+    const TByteOrderMark mark = startOfList ? FindByteOrderMark(bytes) : TByteOrderMark{};
     if (mark.IcuName && mark.Encoding == encoding) {
         bytes = bytes.sliced(mark.Size);
         icuName = mark.IcuName;
@@ -407,14 +407,13 @@ QChar DetectSeparator(QStringView text)
     return best;
 }
 
-namespace {
-
 // Reads the rows of one text; see ParseCsv.
 class CsvParser {
 public:
-    CsvParser(QStringView text, QChar separator)
-        : m_p(text.utf16()), m_end(text.utf16() + text.size()), m_separator(separator.unicode())
+    CsvParser(const QString& text, QChar separator)
+        : m_begin(reinterpret_cast<const char16_t*>(text.utf16())), m_p(m_begin), m_end(m_begin + text.size()), m_separator(separator.unicode())
     {
+        m_table.m_text = text;
         if (m_separator == kQuote || m_separator == kCr || m_separator == kLf)
             m_separator = u';';
         // Characters above this one are neither the separator nor a line end.
@@ -423,34 +422,31 @@ public:
 
     TCsvTable Parse(qsizetype maxRows)
     {
-        TCsvTable table;
-        bool manyColumns = false;
-        qsizetype width = 0;
+        TCsvTable& table = m_table;
         for (;;) {
             SkipLineEnds();
             if (m_p == m_end)
                 break;
-            if (maxRows >= 0 && table.Rows.size() >= maxRows) {
+            if (maxRows >= 0 && table.RowCount() >= maxRows) {
                 table.Complete = false;
                 break;
             }
-            QStringList row;
-            row.reserve(width);
-            if (!ReadRow(row)) {
+            table.m_rowStart.push_back(qsizetype(table.m_cells.size()));
+            if (!ReadRow()) {
                 table.Problem = m_problem;
                 table.Line = m_problemLine;
                 table.Complete = false;
-                return table;
+                table.m_cells.resize(size_t(table.m_rowStart.back()));
+                table.m_rowStart.pop_back();
+                return std::move(table);
             }
-            width = row.size();
-            manyColumns = manyColumns || width > 1;
-            table.Rows.append(std::move(row));
+            table.m_mostCells = std::max(table.m_mostCells, table.CellCount(table.RowCount() - 1));
         }
-        if (table.Rows.isEmpty() && table.Complete)
+        if (table.IsEmpty() && table.Complete)
             table.Problem = CsvProblem::Empty;
-        else if (!table.Rows.isEmpty() && !manyColumns)
+        else if (!table.IsEmpty() && table.m_mostCells < 2)
             table.Problem = CsvProblem::OneColumn;
-        return table;
+        return std::move(table);
     }
 
 private:
@@ -467,24 +463,27 @@ private:
 
     // One row's fields, leaving m_p at its line end (or the end of the text). A row may not reach
     // past `m_limit`: reading stops there, before any field beyond it is made.
-    bool ReadRow(QStringList& row)
+    bool ReadRow()
     {
         const char16_t* const rowStart = m_p;
         m_rowLine = m_line;
         m_limit = m_end - rowStart > kMaxCsvRowChars ? rowStart + kMaxCsvRowChars + 1 : m_end;
         for (;;) {
-            QString field;
             const bool quoted = m_p < m_end && *m_p == kQuote;
-            if (quoted && !ReadQuoted(field))
-                return false;
-            const char16_t* const start = m_p;
-            if (!SkipUnquoted())
-                return false;
-            if (!quoted)
-                field = QStringView(start, m_p).toString();
-            else if (m_p > start)   // text after a closing quote joins the field, as spreadsheets read it
-                field.append(QStringView(start, m_p));
-            row.append(std::move(field));
+            if (quoted) {
+                if (!ReadQuoted())
+                    return false;
+                const char16_t* const start = m_p;
+                if (!SkipUnquoted())
+                    return false;
+                if (m_p > start)   // text after a closing quote joins the field, as spreadsheets read it
+                    JoinToLastCell(start);
+            } else {
+                const char16_t* const start = m_p;
+                if (!SkipUnquoted())
+                    return false;
+                m_table.m_cells.push_back({start - m_begin, m_p - start});
+            }
             if (m_p == m_end || *m_p != m_separator)
                 return true;
             ++m_p;
@@ -511,7 +510,7 @@ private:
 
     // A quoted field from its opening quote to just past its closing one; doubled quotes in it
     // stand for one, and its line ends count lines.
-    bool ReadQuoted(QString& field)
+    bool ReadQuoted()
     {
         const qsizetype openLine = m_line;
         const char16_t* const start = ++m_p;
@@ -543,22 +542,36 @@ private:
                 ++m_line;
             ++p;
         }
-        field = doubled ? Unescaped(QStringView(start, p)) : QStringView(start, p).toString();
+        if (doubled)
+            PushUnescaped(QStringView(start, p));
+        else
+            m_table.m_cells.push_back({start - m_begin, p - start});
         m_p = p + 1;
         return true;
     }
 
-    static QString Unescaped(QStringView quoted)
+    // A cell of its own: the quoted text with each doubled quote as one.
+    void PushUnescaped(QStringView quoted)
     {
-        QString text(quoted.size(), Qt::Uninitialized);
-        QChar* out = text.data();
+        QString& copies = m_table.m_unescaped;
+        const qsizetype first = copies.size();
         for (qsizetype i = 0; i < quoted.size(); ++i) {
-            *out++ = quoted[i];
+            copies.append(quoted[i]);
             if (quoted[i] == QChar(kQuote))
                 ++i;
         }
-        text.truncate(out - text.constData());
-        return text;
+        m_table.m_cells.push_back({-first - 1, copies.size() - first});
+    }
+
+    // The last cell, with the text from `start` to m_p after it, becomes a cell of its own.
+    void JoinToLastCell(const char16_t* start)
+    {
+        TCsvTable::Span& last = m_table.m_cells.back();
+        QString joined = m_table.Cell(m_table.RowCount() - 1, m_table.CellCount(m_table.RowCount() - 1) - 1).toString();
+        joined.append(QStringView(start, m_p));
+        const qsizetype first = m_table.m_unescaped.size();
+        m_table.m_unescaped.append(joined);
+        last = {-first - 1, joined.size()};
     }
 
     bool Fail(CsvProblem problem, qsizetype line)
@@ -568,6 +581,8 @@ private:
         return false;
     }
 
+    TCsvTable m_table;
+    const char16_t* const m_begin;
     const char16_t* m_p;
     const char16_t* const m_end;
     const char16_t* m_limit = nullptr;
@@ -579,9 +594,36 @@ private:
     qsizetype m_problemLine = 0;
 };
 
-} // namespace
+QStringView TCsvTable::Cell(qsizetype row, qsizetype column) const
+{
+    if (column < 0 || column >= CellCount(row))
+        return {};
+    const Span& cell = m_cells[size_t(m_rowStart[size_t(row)] + column)];
+    if (cell.Start >= 0)
+        return QStringView(m_text).mid(cell.Start, cell.Length);
+    return QStringView(m_unescaped).mid(-cell.Start - 1, cell.Length);
+}
 
-TCsvTable ParseCsv(QStringView text, QChar separator, qsizetype maxRows)
+QStringList TCsvTable::Row(qsizetype row) const
+{
+    QStringList cells;
+    const qsizetype count = CellCount(row);
+    cells.reserve(count);
+    for (qsizetype column = 0; column < count; ++column)
+        cells.append(Cell(row, column).toString());
+    return cells;
+}
+
+QList<QStringList> TCsvTable::Rows() const
+{
+    QList<QStringList> rows;
+    rows.reserve(RowCount());
+    for (qsizetype row = 0; row < RowCount(); ++row)
+        rows.append(Row(row));
+    return rows;
+}
+
+TCsvTable ParseCsv(const QString& text, QChar separator, qsizetype maxRows)
 {
     return CsvParser(text, separator).Parse(maxRows);
 }

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <vector>
+
 namespace kadrix {
 
 // The encodings a list can be read in.
@@ -55,7 +57,8 @@ struct TDecodedText {
     qsizetype Line = 0;   // 1-based line of the problem, where it has one
     QString Text;
 };
-TDecodedText DecodeText(QByteArrayView bytes, TextEncoding encoding);
+// A piece of a list after its start (`startOfList` false) has no byte-order mark to leave out.
+TDecodedText DecodeText(QByteArrayView bytes, TextEncoding encoding, bool startOfList = true);
 
 // The separator of the list: ";", "," or a tab, whichever splits the first fifty rows (outside
 // quotes) most evenly, that is into the same number of fields on the most rows, at least half of
@@ -68,12 +71,44 @@ QChar DetectSeparator(QStringView text);
 // ended there. Line numbers are 1-based lines of the text. On a problem the rows before it are
 // kept and Complete is false; a text without rows is Empty, one whose rows all have a single
 // field is OneColumn (its rows kept). A quote or a line end as the separator is taken as ";".
-struct TCsvTable {
+// The cells are kept as places in the text they were read from (shared, not copied); only a
+// quoted cell that had doubled quotes or text after its closing quote has its own copy.
+class TCsvTable {
+public:
     CsvProblem Problem = CsvProblem::None;
     qsizetype Line = 0;
-    QList<QStringList> Rows;
     bool Complete = true;
+
+    qsizetype RowCount() const { return qsizetype(m_rowStart.size()); }
+    bool IsEmpty() const { return m_rowStart.empty(); }
+    qsizetype CellCount(qsizetype row) const { return RowEnd(row) - m_rowStart[size_t(row)]; }
+    // The most cells a row has.
+    qsizetype MostCells() const { return m_mostCells; }
+    // The text of one cell; empty beyond the row's last cell.
+    QStringView Cell(qsizetype row, qsizetype column) const;
+    QStringList Row(qsizetype row) const;
+    // Every row as lists of texts: for small tables; a large one is read cell by cell.
+    QList<QStringList> Rows() const;
+
+private:
+    friend class CsvParser;
+    // A cell's place: from Start in the text read, or, when Start is negative, from -Start - 1 in
+    // the copies of unescaped cells.
+    struct Span {
+        qsizetype Start;
+        qsizetype Length;
+    };
+    qsizetype RowEnd(qsizetype row) const
+    {
+        return size_t(row) + 1 < m_rowStart.size() ? m_rowStart[size_t(row) + 1] : qsizetype(m_cells.size());
+    }
+
+    QString m_text;
+    QString m_unescaped;
+    std::vector<Span> m_cells;
+    std::vector<qsizetype> m_rowStart;   // each row's first cell
+    qsizetype m_mostCells = 0;
 };
-TCsvTable ParseCsv(QStringView text, QChar separator, qsizetype maxRows = -1);
+TCsvTable ParseCsv(const QString& text, QChar separator, qsizetype maxRows = -1);
 
 } // namespace kadrix

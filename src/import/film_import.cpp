@@ -1,6 +1,7 @@
 #include "import/film_import.h"
 
 #include "store/cp1251.h"
+#include "store/packed_films.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -119,21 +120,26 @@ bool IsFormulaStart(QChar c)
 }
 
 // The media count a cell gives, and whether the cell's value was lost on the way.
-std::pair<std::uint8_t, bool> MediaOfCell(const QString& cell)
+std::pair<std::uint8_t, bool> MediaOfCell(QStringView cell)
 {
-    const QString text = cell.trimmed();
+    const QStringView text = cell.trimmed();
     if (text.isEmpty())
         return {std::uint8_t(1), false};
-    static const QRegularExpression integer(QStringLiteral(R"(^[+-]?[0-9]+$)"));
-    if (!integer.match(text).hasMatch())
+    const bool negative = text.front() == QLatin1Char('-');
+    const bool signed_ = negative || text.front() == QLatin1Char('+');
+    const QStringView digits = text.mid(signed_ ? 1 : 0);
+    if (digits.isEmpty()
+        || !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }))
         return {std::uint8_t(0), true};   // not a number: 0, as the row key reads it
-    bool ok = false;
-    const qlonglong value = text.toLongLong(&ok);
-    const bool negative = text.startsWith(QLatin1Char('-'));
-    if (!ok)
-        return {std::uint8_t(negative ? 0 : 255), true};
-    const qlonglong kept = std::clamp<qlonglong>(value, 0, 255);
-    return {std::uint8_t(kept), kept != value};
+    qlonglong value = 0;
+    for (const QChar c : digits) {
+        value = value * 10 + (c.unicode() - u'0');
+        if (value > 255)
+            return {std::uint8_t(negative ? 0 : 255), true};
+    }
+    if (negative)
+        return {std::uint8_t(0), value != 0};
+    return {std::uint8_t(value), false};
 }
 
 // What one row's texts met on their way to the record.
@@ -153,27 +159,28 @@ constexpr bool FieldsFitALengthByte()
 }
 static_assert(FieldsFitALengthByte(), "a text field holds at most 255 bytes");
 
-// The text's Windows-1251 bytes, cut to `capacity`; the characters beyond the cut are neither
-// converted nor looked at. A character outside the Basic Multilingual Plane is one character.
-QByteArray StoredText(const QString& text, int capacity, RowFindings& found)
+// Puts the text's Windows-1251 bytes, cut to `capacity`, as the film's next field; the
+// characters beyond the cut are neither converted nor looked at. A character outside the Basic
+// Multilingual Plane is one character. Returns whether the field holds any text.
+bool PutStoredText(QStringView text, int capacity, TPackedFilm& film, RowFindings& found)
 {
     const qsizetype size = text.size();
-    std::array<char, 256> out;   // no field holds more than a length byte can count
-    qsizetype used = 0;
+    char* const out = film.StartText();
+    int used = 0;
     for (qsizetype i = 0; i < size; ++i) {
         if (used == capacity) {
             ++found.CutFields;
             break;
         }
-        const char16_t unit = text.at(i).unicode();
+        const char16_t unit = text[i].unicode();
         if (unit < 0x80) {
             out[used++] = char(unit);
             continue;
         }
         char32_t character = unit;
         qsizetype length = 1;
-        if (QChar::isHighSurrogate(unit) && i + 1 < size && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
-            character = QChar::surrogateToUcs4(unit, text.at(i + 1).unicode());
+        if (QChar::isHighSurrogate(unit) && i + 1 < size && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            character = QChar::surrogateToUcs4(unit, text[i + 1].unicode());
             length = 2;
         }
         const std::optional<char> byte = Cp1251Byte(character);
@@ -186,68 +193,9 @@ QByteArray StoredText(const QString& text, int capacity, RowFindings& found)
         }
         i += length - 1;
     }
-    return QByteArray(out.data(), used);
+    film.EndText(used);
+    return used > 0;
 }
-
-// A film's stored bytes without the zeros after each text: each field's length byte and text (cut
-// to its capacity), or the media byte, in stored order. Two films are stored as equal records
-// exactly when these are equal, and they are quicker to make and hash than the whole record.
-class PackedFilm {
-public:
-    explicit PackedFilm(const TRowTexts& texts)
-    {
-        for (const TFilmField& field : kFilmFields) {
-            const std::string_view text = texts[size_t(field.Shown)];
-            if (field.IsMedia())
-                m_bytes[m_size++] = char(MediaOfText(text));
-            else
-                PutText(text, field.Capacity);
-        }
-    }
-
-    explicit PackedFilm(const TFilmRecord& film)
-    {
-        for (const TFilmField& field : kFilmFields) {
-            if (field.IsMedia()) {
-                m_bytes[m_size++] = char(film.Media);
-            } else {
-                const QByteArray& text = film.*field.Text;
-                PutText(std::string_view(text.constData(), size_t(text.size())), field.Capacity);
-            }
-        }
-    }
-
-    std::size_t Hash() const { return qHashBits(m_bytes.data(), m_size); }
-    bool operator==(const PackedFilm& other) const
-    {
-        return m_size == other.m_size && std::memcmp(m_bytes.data(), other.m_bytes.data(), m_size) == 0;
-    }
-
-private:
-    // A row's media text as RowToRecord reads it (MediaFromText); the rows hold "0" to "255".
-    static std::uint8_t MediaOfText(std::string_view text)
-    {
-        if (!text.empty() && text.size() <= 3
-            && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-            int value = 0;
-            for (const char c : text)
-                value = value * 10 + (c - '0');
-            return std::uint8_t(value);
-        }
-        return std::uint8_t(MediaFromText(QByteArray(text.data(), qsizetype(text.size()))));
-    }
-
-    void PutText(std::string_view text, int capacity)
-    {
-        const size_t length = std::min(text.size(), size_t(capacity));
-        m_bytes[m_size++] = char(length);
-        std::memcpy(m_bytes.data() + m_size, text.data(), length);
-        m_size += length;
-    }
-
-    std::array<char, kFilmRecordSize> m_bytes;
-    size_t m_size = 0;
-};
 
 // The catalogue's films as the hashes of their stored bytes, sorted, each with its row: one pass
 // over the rows, then a search per film planned.
@@ -258,17 +206,18 @@ public:
     {
         m_hashes.reserve(size_t(rows.Count()));
         for (int row = 0; row < rows.Count(); ++row)
-            m_hashes.emplace_back(PackedFilm(rows.Texts(row)).Hash(), row);
+            m_hashes.emplace_back(TPackedFilm(rows.Texts(row)).Hash(), row);
         std::sort(m_hashes.begin(), m_hashes.end());
     }
 
-    bool Holds(const TFilmRecord& film) const
+    bool Holds(const TPackedFilm& film) const
     {
-        const PackedFilm packed(film);
-        const std::size_t hash = packed.Hash();
+        if (m_hashes.empty())
+            return false;
+        const std::size_t hash = film.Hash();
         auto it = std::lower_bound(m_hashes.begin(), m_hashes.end(), std::make_pair(hash, 0));
         for (; it != m_hashes.end() && it->first == hash; ++it) {
-            if (PackedFilm(m_rows.Texts(it->second)) == packed)
+            if (TPackedFilm(m_rows.Texts(it->second)) == film)
                 return true;
         }
         return false;
@@ -278,6 +227,19 @@ private:
     const TCatalogueRows& m_rows;
     std::vector<std::pair<std::size_t, int>> m_hashes;
 };
+
+// A cell that Kadrix's CSV writer guarded, read back (see UnguardedCell).
+QStringView Unguarded(QStringView cell)
+{
+    if (cell.isEmpty() || cell.front() != QLatin1Char('\''))
+        return cell;
+    qsizetype first = 1;
+    while (first < cell.size() && cell[first] == QLatin1Char('\''))
+        ++first;
+    if (first == cell.size() || !IsFormulaStart(cell[first]))
+        return cell;
+    return cell.mid(1);
+}
 
 } // namespace
 
@@ -315,104 +277,159 @@ bool LooksLikeHeader(const QStringList& firstRow)
 
 QString UnguardedCell(const QString& cell)
 {
-    qsizetype first = 0;
-    while (first < cell.size() && cell.at(first) == QLatin1Char('\''))
-        ++first;
-    if (first == 0 || first == cell.size() || !IsFormulaStart(cell.at(first)))
-        return cell;
-    return cell.mid(1);
+    const QStringView kept = Unguarded(cell);
+    return kept.size() == cell.size() ? cell : kept.toString();
+}
+
+struct TImportPlanner::State {
+    State(const TImportOptions& options, const TCatalogueRows& catalogue)
+        : Options(options), Existing(catalogue)
+    {
+        ColumnOf.fill(-1);
+        for (qsizetype column = 0; column < options.Mapping.size(); ++column) {
+            const int field = options.Mapping[column];
+            if (field >= 0 && field < kColumnCount && ColumnOf[size_t(field)] < 0)
+                ColumnOf[size_t(field)] = column;
+        }
+    }
+
+    // Plans the rows that `cellOf(row, column)` reads, `rowCount` of them, the first being row
+    // `firstRow` (0-based) of the list.
+    template <typename CellOf>
+    void Add(qsizetype rowCount, CellOf cellOf, qsizetype firstRow);
+    void NoteUnstorable(const QString& met);
+
+    const TImportOptions Options;
+    const CatalogueFilms Existing;
+    std::array<qsizetype, kColumnCount> ColumnOf;   // the list column of each field, -1 for none
+    QSet<char32_t> Listed;
+    TImportPlan Plan;
+};
+
+template <typename CellOf>
+void TImportPlanner::State::Add(qsizetype rowCount, CellOf cellOf, qsizetype firstRow)
+{
+    for (qsizetype index = 0; index < rowCount; ++index) {
+        if (firstRow + index == 0 && Options.FirstRowIsHeader)
+            continue;
+        const int rowNumber = int(firstRow + index) + 1;
+        TPackedFilm film;
+        RowFindings found;
+        bool titled = false;
+        for (const TFilmField& field : kFilmFields) {
+            const qsizetype column = ColumnOf[size_t(field.Shown)];
+            const QStringView cell = column < 0 ? QStringView() : Unguarded(cellOf(index, column));
+            if (field.IsMedia()) {
+                const auto [media, lost] = MediaOfCell(cell);
+                film.PutMedia(media);
+                found.CutFields += lost ? 1 : 0;
+            } else {
+                const bool filled = PutStoredText(cell, field.Capacity, film, found);
+                titled = titled || (filled && (field.Shown == ColTitle || field.Shown == ColOrigTitle));
+            }
+        }
+
+        if (!titled) {
+            ++Plan.EmptyTitles;
+            Plan.EmptyTitleRows.append(rowNumber);
+            continue;
+        }
+        const bool skipped = found.Unstorable > 0 && Options.Unstorable == UnstorableChoice::SkipFilm;
+        if (!skipped && Existing.Holds(film)) {
+            ++Plan.Existing;
+            Plan.ExistingRows.append(rowNumber);
+            if (!Options.AddExisting)
+                continue;
+        }
+        if (found.Unstorable > 0) {
+            Plan.UnstorableCharacters += found.Unstorable;
+            Plan.UnstorableRows.append(rowNumber);
+            NoteUnstorable(found.UnstorableMet);
+        }
+        if (skipped) {
+            ++Plan.SkippedForCharacters;
+            continue;
+        }
+        if (found.CutFields > 0) {
+            Plan.CutFields += found.CutFields;
+            Plan.CutRows.append(rowNumber);
+        }
+        Plan.Films.Append(film);
+        Plan.FilmRows.append(rowNumber);
+    }
+}
+
+// Lists each character met that was not listed before, in the order met.
+void TImportPlanner::State::NoteUnstorable(const QString& met)
+{
+    for (qsizetype i = 0; i < met.size(); ++i) {
+        const QChar unit = met.at(i);
+        const bool pair = unit.isHighSurrogate() && i + 1 < met.size() && met.at(i + 1).isLowSurrogate();
+        const char32_t character = pair ? QChar::surrogateToUcs4(unit, met.at(i + 1)) : unit.unicode();
+        if (!Listed.contains(character)) {
+            Listed.insert(character);
+            Plan.UnstorableList.append(met.mid(i, pair ? 2 : 1));
+        }
+        i += pair ? 1 : 0;
+    }
+}
+
+TImportPlanner::TImportPlanner(const TImportOptions& options, const TCatalogueRows& catalogue)
+    : m_state(std::make_unique<State>(options, catalogue))
+{
+}
+
+TImportPlanner::~TImportPlanner() = default;
+
+void TImportPlanner::Add(const TCsvTable& table, qsizetype firstRow)
+{
+    m_state->Add(
+        table.RowCount(), [&table](qsizetype row, qsizetype column) { return table.Cell(row, column); }, firstRow);
+}
+
+void TImportPlanner::Add(const QList<QStringList>& rows, qsizetype firstRow)
+{
+    m_state->Add(
+        rows.size(),
+        [&rows](qsizetype row, qsizetype column) {
+            const QStringList& cells = rows[row];
+            return column < cells.size() ? QStringView(cells[column]) : QStringView();
+        },
+        firstRow);
+}
+
+TImportPlan TImportPlanner::Take()
+{
+    return std::move(m_state->Plan);
+}
+
+TImportPlan PlanImport(const TCsvTable& table, const TImportOptions& options, const TCatalogueRows& catalogue)
+{
+    TImportPlanner planner(options, catalogue);
+    planner.Add(table, 0);
+    return planner.Take();
 }
 
 TImportPlan PlanImport(const QList<QStringList>& rows, const TImportOptions& options, const TCatalogueRows& catalogue)
 {
-    TImportPlan plan;
-    const CatalogueFilms existing(catalogue);
-    QSet<char32_t> listed;
-    plan.Films.reserve(size_t(rows.size()));
-    plan.FilmRows.reserve(rows.size());
-    const qsizetype columns = options.Mapping.size();
-    std::array<const TFilmField*, kColumnCount> fieldOf{};
-    for (const TFilmField& field : kFilmFields)
-        fieldOf[size_t(field.Shown)] = &field;
-    for (qsizetype index = options.FirstRowIsHeader ? 1 : 0; index < rows.size(); ++index) {
-        const int rowNumber = int(index) + 1;
-        const QStringList& cells = rows[index];
-        TFilmRecord film;
-        RowFindings found;
-        for (qsizetype column = 0; column < columns && column < cells.size(); ++column) {
-            const int field = options.Mapping[column];
-            if (field < 0 || field >= kColumnCount)
-                continue;
-            const QString cell = UnguardedCell(cells[column]);
-            const TFilmField* stored = fieldOf[size_t(field)];
-            if (stored->IsMedia()) {
-                const auto [media, lost] = MediaOfCell(cell);
-                film.Media = media;
-                found.CutFields += lost ? 1 : 0;
-            } else {
-                film.*stored->Text = StoredText(cell, stored->Capacity, found);
-            }
-        }
-
-        if (IsDeletedRecord(film)) {
-            ++plan.EmptyTitles;
-            plan.EmptyTitleRows.append(rowNumber);
-            continue;
-        }
-        const bool skipped = found.Unstorable > 0 && options.Unstorable == UnstorableChoice::SkipFilm;
-        if (!skipped && existing.Holds(film)) {
-            ++plan.Existing;
-            plan.ExistingRows.append(rowNumber);
-            if (!options.AddExisting)
-                continue;
-        }
-        if (found.Unstorable > 0) {
-            plan.UnstorableCharacters += found.Unstorable;
-            plan.UnstorableRows.append(rowNumber);
-            for (qsizetype i = 0; i < found.UnstorableMet.size(); ++i) {
-                const QChar unit = found.UnstorableMet.at(i);
-                const bool pair = unit.isHighSurrogate() && i + 1 < found.UnstorableMet.size()
-                               && found.UnstorableMet.at(i + 1).isLowSurrogate();
-                const char32_t character = pair ? QChar::surrogateToUcs4(unit, found.UnstorableMet.at(i + 1)) : unit.unicode();
-                if (!listed.contains(character)) {
-                    listed.insert(character);
-                    plan.UnstorableList.append(found.UnstorableMet.mid(i, pair ? 2 : 1));
-                }
-                i += pair ? 1 : 0;
-            }
-        }
-        if (skipped) {
-            ++plan.SkippedForCharacters;
-            continue;
-        }
-        if (found.CutFields > 0) {
-            plan.CutFields += found.CutFields;
-            plan.CutRows.append(rowNumber);
-        }
-        plan.Films.push_back(std::move(film));
-        plan.FilmRows.append(rowNumber);
-    }
-    return plan;
+    TImportPlanner planner(options, catalogue);
+    planner.Add(rows, 0);
+    return planner.Take();
 }
 
 TImportPlan PlanCatalogueImport(const TCatalogueRows& other, const TCatalogueRows& catalogue, bool addExisting)
 {
     TImportPlan plan;
     const CatalogueFilms existing(catalogue);
-    plan.Films.reserve(size_t(other.Count()));
     for (int row = 0; row < other.Count(); ++row) {
-        const TRowTexts texts = other.Texts(row);
-        TFilmRow cells;
-        for (int column = 0; column < kColumnCount; ++column)
-            cells[size_t(column)] = QByteArray(texts[size_t(column)].data(), qsizetype(texts[size_t(column)].size()));
-        TFilmRecord film = RowToRecord(cells);
+        const TPackedFilm film(other.Texts(row));
         if (existing.Holds(film)) {
             ++plan.Existing;
             plan.ExistingRows.append(row + 1);
             if (!addExisting)
                 continue;
         }
-        plan.Films.push_back(std::move(film));
+        plan.Films.Append(film);
         plan.FilmRows.append(row + 1);
     }
     return plan;

@@ -3,12 +3,15 @@
 // plan of what an import adds: every film as it will be stored (texts cut to their fields), the
 // films already in the catalogue, the fields cut and the characters Windows-1251 cannot hold.
 #include "store/catalogue_rows.h"
+#include "import/csv_reader.h"
 #include "store/film_record.h"
+#include "store/packed_films.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 namespace kadrix {
@@ -51,7 +54,7 @@ struct TImportOptions {
 // sees them in the list (the header row included). The cut fields and the characters replaced are
 // those of the films to append; a film left out for its characters counts its characters only.
 struct TImportPlan {
-    std::vector<TFilmRecord> Films;   // to append, in the list's order
+    TPackedFilms Films;               // to append, in the list's order
     QList<int> FilmRows;              // the row of each film
     int Existing = 0;                 // rows equal to a film of the catalogue (after the cut)
     int EmptyTitles = 0;              // rows with both titles empty, which would be deleted records
@@ -68,7 +71,28 @@ struct TImportPlan {
 // The plan for the rows of a list against the films of the catalogue shown. Each text becomes its
 // Windows-1251 bytes, cut to its field's capacity; the media column is read as a decimal number
 // (a cell that is none stores 0 and counts as cut, an empty cell or no media column stores 1).
+TImportPlan PlanImport(const TCsvTable& table, const TImportOptions& options, const TCatalogueRows& catalogue);
+// The same for rows given as lists of texts.
 TImportPlan PlanImport(const QList<QStringList>& rows, const TImportOptions& options, const TCatalogueRows& catalogue);
+
+// The same plan made a run of rows at a time, for a list read in pieces: each run's rows are
+// numbered on from `firstRow`, the 0-based row of the list its first row is.
+class TImportPlanner {
+public:
+    TImportPlanner(const TImportOptions& options, const TCatalogueRows& catalogue);
+    ~TImportPlanner();
+    TImportPlanner(const TImportPlanner&) = delete;
+    TImportPlanner& operator=(const TImportPlanner&) = delete;
+
+    void Add(const TCsvTable& table, qsizetype firstRow);
+    void Add(const QList<QStringList>& rows, qsizetype firstRow);
+    // The plan of every row added.
+    TImportPlan Take();
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
 
 // The plan for the films of another catalogue against those of the catalogue shown: every film
 // as it is stored there, those equal to a film of the catalogue shown left out unless

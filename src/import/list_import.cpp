@@ -5,10 +5,14 @@
 #include <QFile>
 
 #include <algorithm>
+#include <memory>
 
 namespace kadrix {
 
 namespace {
+
+// The memory a list is read into comes in multiples of this (a huge page).
+constexpr size_t kMemoryRound = size_t(2) << 20;
 
 // The first rows of a large list are read from this much of its start.
 constexpr qsizetype kPreviewBytes = qsizetype(1) << 20;
@@ -40,15 +44,30 @@ TListImport::Opened TListImport::Open(const QString& path)
     } else if (file.size() > kMostBytes) {
         opened.Reason = QStringLiteral("The file is larger than %1 MiB").arg(kMostBytes >> 20);
     } else {
-        opened.List.m_bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
+        // The bytes go to memory of huge pages where the system has them: a large list is then
+        // read into it with a page fault per 2 MiB rather than per 4 KiB.
+        const qint64 size = file.size();
+        const size_t rounded = (size_t(size) + kMemoryRound - 1) / kMemoryRound * kMemoryRound;
+        auto memory = std::make_shared<ArenaBlock>(size_t(size) < kMemoryRound ? size_t(size) + 1 : rounded);
+        qint64 got = 0;
+        while (got < size) {
+            const qint64 read = file.read(memory->Data() + got, size - got);
+            if (read <= 0)
+                break;
+            got += read;
+        }
+        if (file.error() != QFileDevice::NoError) {
             opened.Reason = file.errorString();
-        else
+        } else {
+            opened.List.m_memory = std::move(memory);
+            opened.List.m_bytes = QByteArray::fromRawData(opened.List.m_memory->Data(), qsizetype(got));
             opened.Ok = true;
+        }
     }
     if (!opened.Ok) {
         qCWarning(lcImport).noquote() << "could not read the list" << path << ":" << opened.Reason;
         opened.List.m_bytes.clear();
+        opened.List.m_memory.reset();
         return opened;
     }
     opened.List.m_path = path;
@@ -81,8 +100,43 @@ TListReading TListImport::Whole(const TListChoices& choices, const TCatalogueRow
     return Read(choices, catalogue, true);
 }
 
+namespace {
+
+// A list is read whole this many bytes at a time (and on to the next line end), so that its text
+// and rows never take more memory than a piece's, whatever its size.
+constexpr qsizetype kPieceBytes = qsizetype(1) << 20;
+
+// The line ends in the bytes of a one-byte encoding or UTF-8, counted as the reader counts them:
+// CR LF, LF or CR.
+qsizetype LineEnds(QByteArrayView bytes)
+{
+    qsizetype lines = 0;
+    const char* const end = bytes.data() + bytes.size();
+    for (const char* p = bytes.data(); p < end; ++p) {
+        if (*p == '\n' || (*p == '\r' && (p + 1 == end || p[1] != '\n')))
+            ++lines;
+    }
+    return lines;
+}
+
+// The options of an import under the choices for a list whose first row and widest row are
+// known: the chosen mapping, or the default one, with every column it does not name unloaded.
+TImportOptions OptionsFor(const TListChoices& choices, const QList<int>& mapping)
+{
+    TImportOptions options;
+    options.Mapping = mapping;
+    options.FirstRowIsHeader = choices.FirstRowIsHeader;
+    options.AddExisting = choices.AddExisting;
+    options.Unstorable = choices.Unstorable;
+    return options;
+}
+
+} // namespace
+
 TListReading TListImport::Read(const TListChoices& choices, const TCatalogueRows& catalogue, bool whole) const
 {
+    if (whole && !IsUtf16(choices.Encoding) && m_bytes.size() > kPieceBytes)
+        return ReadInPieces(choices, catalogue);
     TListReading view;
     const TDecodedText decoded = Decode(choices.Encoding, whole);
     if (decoded.Problem != CsvProblem::None) {
@@ -101,29 +155,109 @@ TListReading TListImport::Read(const TListChoices& choices, const TCatalogueRows
         return view;
     }
     view.Whole = whole || table.Complete;
-    if (table.Rows.isEmpty()) {
+    if (table.IsEmpty()) {
         view.Problem = CsvProblem::Empty;
         return view;
     }
-    view.FirstRow = table.Rows.front();
-    const qsizetype columns = std::max_element(table.Rows.cbegin(), table.Rows.cend(), [](const auto& a, const auto& b) {
-                                  return a.size() < b.size();
-                              })->size();
+    ShowFirstRows(view, choices, table, table.MostCells());
+    view.Mapping = view.Mapping.first(std::min(view.Mapping.size(), table.MostCells()));
+    TImportPlanner planner(OptionsFor(choices, view.Mapping), catalogue);
+    planner.Add(table, 0);
+    view.Plan = planner.Take();
+    return view;
+}
+
+void TListImport::ShowFirstRows(TListReading& view, const TListChoices& choices, const TCsvTable& table,
+                                qsizetype columns)
+{
+    view.FirstRow = table.Row(0);
     while (view.FirstRow.size() < columns)
         view.FirstRow << QString();
     const qsizetype exampleRow = choices.FirstRowIsHeader ? 1 : 0;
-    if (exampleRow < table.Rows.size())
-        view.Example = table.Rows[exampleRow];
+    if (exampleRow < table.RowCount())
+        view.Example = table.Row(exampleRow);
     while (view.Example.size() < columns)
         view.Example << QString();
-    view.Mapping = choices.Mapping.size() == columns ? choices.Mapping
-                                                     : DefaultMapping(view.FirstRow, choices.FirstRowIsHeader);
-    TImportOptions options;
-    options.Mapping = view.Mapping;
-    options.FirstRowIsHeader = choices.FirstRowIsHeader;
-    options.AddExisting = choices.AddExisting;
-    options.Unstorable = choices.Unstorable;
-    view.Plan = PlanImport(table.Rows, options, catalogue);
+    // The chosen mapping may name columns beyond those of the first rows read, which a list read
+    // in pieces meets later; columns it does not name are not loaded.
+    view.Mapping = choices.Mapping.isEmpty() ? DefaultMapping(view.FirstRow, choices.FirstRowIsHeader) : choices.Mapping;
+    while (view.Mapping.size() < columns)
+        view.Mapping << kNotLoaded;
+}
+
+TListReading TListImport::ReadInPieces(const TListChoices& choices, const TCatalogueRows& catalogue) const
+{
+    TListReading view;
+    const QByteArrayView bytes(m_bytes);
+    std::unique_ptr<TImportPlanner> planner;
+    qsizetype rowsBefore = 0;
+    qsizetype linesBefore = 0;
+    qsizetype mostCells = 0;
+    for (qsizetype start = 0; start < bytes.size();) {
+        // A piece ends after a line end; one whose last row runs on (a quoted field holding line
+        // ends, or a row too long) is read again, longer, until the list ends.
+        qsizetype length = kPieceBytes;
+        for (;;) {
+            qsizetype end = start + length >= bytes.size() ? bytes.size() : m_bytes.indexOf('\n', start + length - 1);
+            end = end < 0 ? bytes.size() : std::min(end + 1, bytes.size());
+            const QByteArrayView piece = bytes.sliced(start, end - start);
+            const bool last = end == bytes.size();
+            const TDecodedText decoded = DecodeText(piece, choices.Encoding, start == 0);
+            if (decoded.Problem == CsvProblem::Empty) {
+                linesBefore += LineEnds(piece);
+                start = end;
+                break;
+            }
+            if (decoded.Problem != CsvProblem::None) {
+                view.Problem = decoded.Problem;
+                view.Line = linesBefore + decoded.Line;
+                return view;
+            }
+            const TCsvTable table = ParseCsv(decoded.Text, choices.Separator);
+            const bool runsOn = table.Problem == CsvProblem::UnbalancedQuote || table.Problem == CsvProblem::LineTooLong;
+            if (runsOn && !last) {
+                length *= 2;
+                continue;
+            }
+            if (table.Problem != CsvProblem::None && table.Problem != CsvProblem::OneColumn) {
+                view.Problem = table.Problem;
+                view.Line = linesBefore + table.Line;
+                return view;
+            }
+            if (!planner) {
+                // The first rows decide the mapping; a list whose later rows are wider loads
+                // their further columns by the same rule as the first rows' columns.
+                ShowFirstRows(view, choices, table, table.MostCells());
+                QList<int> mapping = view.Mapping;
+                for (qsizetype column = mapping.size(); column < kColumnCount; ++column)
+                    mapping << (choices.FirstRowIsHeader ? kNotLoaded : int(column));
+                planner = std::make_unique<TImportPlanner>(OptionsFor(choices, mapping), catalogue);
+            }
+            planner->Add(table, rowsBefore);
+            mostCells = std::max(mostCells, table.MostCells());
+            rowsBefore += table.RowCount();
+            linesBefore += LineEnds(piece);
+            start = end;
+            break;
+        }
+    }
+    if (!planner) {
+        view.Problem = CsvProblem::Empty;
+        return view;
+    }
+    if (mostCells < 2) {
+        view.Problem = CsvProblem::OneColumn;
+        view.Line = 0;
+        return view;
+    }
+    while (view.FirstRow.size() < mostCells)
+        view.FirstRow << QString();
+    while (view.Example.size() < mostCells)
+        view.Example << QString();
+    while (view.Mapping.size() < mostCells)
+        view.Mapping << (choices.FirstRowIsHeader || view.Mapping.size() >= kColumnCount ? kNotLoaded : int(view.Mapping.size()));
+    view.Mapping = view.Mapping.first(mostCells);
+    view.Plan = planner->Take();
     return view;
 }
 

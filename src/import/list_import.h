@@ -5,11 +5,14 @@
 // hold). A large list is shown from its first rows and read whole only when imported.
 #include "import/csv_reader.h"
 #include "import/film_import.h"
+#include "store/arena_memory.h"
 #include "store/catalogue_rows.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 namespace kadrix {
 
@@ -60,11 +63,17 @@ public:
 
 private:
     TListReading Read(const TListChoices& choices, const TCatalogueRows& catalogue, bool whole) const;
+    // Every row of a large list, read and planned a piece at a time.
+    TListReading ReadInPieces(const TListChoices& choices, const TCatalogueRows& catalogue) const;
+    // The first row, the example row and the mapping the window shows, for `columns` columns.
+    static void ShowFirstRows(TListReading& view, const TListChoices& choices, const TCsvTable& table,
+                              qsizetype columns);
     // The text of the whole list, or of its first lines only.
     TDecodedText Decode(TextEncoding encoding, bool whole) const;
 
     QString m_path;
-    QByteArray m_bytes;
+    QByteArray m_bytes;                      // the file's bytes, in m_memory
+    std::shared_ptr<const ArenaBlock> m_memory;
     TDetectedEncoding m_detected;
 };
 

@@ -3,7 +3,7 @@
 #include "store/record_file.h"
 #include "store/store_log.h"
 
-#include <QCryptographicHash>
+#include "store/content_hash.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -170,7 +170,15 @@ TWriteResult Append(RecordFile& file, const QString& name, const TFilmRecord& re
 // Films written between two calls of an append's progress.
 constexpr std::int64_t kProgressRecords = 256;
 
-TWriteResult AppendAll(RecordFile& file, const QString& name, const std::vector<TFilmRecord>& records,
+TPackedFilms Packed(const std::vector<TFilmRecord>& records)
+{
+    TPackedFilms packed;
+    for (const TFilmRecord& record : records)
+        packed.Append(record);
+    return packed;
+}
+
+TWriteResult AppendAll(RecordFile& file, const QString& name, const TPackedFilms& records,
                        TAppendedFilms* appended, const TAppendProgress& progress)
 {
     TAppendedFilms wrote;
@@ -178,12 +186,12 @@ TWriteResult AppendAll(RecordFile& file, const QString& name, const std::vector<
     wrote.SizeBefore = file.ByteSize();
     wrote.TailBefore = file.ReadTail();
     bool written = !wrote.TailBefore.isNull() && file.Seek(wrote.FirstIndex);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    TContentHash hash;
     bool cancelled = false;
     for (size_t i = 0; written && !cancelled && i < records.size(); ++i) {
-        const TFilmRecordBytes bytes = EncodeFilmRecord(records[i]);
+        const TFilmRecordBytes bytes = records.Record(i);
         written = file.Write(bytes.data());
-        hash.addData(QByteArrayView(bytes.data(), bytes.size()));
+        hash.AddData(QByteArrayView(bytes.data(), bytes.size()));
         const std::int64_t done = std::int64_t(i) + 1;
         if (written && progress && (done % kProgressRecords == 0 || done == std::int64_t(records.size())))
             cancelled = !progress(done);
@@ -200,7 +208,7 @@ TWriteResult AppendAll(RecordFile& file, const QString& name, const std::vector<
     if (result && appended) {
         wrote.Count = std::int64_t(records.size());
         wrote.SizeAfter = (wrote.FirstIndex + wrote.Count) * kFilmRecordSize;
-        wrote.Hash = hash.result();
+        wrote.Hash = hash.Result();
         *appended = std::move(wrote);
     }
     return result;
@@ -328,7 +336,7 @@ TWriteResult AppendFilm(QIODevice& device, const TFilmRecord& record)
     return WriteToDevice(device, [&](RecordFile& file, const QString& name) { return Append(file, name, record); });
 }
 
-TWriteResult AppendFilms(const QString& path, const std::vector<TFilmRecord>& records, TAppendedFilms* appended,
+TWriteResult AppendFilms(const QString& path, const TPackedFilms& records, TAppendedFilms* appended,
                          const TAppendProgress& progress)
 {
     TRecordChange identities;
@@ -342,12 +350,24 @@ TWriteResult AppendFilms(const QString& path, const std::vector<TFilmRecord>& re
     return result;
 }
 
-TWriteResult AppendFilms(QIODevice& device, const std::vector<TFilmRecord>& records, TAppendedFilms* appended,
+TWriteResult AppendFilms(QIODevice& device, const TPackedFilms& records, TAppendedFilms* appended,
                          const TAppendProgress& progress)
 {
     return WriteToDevice(device, [&](RecordFile& file, const QString& name) {
         return AppendAll(file, name, records, appended, progress);
     });
+}
+
+TWriteResult AppendFilms(const QString& path, const std::vector<TFilmRecord>& records, TAppendedFilms* appended,
+                         const TAppendProgress& progress)
+{
+    return AppendFilms(path, Packed(records), appended, progress);
+}
+
+TWriteResult AppendFilms(QIODevice& device, const std::vector<TFilmRecord>& records, TAppendedFilms* appended,
+                         const TAppendProgress& progress)
+{
+    return AppendFilms(device, Packed(records), appended, progress);
 }
 
 TWriteResult UpdateFilm(const QString& path, const TFilmRow& keyRow, const TFilmRecord& record, TRecordChange* change)

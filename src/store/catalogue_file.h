@@ -4,6 +4,7 @@
 #include "store/catalogue_rows.h"
 #include "store/file_paths.h"
 #include "store/film_record.h"
+#include "store/packed_films.h"
 #include "store/record_file.h"
 #include "store/write_result.h"
 
@@ -58,7 +59,7 @@ struct TAppendedFilms {
     std::int64_t SizeBefore = -1;   // the file's length in bytes before the append
     std::int64_t SizeAfter = -1;    // and after it: the end of the last film appended
     QByteArray TailBefore;          // a partial record at the end that the first film was written over
-    QByteArray Hash;                // SHA-256 of the appended records' bytes
+    QByteArray Hash;                // TContentHash of the appended records' bytes
     TFileIdentity FileBefore;       // for a path only, as TRecordChange
     TFileIdentity FileAfter;
 };
@@ -85,6 +86,8 @@ TWriteResult DeleteFilm(const QString& path, const TFilmRow& keyRow, TRecordChan
 // length before, so it holds all of the films or none of them: the result is NotWritten with the
 // path and the system's reason, or Cancelled. `appended`, when given, receives what a successful
 // append wrote.
+TWriteResult AppendFilms(const QString& path, const TPackedFilms& records,
+                         TAppendedFilms* appended = nullptr, const TAppendProgress& progress = {});
 TWriteResult AppendFilms(const QString& path, const std::vector<TFilmRecord>& records,
                          TAppendedFilms* appended = nullptr, const TAppendProgress& progress = {});
 
@@ -92,6 +95,8 @@ TWriteResult AppendFilms(const QString& path, const std::vector<TFilmRecord>& re
 // and keeps (see RecordFile::Open): the same reads and writes in the same order, and the same
 // cut-back of a failed append on a buffer or a file. A result names the device's file, if any.
 TWriteResult AppendFilm(QIODevice& device, const TFilmRecord& record);
+TWriteResult AppendFilms(QIODevice& device, const TPackedFilms& records,
+                         TAppendedFilms* appended = nullptr, const TAppendProgress& progress = {});
 TWriteResult AppendFilms(QIODevice& device, const std::vector<TFilmRecord>& records,
                          TAppendedFilms* appended = nullptr, const TAppendProgress& progress = {});
 TWriteResult UpdateFilm(QIODevice& device, const TFilmRow& keyRow, const TFilmRecord& record,

@@ -3,7 +3,7 @@
 #include "store/record_file.h"
 #include "store/store_log.h"
 
-#include <QCryptographicHash>
+#include "store/content_hash.h"
 #include <QFile>
 
 #include <algorithm>
@@ -87,7 +87,7 @@ TUndoResult TakeBackAppend(const QString& path, const TAppendedFilms& appended)
         return ended(UndoOutcome::RecordChanged);
     }
     // The appended records are read back a block at a time and hashed as they were written.
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    TContentHash hash;
     QByteArray block(qsizetype(kBlockBytes), Qt::Uninitialized);
     if (!file.seek(start))
         return failed(file.errorString());
@@ -99,10 +99,10 @@ TUndoResult TakeBackAppend(const QString& path, const TAppendedFilms& appended)
             file.close();
             return ended(UndoOutcome::RecordChanged);
         }
-        hash.addData(QByteArrayView(block.constData(), got));
+        hash.AddData(QByteArrayView(block.constData(), got));
         left -= got;
     }
-    if (hash.result() != appended.Hash) {
+    if (hash.Result() != appended.Hash) {
         file.close();
         return ended(UndoOutcome::RecordChanged);
     }

@@ -132,7 +132,7 @@ private:
     void ConnectTableMenu();
     // Appends the films of an import to the catalogue shown (after its backup), with a progress
     // window that can cancel it, as one undo step; then reloads with the first of them selected.
-    void AppendImportedFilms(const std::vector<TFilmRecord>& films);
+    void AppendImportedFilms(const TPackedFilms& films);
     // Where the keyboard opens the table's menu: below the selected row, or at the table's corner.
     QPoint TableMenuPlaceForKeys() const;
 

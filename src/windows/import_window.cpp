@@ -299,11 +299,11 @@ void TImportWindow::ShowMapping()
 
 void TImportWindow::ShowPreview()
 {
-    const std::vector<TFilmRecord>& films = m_view.Plan.Films;
+    const TPackedFilms& films = m_view.Plan.Films;
     const int shown = int(std::min<size_t>(films.size(), size_t(TListImport::kPreviewRows)));
     PreviewTable->setRowCount(shown);
     for (int row = 0; row < shown; ++row) {
-        const TFilmRow texts = RecordToRow(films[size_t(row)]);
+        const TFilmRow texts = RecordToRow(films.Film(size_t(row)));
         for (int column = 0; column < kColumnCount; ++column)
             PreviewTable->setItem(row, column, new QTableWidgetItem(Cp1251ToQString(texts[size_t(column)])));
     }

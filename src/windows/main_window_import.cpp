@@ -50,7 +50,7 @@ void TForm1::ImportClick()
     AppendImportedFilms(m_importWindow->View().Plan.Films);
 }
 
-void TForm1::AppendImportedFilms(const std::vector<TFilmRecord>& films)
+void TForm1::AppendImportedFilms(const TPackedFilms& films)
 {
     const QString path = Edit1->text();
     if (films.empty() || !BackUpBeforeChange(path))

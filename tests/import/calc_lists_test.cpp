@@ -58,7 +58,7 @@ TEST(CalcLists, ASheetSavedByLibreOfficeInEitherEncodingGivesTheFilmsItHolds)
         EXPECT_TRUE(LooksLikeHeader(reading.FirstRow));
         ASSERT_EQ(reading.Plan.Films.size(), films.size());
         for (size_t i = 0; i < films.size(); ++i)
-            EXPECT_EQ(EncodeFilmRecord(reading.Plan.Films[i]), EncodeFilmRecord(films[i])) << i;
+            EXPECT_EQ(reading.Plan.Films.Record(i), EncodeFilmRecord(films[i])) << i;
         EXPECT_EQ(reading.Plan.CutFields, 0);
         EXPECT_EQ(reading.Plan.UnstorableCharacters, 0);
     }

@@ -229,7 +229,7 @@ TEST(CsvReader, QuotedFieldsHoldSeparatorsDoubledQuotesAndLineBreaks)
         const TCsvTable table = ParseCsv(QString::fromUtf8(c.Text), c.Separator);
         EXPECT_EQ(table.Problem, CsvProblem::None);
         EXPECT_TRUE(table.Complete);
-        EXPECT_EQ(table.Rows, c.Expected);
+        EXPECT_EQ(table.Rows(), c.Expected);
     }
 }
 
@@ -255,7 +255,7 @@ TEST(CsvReader, ProblemsOfTheRowsComeWithTheLineWhereTheyBegin)
         const TCsvTable table = ParseCsv(QString::fromUtf8(c.Text), ';');
         EXPECT_EQ(table.Problem, c.Problem);
         EXPECT_EQ(table.Line, c.Line);
-        EXPECT_EQ(table.Rows.size(), c.RowsBefore);
+        EXPECT_EQ(table.RowCount(), c.RowsBefore);
     }
 }
 
@@ -280,8 +280,8 @@ TEST(CsvReader, RowLongerThanTheLimitStopsTheReadingAtItsLine)
         const TCsvTable table = ParseCsv(c.Text, ';');
         EXPECT_EQ(table.Problem, c.Problem);
         EXPECT_EQ(table.Line, c.Line);
-        EXPECT_EQ(table.Rows.size(), c.Rows);
-        for (const QStringList& row : table.Rows)
+        EXPECT_EQ(table.RowCount(), c.Rows);
+        for (const QStringList& row : table.Rows())
             EXPECT_LE(row.join(QString()).size(), kMaxCsvRowChars);
     }
 }
@@ -309,20 +309,20 @@ TEST(CsvReader, MaxRowsReadsOnlyThatManyAndTellsWhetherMoreRemained)
         SCOPED_TRACE(c.MaxRows);
         const TCsvTable table = ParseCsv(c.Text, ';', c.MaxRows);
         EXPECT_EQ(table.Problem, CsvProblem::None);
-        EXPECT_EQ(table.Rows.size(), c.Rows);
+        EXPECT_EQ(table.RowCount(), c.Rows);
         EXPECT_EQ(table.Complete, c.Complete);
-        if (!table.Rows.isEmpty()) {
+        if (!table.IsEmpty()) {
             const QStringList last = {QStringLiteral("film %1").arg(c.Rows), QString::number(1970 + c.Rows)};
-            EXPECT_EQ(table.Rows.last(), last);
+            EXPECT_EQ(table.Row(table.RowCount() - 1), last);
         }
     }
 }
 
 TEST(CsvReader, PreviewStopsBeforeAProblemFurtherOn)
 {
-    const TCsvTable table = ParseCsv(u"a;b\nc;d\n\"never closed;e\nf;g", ';', 2);
+    const TCsvTable table = ParseCsv(QStringLiteral("a;b\nc;d\n\"never closed;e\nf;g"), ';', 2);
     EXPECT_EQ(table.Problem, CsvProblem::None);
-    EXPECT_EQ(table.Rows, (TRows{{"a", "b"}, {"c", "d"}}));
+    EXPECT_EQ(table.Rows(), (TRows{{"a", "b"}, {"c", "d"}}));
     EXPECT_FALSE(table.Complete);
 }
 
@@ -345,7 +345,7 @@ TEST(CsvReader, ReadsBackAListKadrixWrote)
     const TCsvTable table = ParseCsv(decoded.Text, ';');
     EXPECT_EQ(table.Problem, CsvProblem::None);
     EXPECT_TRUE(table.Complete);
-    EXPECT_EQ(table.Rows, (TRows{
+    EXPECT_EQ(table.Rows(), (TRows{
                               {"Русское название", "Год", "Комментарий"},
                               {"Брат", "1997", "сказал \"нет\""},
                               {"Ирония судьбы; или С лёгким паром!", "1975", "две\r\nстроки"},

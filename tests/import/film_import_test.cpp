@@ -219,7 +219,7 @@ TEST(PlanImport, CutsEachTextToItsFieldInWindows1251Bytes)
         QList<int> mapping{ColOrigTitle, c.Field};
         const TImportPlan plan = PlanImport({Cells({"Original"}) + QStringList{c.Cell}}, Options(mapping), {});
         ASSERT_EQ(plan.Films.size(), 1u);
-        const TFilmRecord& film = plan.Films.front();
+        const TFilmRecord film = plan.Films.Film(0);
         const QByteArray TFilmRecord::*text = nullptr;
         for (const TFilmField& field : kFilmFields) {
             if (field.Shown == c.Field)
@@ -274,8 +274,8 @@ TEST(PlanImport, CharactersWindows1251CannotHoldAreReplacedOrTheirFilmsLeftOut)
         const TImportPlan plan = PlanImport(rows, options, {});
         ASSERT_EQ(plan.Films.size(), c.Titles.size());
         for (size_t i = 0; i < c.Titles.size(); ++i) {
-            EXPECT_EQ(plan.Films[i].Title, c.Titles[i]) << i;
-            EXPECT_EQ(plan.Films[i].OrigTitle, c.OrigTitles[i]) << i;
+            EXPECT_EQ(plan.Films.Film(i).Title, c.Titles[i]) << i;
+            EXPECT_EQ(plan.Films.Film(i).OrigTitle, c.OrigTitles[i]) << i;
         }
         EXPECT_EQ(plan.UnstorableCharacters, 7 + 1 + 2);
         EXPECT_EQ(plan.UnstorableList, U("Ζορμπάς😀é"));
@@ -292,7 +292,7 @@ TEST(PlanImport, CharactersBeyondAFieldsCapacityAreCutNotCounted)
         options.Unstorable = choice;
         const TImportPlan plan = PlanImport({{title}}, options, {});
         ASSERT_EQ(plan.Films.size(), 1u);
-        EXPECT_EQ(plan.Films.front().Title, QByteArray(60, '\xC6'));
+        EXPECT_EQ(plan.Films.Film(0).Title, QByteArray(60, '\xC6'));
         EXPECT_EQ(plan.UnstorableCharacters, 0);
         EXPECT_EQ(plan.CutRows, QList<int>{1});
     }
@@ -362,11 +362,11 @@ TEST(PlanImport, ACellGuardedAgainstFormulasReadsBackAsTheTextStored)
                                      Cells({"'@кто", "'+1"})};
     const TImportPlan plan = PlanImport(rows, Options({ColTitle, ColComment}), {});
     ASSERT_EQ(plan.Films.size(), 4u);
-    EXPECT_EQ(plan.Films[0].Comment, "=1+1");
-    EXPECT_EQ(plan.Films[1].Comment, "'-x");
-    EXPECT_EQ(plan.Films[2].Comment, "'x");
-    EXPECT_EQ(plan.Films[3].Title, W("@кто"));
-    EXPECT_EQ(plan.Films[3].Comment, "+1");
+    EXPECT_EQ(plan.Films.Film(0).Comment, "=1+1");
+    EXPECT_EQ(plan.Films.Film(1).Comment, "'-x");
+    EXPECT_EQ(plan.Films.Film(2).Comment, "'x");
+    EXPECT_EQ(plan.Films.Film(3).Title, W("@кто"));
+    EXPECT_EQ(plan.Films.Film(3).Comment, "+1");
 }
 
 TEST(PlanImport, TheMediaColumnIsADecimalNumberKeptWithin0To255)
@@ -384,12 +384,12 @@ TEST(PlanImport, TheMediaColumnIsADecimalNumberKeptWithin0To255)
         SCOPED_TRACE(c.Cell);
         const TImportPlan plan = PlanImport({Cells({"Фильм", c.Cell})}, Options({ColTitle, ColMedia}), {});
         ASSERT_EQ(plan.Films.size(), 1u);
-        EXPECT_EQ(plan.Films.front().Media, c.Media);
+        EXPECT_EQ(plan.Films.Film(0).Media, c.Media);
         EXPECT_EQ(plan.CutFields, c.Cut ? 1 : 0);
     }
     const TImportPlan unmapped = PlanImport({Cells({"Фильм", "7"})}, Options({ColTitle, kNotLoaded}), {});
     ASSERT_EQ(unmapped.Films.size(), 1u);
-    EXPECT_EQ(unmapped.Films.front().Media, 1) << "a list without media counts gives each film one";
+    EXPECT_EQ(unmapped.Films.Film(0).Media, 1) << "a list without media counts gives each film one";
 }
 
 TEST(PlanImport, RowsWithBothTitlesEmptyAreNoFilms)
@@ -420,9 +420,9 @@ TEST(PlanImport, RowsAreNumberedAsTheListShowsThemAndExtraCellsIgnored)
         const TImportPlan plan = PlanImport(rows, Options({ColTitle, ColYear}, c.Header), {});
         EXPECT_EQ(plan.FilmRows, c.FilmRows) << c.Header;
         ASSERT_EQ(plan.Films.size(), size_t(c.FilmRows.size()));
-        EXPECT_EQ(plan.Films[plan.Films.size() - 2].Year, "2001");
-        EXPECT_EQ(plan.Films.back().Year, "");
-        EXPECT_EQ(plan.Films.back().Comment, "");
+        EXPECT_EQ(plan.Films.Film(plan.Films.size() - 2).Year, "2001");
+        EXPECT_EQ(plan.Films.Film(plan.Films.size() - 1).Year, "");
+        EXPECT_EQ(plan.Films.Film(plan.Films.size() - 1).Comment, "");
     }
 }
 
@@ -448,7 +448,7 @@ TEST(PlanImport, AFilmAtFullCapacityComesBackAsTheSameStoredBytes)
 
     const TImportPlan plan = PlanImport({CellsOf(film)}, Options(EveryColumn()), {});
     ASSERT_EQ(plan.Films.size(), 1u);
-    EXPECT_EQ(EncodeFilmRecord(plan.Films.front()), stored);
+    EXPECT_EQ(plan.Films.Record(0), stored);
     EXPECT_EQ(plan.CutFields, 0);
     EXPECT_EQ(plan.UnstorableCharacters, 0);
 

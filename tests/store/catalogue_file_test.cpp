@@ -1,10 +1,10 @@
 #include "store/catalogue_file.h"
+#include "store/content_hash.h"
 #include "store/record_file.h"
 #include "support/film_builders.h"
 #include "support/unusual_files.h"
 #include "support/test_files.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -387,7 +387,9 @@ TEST(AppendFilms, WritesEveryFilmAfterTheLastWholeRecordAndReportsWhatUndoNeeds)
         EXPECT_EQ(appended.SizeBefore, c.Before.size());
         EXPECT_EQ(appended.SizeAfter, whole.size() + appendedBytes.size());
         EXPECT_EQ(appended.TailBefore, c.Tail);
-        EXPECT_EQ(appended.Hash, QCryptographicHash::hash(appendedBytes, QCryptographicHash::Sha256));
+        TContentHash expectedHash;
+        expectedHash.AddData(appendedBytes);
+        EXPECT_EQ(appended.Hash, expectedHash.Result());
         EXPECT_TRUE(appended.FileBefore.IsSameAs(before));
         EXPECT_TRUE(appended.FileAfter.IsSameAs(ReadFileIdentity(path)));
         // Heard now and then, counting up to every film.
