@@ -160,7 +160,8 @@ TImportWindow::TImportWindow(const QString& iniPath, UiServices& ui, QWidget* pa
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TImportWindow::OpenCatalogue(const QString& path, TCatalogueRows other, const TCatalogueRows& catalogue)
+void TImportWindow::OpenCatalogue(const QString& path, RecordFormat format, TCatalogueRows other,
+                                  const TCatalogueRows& catalogue)
 {
     m_fromCatalogue = true;
     m_other = std::move(other);
@@ -171,7 +172,7 @@ void TImportWindow::OpenCatalogue(const QString& path, TCatalogueRows other, con
         control->hide();
     m_previewLabel->move(8, kCataloguePreviewTop - 16);
     Place(PreviewTable, 8, kCataloguePreviewTop, kClientWidth - 16, kPreviewTop + kPreviewHeight - kCataloguePreviewTop);
-    PathLabel->setText(QStringLiteral("База: ") + path);
+    PathLabel->setText((format == RecordFormat::Old ? QStringLiteral("База старого формата: ") : QStringLiteral("База: ")) + path);
     PathLabel->setToolTip(path);
     Refresh();
     PreviewTable->setFocus(Qt::OtherFocusReason);

@@ -4,6 +4,7 @@
 // as they will be stored and what the import finds on the way, changes any of it, and imports.
 #include "import/list_import.h"
 #include "store/catalogue_rows.h"
+#include "store/other_catalogue.h"
 #include "windows/ui_services.h"
 
 #include <QDialog>
@@ -26,9 +27,9 @@ public:
 
     // Shows the list with the choices detected, against the films of the catalogue shown.
     void Open(TListImport list, const TCatalogueRows& catalogue);
-    // Shows the films of another catalogue at `path`, against those of the catalogue shown: no
-    // encoding, separator or columns to choose.
-    void OpenCatalogue(const QString& path, TCatalogueRows other, const TCatalogueRows& catalogue);
+    // Shows the films of another catalogue at `path` (read in `format`), against those of the
+    // catalogue shown: no encoding, separator or columns to choose.
+    void OpenCatalogue(const QString& path, RecordFormat format, TCatalogueRows other, const TCatalogueRows& catalogue);
 
     // After the window was accepted: the choices made, and the list they apply to.
     const TListChoices& Choices() const { return m_choices; }

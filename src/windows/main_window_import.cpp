@@ -3,6 +3,7 @@
 #include "windows/Unit1.h"
 
 #include "store/catalogue_file.h"
+#include "store/other_catalogue.h"
 #include "windows/catalogue_table_model.h"
 #include "windows/import_texts.h"
 #include "windows/import_window.h"
@@ -29,14 +30,15 @@ void TForm1::ImportClick()
     const QString listPath = ImportDialog.FileName;
     if (!m_importWindow)
         m_importWindow = new TImportWindow(m_state.IniPath, m_ui, this);
-    // A name ending in ".dat" is another Kadrix catalogue; anything else a list of films.
+    // A name ending in ".dat" is another Kadrix catalogue, of either record format; anything else
+    // a list of films.
     if (listPath.endsWith(QStringLiteral(".dat"), Qt::CaseInsensitive)) {
-        LoadResult other = LoadCatalogue(listPath);
-        if (other.Status != LoadStatus::Loaded) {
+        TOtherCatalogue other = ReadOtherCatalogue(listPath);
+        if (!other.Ok) {
             ShowFailure(m_ui, this, FileNotRead(listPath), other.Reason);
             return;
         }
-        m_importWindow->OpenCatalogue(listPath, std::move(other.Rows), m_model->Rows());
+        m_importWindow->OpenCatalogue(listPath, other.Format, std::move(other.Rows), m_model->Rows());
     } else {
         TListImport::Opened opened = TListImport::Open(listPath);
         if (!opened.Ok) {

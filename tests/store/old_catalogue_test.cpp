@@ -1,5 +1,6 @@
 #include "store/file_paths.h"
 #include "store/old_catalogue.h"
+#include "store/other_catalogue.h"
 #include "support/film_builders.h"
 #include "support/unusual_files.h"
 #include "support/test_files.h"
@@ -60,6 +61,14 @@ QByteArray HandBuiltRecord(const OldTexts& t, int size, char filler)
 QByteArray ExpectedNewRecord(const OldTexts& t)
 {
     return HandBuiltRecord(t, kFilmRecordSize, '\0');
+}
+
+TFilmRecordBytes ExpectedRecordBytes(const OldTexts& t)
+{
+    const QByteArray bytes = ExpectedNewRecord(t);
+    TFilmRecordBytes record{};
+    std::copy(bytes.begin(), bytes.end(), record.begin());
+    return record;
 }
 
 const OldTexts kMatrix = {"Матрица", "The Matrix", "Фантастика", "1999", "США", "DivX", 2, "две части"};
@@ -213,6 +222,58 @@ TEST(ConvertOldCatalogue, ReportsAnOutputThatCannotBeWrittenWhole)
         EXPECT_EQ(ReadBytes(input), oldBytes) << output.toStdString();
     }
     EXPECT_FALSE(Exists(outputs[2]));
+}
+
+TEST(GuessRecordFormat, TellsOldRecordsFromFilmRecordsByWhichReadingMakesSense)
+{
+    const auto repeated = [](const QByteArray& bytes, int times) { return bytes.repeated(times); };
+    QByteArray zeroFilledOld;
+    for (const OldTexts& t : {kMatrix, kBrother, kMatrix})
+        zeroFilledOld += HandBuiltRecord(t, kOldFilmRecordSize, '\0');
+    const struct {
+        const char* What;
+        QByteArray Bytes;
+        RecordFormat Expected;
+    } cases[] = {
+        {"old records with other bytes after their texts", repeated(OldFile({kMatrix, kBrother, kDeleted}), 40),
+         RecordFormat::Old},
+        {"old records with zeros after their texts", repeated(zeroFilledOld, 40), RecordFormat::Old},
+        {"a single old record", OldFile({kMatrix}), RecordFormat::Old},
+        {"converted records, their newer fields empty", repeated(NewFile({kMatrix, kBrother}), 40), RecordFormat::Film},
+        {"films with every field", test::CatalogueBytes({test::Film("Асса"), test::Film("Брат", "Brother")}).repeated(40),
+         RecordFormat::Film},
+        {"a single film", NewFile({kBrother}), RecordFormat::Film},
+        {"an empty file", QByteArray(), RecordFormat::Film},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GuessRecordFormat(c.Bytes), c.Expected) << c.What;
+}
+
+TEST(ReadOtherCatalogue, ReadsTheLiveFilmsOfEitherFormatAndLeavesTheFileAsItWas)
+{
+    TempFolder folder;
+    const struct {
+        const char* What;
+        QByteArray Bytes;
+        RecordFormat Format;
+    } cases[] = {
+        {"old", OldFile({kMatrix, kDeleted, kBrother}), RecordFormat::Old},
+        {"new", NewFile({kMatrix, kDeleted, kBrother}), RecordFormat::Film},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        const QString path = folder.File(QString::fromUtf8(c.What) + ".dat");
+        WriteBytes(path, c.Bytes);
+        const TOtherCatalogue other = ReadOtherCatalogue(path);
+        ASSERT_TRUE(other.Ok) << other.Reason.toStdString();
+        EXPECT_EQ(other.Format, c.Format);
+        ASSERT_EQ(other.Rows.Count(), 2);
+        EXPECT_EQ(EncodeFilmRecord(RowToRecord(other.Rows.Row(0))), ExpectedRecordBytes(kMatrix));
+        EXPECT_EQ(EncodeFilmRecord(RowToRecord(other.Rows.Row(1))), ExpectedRecordBytes(kBrother));
+        EXPECT_EQ(ReadBytes(path), c.Bytes);
+    }
+    EXPECT_FALSE(ReadOtherCatalogue(folder.File("missing.dat")).Ok);
+    EXPECT_FALSE(Exists(folder.File("missing.dat")));
 }
 
 #ifndef _WIN32

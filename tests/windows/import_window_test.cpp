@@ -8,6 +8,7 @@
 #include "settings/ini_file.h"
 #include "store/catalogue_file.h"
 #include "store/cp1251.h"
+#include "store/old_catalogue.h"
 #include "support/film_builders.h"
 #include "windows/Unit1.h"
 #include "windows/catalogue_table_model.h"
@@ -209,6 +210,33 @@ TEST_F(ImportTest, AnotherKadrixCatalogueAddsTheFilmsThisOneHasNot)
         EXPECT_FALSE(window.MappingTable->isHidden());
         window.CancelButton->click();
     });
+}
+
+TEST_F(ImportTest, ACatalogueOfTheOldRecordFormatAddsItsFilmsWithTheNewerFieldsEmpty)
+{
+    TOldFilmRecord solaris;
+    solaris.Title = W("Солярис");
+    solaris.OrigTitle = "Solaris";
+    solaris.Year = "1972";
+    solaris.Comment = W("две серии");
+    solaris.Media = 2;
+    TOldFilmRecord deleted;
+    deleted.Genre = W("драма");
+    const TOldFilmRecord assa = Film("Асса");   // its newer fields lost, so no film of the catalogue
+    QByteArray oldBytes;
+    for (const TOldFilmRecord& record : {solaris, deleted, assa}) {
+        const auto bytes = EncodeOldFilmRecord(record);
+        oldBytes.append(bytes.data(), bytes.size());
+    }
+    const QString other = P.File("old.dat");
+    WriteBytes(other, oldBytes);
+    Import(other, [](TImportWindow& window) {
+        EXPECT_TRUE(window.PathLabel->text().startsWith(U("База старого формата: ")));
+        ASSERT_EQ(window.PreviewTable->rowCount(), 2);
+        EXPECT_EQ(window.PreviewTable->item(0, ColTitle)->text(), U("Солярис"));
+        window.ImportButton->click();
+    });
+    EXPECT_EQ(ReadBytes(P.DefaultCatalogue()), Original + CatalogueBytes({ConvertOldRecord(solaris), ConvertOldRecord(assa)}));
 }
 
 TEST_F(ImportTest, ACsvExportedWithEveryColumnComesBackAsTheSameRecords)
