@@ -126,9 +126,9 @@ const std::array<char, 256>& Cp1251FoldTable()
     return tables().folded;
 }
 
-bool IsCp1251WordByte(char byte)
+const std::array<bool, 256>& Cp1251WordBytes()
 {
-    return tables().wordByte[static_cast<unsigned char>(byte)];
+    return tables().wordByte;
 }
 
 QByteArray Cp1251ToLower(const QByteArray& bytes)

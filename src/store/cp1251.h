@@ -31,7 +31,8 @@ const std::array<char, 256>& Cp1251FoldTable();
 inline char Cp1251Fold(char byte) { return Cp1251FoldTable()[static_cast<unsigned char>(byte)]; }
 
 // True for the bytes of letters (Latin, Cyrillic) and digits: the bytes words are made of.
-bool IsCp1251WordByte(char byte);
+const std::array<bool, 256>& Cp1251WordBytes();
+inline bool IsCp1251WordByte(char byte) { return Cp1251WordBytes()[static_cast<unsigned char>(byte)]; }
 
 // Shorthand for interface texts written as UTF-8 literals in the source.
 inline QByteArray Cp1251(const char* utf8) { return QStringToCp1251(QString::fromUtf8(utf8)); }

@@ -36,14 +36,16 @@ void TitleKey(std::string_view title, std::string& key)
 {
     key.clear();
     const std::array<char, 256>& fold = Cp1251FoldTable();
+    const std::array<bool, 256>& wordBytes = Cp1251WordBytes();
+    const auto isWord = [&](char byte) { return wordBytes[static_cast<unsigned char>(byte)]; };
     size_t at = 0;
-    while (at < title.size() && !IsCp1251WordByte(title[at]))
+    while (at < title.size() && !isWord(title[at]))
         ++at;
     size_t end = at;
-    while (end < title.size() && IsCp1251WordByte(title[end]))
+    while (end < title.size() && isWord(title[end]))
         ++end;
     size_t rest = end;
-    while (rest < title.size() && !IsCp1251WordByte(title[rest]))
+    while (rest < title.size() && !isWord(title[rest]))
         ++rest;
     if (end - at <= 4 && rest < title.size()) {
         char first[4];
@@ -58,7 +60,7 @@ void TitleKey(std::string_view title, std::string& key)
         }
     }
     for (; at < title.size(); ++at) {
-        if (IsCp1251WordByte(title[at]))
+        if (isWord(title[at]))
             key.push_back(fold[static_cast<unsigned char>(title[at])]);
     }
 }
