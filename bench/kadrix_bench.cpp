@@ -16,6 +16,8 @@
 #include "store/catalogue_file.h"
 #include "store/cp1251.h"
 #include "store/film_filter.h"
+#include "store/film_statistics.h"
+#include "store/likely_duplicates.h"
 #include "windows/catalogue_table_model.h"
 
 #include <QApplication>
@@ -347,6 +349,40 @@ void BM_Filter(benchmark::State& state)
     model.SetFilter(TFilmFilter());
 }
 
+// The statistics of every film the table shows (all of them, sorted by title as the reload sorts).
+void BM_Statistics(benchmark::State& state)
+{
+    CatalogueFixture* fixture = ReadyFixture(state);
+    if (!fixture)
+        return;
+    const CatalogueTableModel& model = fixture->Form().Model();
+    const TShownRows shown{model.Rows(), model.Order()};
+    int genres = 0;
+    for (auto _ : state) {
+        const TCollectionStatistics statistics = CollectStatistics(shown);
+        genres = int(statistics.Table(StatisticsTable::Genre).size());
+        benchmark::DoNotOptimize(statistics.Films);
+    }
+    state.counters["films"] = double(shown.Order.size());
+    state.counters["genres"] = genres;
+}
+
+// The likely duplicates among every film the table shows.
+void BM_Duplicates(benchmark::State& state)
+{
+    CatalogueFixture* fixture = ReadyFixture(state);
+    if (!fixture)
+        return;
+    const CatalogueTableModel& model = fixture->Form().Model();
+    const TShownRows shown{model.Rows(), model.Order()};
+    size_t groups = 0;
+    for (auto _ : state) {
+        groups = FindLikelyDuplicates(shown).size();
+        benchmark::DoNotOptimize(groups);
+    }
+    state.counters["groups"] = double(groups);
+}
+
 // Deleting the film in the middle of the file; the film is put back between deletes, untimed.
 void BM_DeleteFilm(benchmark::State& state)
 {
@@ -399,6 +435,8 @@ void RegisterBenchmarks(const std::vector<std::int64_t>& sizes, bool once)
             benchmark::RegisterBenchmark("BM_WriteCsv", BM_WriteCsv)->Arg(films),
             benchmark::RegisterBenchmark("BM_ImportCsv", BM_ImportCsv)->Arg(films),
             benchmark::RegisterBenchmark("BM_Filter", BM_Filter)->Args({films, 0})->Args({films, 1}),
+            benchmark::RegisterBenchmark("BM_Statistics", BM_Statistics)->Arg(films),
+            benchmark::RegisterBenchmark("BM_Duplicates", BM_Duplicates)->Arg(films),
             benchmark::RegisterBenchmark("BM_DeleteFilm", BM_DeleteFilm)->Arg(films),
             benchmark::RegisterBenchmark("BM_UpdateFilm", BM_UpdateFilm)->Arg(films),
         };

@@ -33,6 +33,8 @@ struct Tables {
     // The byte of each UTF-16 unit, -1 where the code page has none: one look-up per character.
     std::array<std::int16_t, 0x10000> toByte{};
     std::array<char, 256> lower{};
+    std::array<char, 256> folded{};
+    std::array<bool, 256> wordByte{};
 
     Tables()
     {
@@ -51,6 +53,13 @@ struct Tables {
                 else if (toByte[lowered] >= 0)
                     lower[size_t(b)] = char(toByte[lowered]);
             }
+            wordByte[size_t(b)] = QChar(unit).isLetterOrNumber();
+        }
+        constexpr unsigned char kSmallYo = 0xB8;   // "ё"
+        constexpr unsigned char kSmallYe = 0xE5;   // "е"
+        for (int b = 0; b < 256; ++b) {
+            const unsigned char low = static_cast<unsigned char>(lower[size_t(b)]);
+            folded[size_t(b)] = low == kSmallYo ? char(kSmallYe) : char(low);
         }
     }
 };
@@ -110,6 +119,16 @@ std::optional<char> Cp1251Byte(char32_t character)
 char Cp1251ToLower(char byte)
 {
     return tables().lower[static_cast<unsigned char>(byte)];
+}
+
+const std::array<char, 256>& Cp1251FoldTable()
+{
+    return tables().folded;
+}
+
+const std::array<bool, 256>& Cp1251WordBytes()
+{
+    return tables().wordByte;
 }
 
 QByteArray Cp1251ToLower(const QByteArray& bytes)

@@ -3,6 +3,7 @@
 // bytes. Conversion to QString happens only at the window boundary and for collation.
 #include <QByteArray>
 #include <QString>
+#include <array>
 #include <optional>
 #include <string_view>
 
@@ -24,6 +25,14 @@ std::optional<char> Cp1251Byte(char32_t character);
 // The Windows-1251 lower-case mapping of one byte, and of a whole text.
 char Cp1251ToLower(char byte);
 QByteArray Cp1251ToLower(const QByteArray& bytes);
+
+// The byte each byte is compared as when case is ignored: lower case, with "ё" as "е".
+const std::array<char, 256>& Cp1251FoldTable();
+inline char Cp1251Fold(char byte) { return Cp1251FoldTable()[static_cast<unsigned char>(byte)]; }
+
+// True for the bytes of letters (Latin, Cyrillic) and digits: the bytes words are made of.
+const std::array<bool, 256>& Cp1251WordBytes();
+inline bool IsCp1251WordByte(char byte) { return Cp1251WordBytes()[static_cast<unsigned char>(byte)]; }
 
 // Shorthand for interface texts written as UTF-8 literals in the source.
 inline QByteArray Cp1251(const char* utf8) { return QStringToCp1251(QString::fromUtf8(utf8)); }

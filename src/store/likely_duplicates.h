@@ -1,0 +1,27 @@
+#pragma once
+// Films probably entered twice: shown films with the same Russian title or the same original
+// title, compared without letter case, "ё" as "е", punctuation, spaces or a leading article
+// (the, a, an; le, la, les, l', un, une; der, die, das, ein, eine; el, los, las, il, lo, gli),
+// so "The Matrix" and "Matrix", "Кин-дза-дза!" and "кин дза дза" are one title. An empty title
+// (or one of punctuation only) never matches.
+//
+// Years: films that both give a year must give the same one (a remake is another film), compared
+// as their texts are, trimmed and folded. A film without a year may be either, but never joins
+// films of two years into one group: it goes with the films it matches in shown order, as long
+// as that does not bring two years together; the rest of its matches are left out.
+#include "store/catalogue_rows.h"
+
+#include <bitset>
+#include <vector>
+
+namespace kadrix {
+
+struct TDuplicateGroup {
+    std::vector<int> Rows;                      // row indices, in shown order
+    std::bitset<kColumnCount> DifferingColumns; // the columns whose texts are not all the same
+};
+
+// The groups of two or more shown films, ordered by their first film's place in the table.
+std::vector<TDuplicateGroup> FindLikelyDuplicates(const TShownRows& shown);
+
+} // namespace kadrix

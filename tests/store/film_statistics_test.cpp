@@ -1,0 +1,228 @@
+#include "store/film_statistics.h"
+#include "store/cp1251.h"
+#include "store/film_filter.h"
+#include "support/film_builders.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+namespace kadrix {
+namespace {
+
+using test::Film;
+using test::W;
+
+// A film with the fields the statistics count; the rest as the builder makes them.
+struct Counted {
+    const char* Genre = "";
+    const char* Country = "";
+    const char* Year = "";
+    const char* Format = "";
+    const char* Director = "";
+    const char* Sound = "";
+    const char* Length = "";
+    const char* Size = "";
+    std::uint8_t Media = 1;
+};
+
+Counted Measured(const char* length, const char* size, std::uint8_t media)
+{
+    return {"", "", "", "", "", "", length, size, media};
+}
+
+Counted YearOf(const char* year)
+{
+    return {"", "", year};
+}
+
+TCatalogueRows RowsOf(std::initializer_list<Counted> films)
+{
+    TCatalogueRows rows;
+    int number = 0;
+    for (const Counted& counted : films) {
+        TFilmRecord film = Film(QByteArray::number(++number).constData(), "", counted.Format, counted.Media);
+        film.Genre = W(counted.Genre);
+        film.Country = W(counted.Country);
+        film.Year = W(counted.Year);
+        film.Director = W(counted.Director);
+        film.SQuality = W(counted.Sound);
+        film.Length = W(counted.Length);
+        film.Size = W(counted.Size);
+        rows.Append(film);
+    }
+    return rows;
+}
+
+std::vector<int> AllRows(const TCatalogueRows& rows)
+{
+    std::vector<int> order(size_t(rows.Count()));
+    std::iota(order.begin(), order.end(), 0);
+    return order;
+}
+
+// A table as "value:count" texts in its order, "()" for films that give none, "(?)" for years
+// of no decade, decades as their first year.
+std::vector<std::string> Lines(const TCollectionStatistics& statistics, StatisticsTable table)
+{
+    std::vector<std::string> lines;
+    for (const TStatisticsEntry& entry : statistics.Table(table)) {
+        std::string value;
+        switch (entry.Kind) {
+        case EntryKind::Value:
+            value = table == StatisticsTable::Decade ? std::to_string(entry.Decade)
+                                                     : Cp1251ToQString(entry.Value).toStdString();
+            break;
+        case EntryKind::NotGiven:
+            value = "()";
+            break;
+        case EntryKind::NoDecade:
+            value = "(?)";
+            break;
+        }
+        lines.push_back(value + ":" + std::to_string(entry.Count));
+    }
+    return lines;
+}
+
+using Table = std::vector<std::string>;
+
+TEST(FilmStatistics, TotalsAddUpMediaLengthsAndSizesAndKeepEmptyApartFromUnreadable)
+{
+    const TCatalogueRows rows = RowsOf({
+        Measured("120 мин", "700 MB", 2),
+        Measured("1:30", "1,5 ГБ", 1),
+        Measured("", "два DVD", 3),
+        Measured("долго", "  ", 1),
+        Measured("120 мин", "700 MB", 10),
+    });
+    const std::vector<int> order = AllRows(rows);
+    const TCollectionStatistics statistics = CollectStatistics({rows, order});
+    EXPECT_EQ(statistics.Films, 5);
+    EXPECT_EQ(statistics.Media, 17);
+    EXPECT_EQ(statistics.Length.Sum, (120 + 90 + 120) * 60);
+    EXPECT_EQ(statistics.Length.Read, 3);
+    EXPECT_EQ(statistics.Length.NotGiven, 1);
+    EXPECT_EQ(statistics.Length.Unreadable, 1);
+    EXPECT_EQ(statistics.Size.Sum, std::int64_t(1400 + 1536) * 1024 * 1024);
+    EXPECT_EQ(statistics.Size.Read, 3);
+    EXPECT_EQ(statistics.Size.NotGiven, 1);
+    EXPECT_EQ(statistics.Size.Unreadable, 1);
+}
+
+TEST(FilmStatistics, ValuesCountTogetherIgnoringCaseYoAndSpacesShownAsSpeltMostOften)
+{
+    const TCatalogueRows rows = RowsOf({
+        {"драма", "Россия", "", "DVD", "Рязанов", "Отличное"},
+        {"Драма", " россия ", "", "dvd", "Рязанов", "отличное"},
+        {"Драма ", "США", "", "DivX", "Фёдоров", "Отличное"},
+        {"ДРАМА", "Россия", "", "DVD", "Федоров", ""},
+        {"Комедия", "", "", "DVD", "ФЁДОРОВ", " "},
+    });
+    const std::vector<int> order = AllRows(rows);
+    const TCollectionStatistics statistics = CollectStatistics({rows, order});
+    // Spellings: "Драма" twice (one with a space after it) beats the others once each.
+    EXPECT_EQ(Lines(statistics, StatisticsTable::Genre), Table({"Драма:4", "Комедия:1"}));
+    EXPECT_EQ(Lines(statistics, StatisticsTable::Country), Table({"Россия:3", "США:1", "():1"}));
+    EXPECT_EQ(Lines(statistics, StatisticsTable::Format), Table({"DVD:4", "DivX:1"}));
+    // Three spellings once each: the first seen is shown.
+    EXPECT_EQ(Lines(statistics, StatisticsTable::Director), Table({"Фёдоров:3", "Рязанов:2"}));
+    EXPECT_EQ(Lines(statistics, StatisticsTable::SoundQuality), Table({"Отличное:3", "():2"}));
+}
+
+TEST(FilmStatistics, AFieldListingSeveralValuesCountsUnderEachOnce)
+{
+    const TCatalogueRows rows = RowsOf({
+        {"драма, комедия", "Россия, Франция", "", "", "Коэн, Коэн"},
+        {"Драма / Комедия", "Франция"},
+        {"драма;комедия;ужасы"},
+        {"драма,, драма"},
+        {" , / "},
+        {"научная фантастика"},
+    });
+    const std::vector<int> order = AllRows(rows);
+    const TCollectionStatistics statistics = CollectStatistics({rows, order});
+    EXPECT_EQ(Lines(statistics, StatisticsTable::Genre),
+              Table({"драма:4", "комедия:3", "научная фантастика:1", "ужасы:1", "():1"}));
+    EXPECT_EQ(Lines(statistics, StatisticsTable::Country), Table({"():4", "Франция:2", "Россия:1"}));
+    EXPECT_EQ(Lines(statistics, StatisticsTable::Director), Table({"():5", "Коэн:1"}));
+}
+
+TEST(FilmStatistics, YearsAndDecadesCountEveryYearTextAndTheDecadeItBeginsWith)
+{
+    const TCatalogueRows rows = RowsOf({
+        YearOf("1985"), YearOf("1985"), YearOf("1989"), YearOf("198?"), YearOf("2001"),
+        YearOf("85"),   YearOf("?"),    YearOf(""),     YearOf(" "),    YearOf("0999"),
+    });
+    const std::vector<int> order = AllRows(rows);
+    const TCollectionStatistics statistics = CollectStatistics({rows, order});
+    EXPECT_EQ(Lines(statistics, StatisticsTable::Year),
+              Table({"1985:2", "():2", "0999:1", "1989:1", "198?:1", "2001:1", "85:1", "?:1"}));
+    EXPECT_EQ(Lines(statistics, StatisticsTable::Decade), Table({"1980:4", "(?):2", "():2", "990:1", "2000:1"}));
+}
+
+TEST(FilmStatistics, OnlyTheShownFilmsCountWhateverTheirOrder)
+{
+    const TCatalogueRows rows = RowsOf({
+        {"драма", "", "", "", "", "", "90", "", 2},
+        {"комедия", "", "", "", "", "", "100", "", 3},
+        {"драма", "", "", "", "", "", "110", "", 4},
+        {"ужасы", "", "", "", "", "", "?", "", 5},
+    });
+    const std::vector<int> shown = {2, 0, 1};
+    const TCollectionStatistics statistics = CollectStatistics({rows, shown});
+    EXPECT_EQ(statistics.Films, 3);
+    EXPECT_EQ(statistics.Media, 9);
+    EXPECT_EQ(statistics.Length.Sum, 300 * 60);
+    EXPECT_EQ(statistics.Length.Unreadable, 0);
+    EXPECT_EQ(Lines(statistics, StatisticsTable::Genre), Table({"драма:2", "комедия:1"}));
+
+    const std::vector<int> none;
+    const TCollectionStatistics empty = CollectStatistics({rows, none});
+    EXPECT_EQ(empty.Films, 0);
+    EXPECT_EQ(empty.Media, 0);
+    for (const auto& table : empty.Tables)
+        EXPECT_TRUE(table.empty());
+}
+
+TEST(FilmStatistics, EachEntrysSearchWordShowsExactlyTheFilmsItCounts)
+{
+    // Every text fits its field. Values inside others, values with spaces, quotes, separators and a closing "*", years of
+    // no decade; the last film is not shown.
+    const TCatalogueRows rows = RowsOf({
+        {"драма", "Россия", "1985", "DVD", "Рязанов", "Dolby Digital 5.1"},
+        {"военная драма", "Россия, Франция", "198?", "DVD-5", "Эльдар Рязанов", "Dolby"},
+        {"мелодрама / драма", "Франция", "1989", "DVD 5", "Рязанов, Брагинский", "dolby digital"},
+        {"Научная фантастика", "США", "85", "\"VHS\"", "", "5*"},
+        {"научная  фантастика", "", "?", "A:B", "Коэн", "5"},
+        {"", "СССР", "", "DVD*", "коэн", ""},
+        {"драма; ДРАМА", "россия", "2001", "=DVD", "Федоров", "Отличное"},
+        {"ёлки", "ссср", "2001", "", "Фёдоров", "хорошее"},
+        {"драма", "Россия", "1985", "DVD", "Рязанов", "5"},
+    });
+    const std::vector<int> order = {7, 6, 5, 4, 3, 2, 1, 0};
+    const TCollectionStatistics statistics = CollectStatistics({rows, order});
+    for (int table = 0; table < kStatisticsTables; ++table) {
+        const StatisticsTable which = StatisticsTable(table);
+        ASSERT_FALSE(statistics.Table(which).empty());
+        for (const TStatisticsEntry& entry : statistics.Table(which)) {
+            const QString word = SearchWordFor(which, entry);
+            if (entry.Kind == EntryKind::NoDecade) {
+                EXPECT_TRUE(word.isEmpty());
+                continue;
+            }
+            const TFilmFilter filter(word);
+            int matching = 0;
+            for (const int row : order)
+                matching += filter.Matches(rows, row) ? 1 : 0;
+            EXPECT_EQ(matching, entry.Count) << "table " << table << ": " << word.toStdString();
+        }
+    }
+    EXPECT_EQ(SearchWordFor(StatisticsTable::Decade, statistics.Table(StatisticsTable::Decade).front()),
+              QStringLiteral("год:=198*"));
+    EXPECT_EQ(SearchWordFor(StatisticsTable::SoundQuality, statistics.Table(StatisticsTable::SoundQuality).back()),
+              QStringLiteral("качество_звука:="));
+}
+
+} // namespace
+} // namespace kadrix
