@@ -115,6 +115,9 @@ TConversion Convert(UConverter* converter, QByteArrayView bytes)
 
 // Whether every byte is strict UTF-8 (no overlong forms, surrogates or code points past
 // U+10FFFF), checked in pieces so that a large list takes no second copy.
+// How much of a list's beginning is checked for UTF-8 when its encoding is detected.
+constexpr qsizetype kUtf8CheckBytes = qsizetype(4) << 20;
+
 bool IsUtf8(QByteArrayView bytes)
 {
     const Converter converter = OpenConverter("UTF-8", true);
@@ -283,7 +286,14 @@ TDetectedEncoding DetectEncoding(QByteArrayView bytes)
     const TByteOrderMark mark = FindByteOrderMark(bytes);
     if (mark.IcuName)
         return {mark.Encoding, true};
-    if (IsUtf8(bytes))
+    // The first lines tell: a list that is UTF-8 there and not further on is reported as not UTF-8
+    // (with the line) when it is read whole, and the person chooses its encoding.
+    QByteArrayView start = bytes;
+    if (bytes.size() > kUtf8CheckBytes) {
+        const qsizetype lineEnd = bytes.first(kUtf8CheckBytes).lastIndexOf('\n');
+        start = bytes.first(lineEnd > 0 ? lineEnd + 1 : kUtf8CheckBytes);
+    }
+    if (IsUtf8(start))
         return {TextEncoding::Utf8, false};
     return {GuessSingleByteEncoding(bytes), false};
 }

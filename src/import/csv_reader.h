@@ -42,7 +42,8 @@ struct TDetectedEncoding {
     bool ByteOrderMark = false;
 };
 
-// A byte-order mark decides; bytes that are valid UTF-8 are UTF-8; otherwise the beginning of the
+// A byte-order mark decides; a list whose first lines (up to 4 MiB) are valid UTF-8 is UTF-8
+// (so that a large list shows at once); otherwise the beginning of the
 // list is read in Windows-1251, KOI8-R and CP866, and the reading that looks most like Russian
 // text (common letters, no capitals inside words, no stray symbols), with ICU's detector's
 // confidence added, wins; Windows-1251 when none reads as Russian.

@@ -95,9 +95,10 @@ TListReading TListImport::Preview(const TListChoices& choices, const TCatalogueR
     return Read(choices, catalogue, m_bytes.size() <= kWholeAtOnceBytes);
 }
 
-TListReading TListImport::Whole(const TListChoices& choices, const TCatalogueRows& catalogue) const
+TListReading TListImport::Whole(const TListChoices& choices, const TCatalogueRows& catalogue,
+                                const TReadProgress& progress) const
 {
-    return Read(choices, catalogue, true);
+    return Read(choices, catalogue, true, progress);
 }
 
 namespace {
@@ -133,10 +134,11 @@ TImportOptions OptionsFor(const TListChoices& choices, const QList<int>& mapping
 
 } // namespace
 
-TListReading TListImport::Read(const TListChoices& choices, const TCatalogueRows& catalogue, bool whole) const
+TListReading TListImport::Read(const TListChoices& choices, const TCatalogueRows& catalogue, bool whole,
+                               const TReadProgress& progress) const
 {
     if (whole && !IsUtf16(choices.Encoding) && m_bytes.size() > kPieceBytes)
-        return ReadInPieces(choices, catalogue);
+        return ReadInPieces(choices, catalogue, progress);
     TListReading view;
     const TDecodedText decoded = Decode(choices.Encoding, whole);
     if (decoded.Problem != CsvProblem::None) {
@@ -185,7 +187,8 @@ void TListImport::ShowFirstRows(TListReading& view, const TListChoices& choices,
         view.Mapping << kNotLoaded;
 }
 
-TListReading TListImport::ReadInPieces(const TListChoices& choices, const TCatalogueRows& catalogue) const
+TListReading TListImport::ReadInPieces(const TListChoices& choices, const TCatalogueRows& catalogue,
+                                       const TReadProgress& progress) const
 {
     TListReading view;
     const QByteArrayView bytes(m_bytes);
@@ -239,6 +242,11 @@ TListReading TListImport::ReadInPieces(const TListChoices& choices, const TCatal
             linesBefore += LineEnds(piece);
             start = end;
             break;
+        }
+        if (progress && !progress(start, bytes.size())) {
+            TListReading cancelled;
+            cancelled.Cancelled = true;
+            return cancelled;
         }
     }
     if (!planner) {

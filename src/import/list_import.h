@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace kadrix {
@@ -35,7 +36,12 @@ struct TListReading {
     QList<int> Mapping;       // the mapping used: the choice's, or the default for this first row
     TImportPlan Plan;         // of the rows read
     bool Whole = true;        // the plan is of every row; otherwise of the first kPreviewRows
+    bool Cancelled = false;   // the reading was stopped (TReadProgress); nothing else holds then
 };
+
+// Hears now and then how many of a list's bytes were read, of how many; returning false stops
+// the reading.
+using TReadProgress = std::function<bool(qint64 done, qint64 total)>;
 
 class TListImport {
 public:
@@ -58,13 +64,16 @@ public:
 
     // The view the window shows: quick, from the first rows of a large list.
     TListReading Preview(const TListChoices& choices, const TCatalogueRows& catalogue) const;
-    // Every row of the list, as the import adds it.
-    TListReading Whole(const TListChoices& choices, const TCatalogueRows& catalogue) const;
+    // Every row of the list, as the import adds it; a large list tells `progress` how far it is.
+    TListReading Whole(const TListChoices& choices, const TCatalogueRows& catalogue,
+                       const TReadProgress& progress = {}) const;
 
 private:
-    TListReading Read(const TListChoices& choices, const TCatalogueRows& catalogue, bool whole) const;
+    TListReading Read(const TListChoices& choices, const TCatalogueRows& catalogue, bool whole,
+                      const TReadProgress& progress = {}) const;
     // Every row of a large list, read and planned a piece at a time.
-    TListReading ReadInPieces(const TListChoices& choices, const TCatalogueRows& catalogue) const;
+    TListReading ReadInPieces(const TListChoices& choices, const TCatalogueRows& catalogue,
+                              const TReadProgress& progress) const;
     // The first row, the example row and the mapping the window shows, for `columns` columns.
     static void ShowFirstRows(TListReading& view, const TListChoices& choices, const TCsvTable& table,
                               qsizetype columns);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace kadrix {
 namespace {
 
@@ -59,6 +61,32 @@ TEST(ListImport, ALargeListReadInPiecesGivesTheFilmsOfTheListReadInOneGo)
     EXPECT_EQ(reading.Plan.FilmRows, expected.FilmRows);
     EXPECT_EQ(reading.Plan.FilmRows.back(), 50001);
     EXPECT_EQ(reading.Plan.Films.Film(996).Comment, QByteArray("\xf1\xf2\xf0\xee\xea\xe0\n\xe5\xf9\xb8 \xf1\xf2\xf0\xee\xea\xe0\r\n\xe8 \"\xf6\xe8\xf2\xe0\xf2\xe0\""));
+}
+
+TEST(ListImport, ReadingALargeListTellsHowFarItIsAndStopsWhenAsked)
+{
+    TempFolder folder;
+    const QByteArray bytes = LargeList();
+    const QString path = folder.File(QStringLiteral("films.csv"));
+    WriteBytes(path, bytes);
+    TListImport::Opened opened = TListImport::Open(path);
+    ASSERT_TRUE(opened.Ok);
+    TListChoices choices;
+
+    QList<qint64> heard;
+    const TListReading whole = opened.List.Whole(choices, {}, [&](qint64 done, qint64 total) {
+        EXPECT_EQ(total, bytes.size());
+        heard << done;
+        return true;
+    });
+    EXPECT_FALSE(whole.Cancelled);
+    ASSERT_GE(heard.size(), 2);
+    EXPECT_TRUE(std::is_sorted(heard.begin(), heard.end()));
+    EXPECT_EQ(heard.back(), bytes.size());
+
+    const TListReading stopped = opened.List.Whole(choices, {}, [](qint64, qint64) { return false; });
+    EXPECT_TRUE(stopped.Cancelled);
+    EXPECT_TRUE(stopped.Plan.Films.empty());
 }
 
 TEST(ListImport, AProblemFarIntoALargeListIsReportedAtItsLine)
