@@ -2,6 +2,7 @@
 
 #include "export/csv_writer.h"
 #include "export/html_writer.h"
+#include "export/xlsx_writer.h"
 
 namespace kadrix {
 
@@ -12,8 +13,12 @@ TExportTarget ExportTarget(const QString& typedName, ExportFileType chosenType)
         return {ExportFileType::Page, typedName};
     if (CsvFileName(typedName) == typedName)
         return {ExportFileType::Csv, typedName};
+    if (XlsxFileName(typedName) == typedName)
+        return {ExportFileType::Xlsx, typedName};
     if (chosenType == ExportFileType::Csv)
         return {ExportFileType::Csv, CsvFileName(typedName)};
+    if (chosenType == ExportFileType::Xlsx)
+        return {ExportFileType::Xlsx, XlsxFileName(typedName)};
     return {ExportFileType::Page, HtmlFileName(typedName)};
 }
 

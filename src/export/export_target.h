@@ -1,11 +1,12 @@
 #pragma once
-// Which file an export writes, the page or the CSV file, and the name it is written under.
+// Which file an export writes, the page, the CSV file or the workbook, and the name it is written
+// under.
 #include <QString>
 
 namespace kadrix {
 
 // The file types the export dialog's save dialog offers, in its order.
-enum class ExportFileType { Page, Csv };
+enum class ExportFileType { Page, Csv, Xlsx };
 
 struct TExportTarget {
     ExportFileType Type = ExportFileType::Page;
@@ -13,8 +14,9 @@ struct TExportTarget {
 };
 
 // The extension typed decides: a name ending in ".htm" or ".html" writes the page, one ending in
-// ".csv" the CSV file (any letter case), each under the name as typed. Only a name with neither
-// takes the type chosen in the save dialog and that type's name rule (HtmlFileName, CsvFileName).
+// ".csv" the CSV file and one ending in ".xlsx" the workbook (any letter case), each under the name
+// as typed. Only a name with none of them takes the type chosen in the save dialog and that type's
+// name rule (HtmlFileName, CsvFileName, XlsxFileName).
 TExportTarget ExportTarget(const QString& typedName, ExportFileType chosenType);
 
 } // namespace kadrix

@@ -1,6 +1,7 @@
 #include "windows/Unit4.h"
 
 #include "export/csv_writer.h"
+#include "export/xlsx_writer.h"
 #include "export/export_selection.h"
 #include "export/html_writer.h"
 #include "settings/ini_file.h"
@@ -25,10 +26,37 @@ constexpr Qt::WindowFlags kWindowFlags = Qt::Dialog | Qt::CustomizeWindowHint | 
                                          | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                                          | Qt::WindowCloseButtonHint;
 
-// The save dialog's second file type, after the HTML one; its file types count from 1.
-constexpr char kCsvFileType[] = "CSV (Excel)|*.csv";
+// The save dialog's second and third file types, after the HTML one; its file types count from 1.
+constexpr char kAddedFileTypes[] = "CSV (Excel)|*.csv|Excel (*.xlsx)|*.xlsx";
 constexpr int kPageFilterIndex = 1;
 constexpr int kCsvFilterIndex = 2;
+constexpr int kXlsxFilterIndex = 3;
+
+// The save dialog's file type for each type of file.
+ExportFileType TypeOfFilter(int filterIndex)
+{
+    switch (filterIndex) {
+    case kCsvFilterIndex:
+        return ExportFileType::Csv;
+    case kXlsxFilterIndex:
+        return ExportFileType::Xlsx;
+    default:
+        return ExportFileType::Page;
+    }
+}
+
+int FilterOfType(ExportFileType type)
+{
+    switch (type) {
+    case ExportFileType::Csv:
+        return kCsvFilterIndex;
+    case ExportFileType::Xlsx:
+        return kXlsxFilterIndex;
+    case ExportFileType::Page:
+        break;
+    }
+    return kPageFilterIndex;
+}
 
 TListBox* MakeList(QWidget* parent, const char* name, int left, int top, int width, int height)
 {
@@ -71,7 +99,7 @@ TForm4::TForm4(ProgramState& state, UiServices& ui, CatalogueWindow& catalogue, 
     setFixedSize(319, 235);
     CreateControls();
     SaveDialog1.Filter = QStringLiteral("HTML files|*.htm;*.html");
-    SaveDialog1.AddedFilter = QString::fromLatin1(kCsvFileType);
+    SaveDialog1.AddedFilter = QString::fromLatin1(kAddedFileTypes);
 }
 
 TForm4::~TForm4() = default;
@@ -137,13 +165,21 @@ void TForm4::Button3Click()
         return;
     const TExportPage page{EntriesOf(ListBox2), m_state.ExportColumns, CheckBox1->isChecked()};
     const TShownRows shown = m_catalogue.ShownRows();
-    // The second file type of the save dialog writes the same columns and rows as CSV; the
-    // extension typed overrides the type chosen.
-    const ExportFileType chosen = SaveDialog1.FilterIndex == kCsvFilterIndex ? ExportFileType::Csv : ExportFileType::Page;
-    const TExportTarget target = ExportTarget(SaveDialog1.FileName, chosen);
-    const TWriteResult result = target.Type == ExportFileType::Csv
-                                    ? WriteCsvList(target.FileName, page, shown.Rows, shown.Order)
-                                    : WriteHtmlList(target.FileName, page, shown.Rows, shown.Order);
+    // The second and third file types of the save dialog write the same columns and rows as CSV
+    // or as a workbook; the extension typed overrides the type chosen.
+    const TExportTarget target = ExportTarget(SaveDialog1.FileName, TypeOfFilter(SaveDialog1.FilterIndex));
+    TWriteResult result;
+    switch (target.Type) {
+    case ExportFileType::Csv:
+        result = WriteCsvList(target.FileName, page, shown.Rows, shown.Order);
+        break;
+    case ExportFileType::Xlsx:
+        result = WriteXlsxList(target.FileName, page, shown.Rows, shown.Order);
+        break;
+    case ExportFileType::Page:
+        result = WriteHtmlList(target.FileName, page, shown.Rows, shown.Order);
+        break;
+    }
     if (!result)
         ShowFailure(m_ui, this, FileNotWritten(result.Path()), result.Reason());
 }
@@ -193,7 +229,7 @@ void TForm4::UpdateItms()
 
 void TForm4::ChooseFileType(ExportFileType type)
 {
-    SaveDialog1.FilterIndex = type == ExportFileType::Csv ? kCsvFilterIndex : kPageFilterIndex;
+    SaveDialog1.FilterIndex = FilterOfType(type);
 }
 
 void TForm4::setVisible(bool visible)

@@ -9,10 +9,11 @@ namespace {
 
 constexpr ExportFileType Page = ExportFileType::Page;
 constexpr ExportFileType Csv = ExportFileType::Csv;
+constexpr ExportFileType Xlsx = ExportFileType::Xlsx;
 
 std::string TypeName(ExportFileType type)
 {
-    return type == Csv ? "CSV" : "page";
+    return type == Csv ? "CSV" : type == Xlsx ? "workbook" : "page";
 }
 
 TEST(ExportTarget, TheTypedExtensionDecidesAndOnlyANameWithoutOneTakesTheChosenType)
@@ -33,7 +34,15 @@ TEST(ExportTarget, TheTypedExtensionDecidesAndOnlyANameWithoutOneTakesTheChosenT
         {"x.csv", Page, Csv, "x.csv"},
         {"x.CSV", Page, Csv, "x.CSV"},
         {"список.Csv", Csv, Csv, "список.Csv"},
-        // Neither: the chosen type and its name rule.
+        // ".xlsx" writes the workbook under the name as typed, whichever type is chosen.
+        {"x.xlsx", Page, Xlsx, "x.xlsx"},
+        {"x.XLSX", Csv, Xlsx, "x.XLSX"},
+        {"x.htm", Xlsx, Page, "x.htm"},
+        {"x.csv", Xlsx, Csv, "x.csv"},
+        // None: the chosen type and its name rule.
+        {"list", Xlsx, Xlsx, "list.xlsx"},
+        {"list.xls", Xlsx, Xlsx, "list.xls.xlsx"},
+        {"list.xlsx.txt", Page, Page, "list.xlsx.txt.htm"},
         {"list", Page, Page, "list.htm"},
         {"list", Csv, Csv, "list.csv"},
         {"list.txt", Page, Page, "list.txt.htm"},
@@ -48,7 +57,7 @@ TEST(ExportTarget, TheTypedExtensionDecidesAndOnlyANameWithoutOneTakesTheChosenT
         {"/tmp/out.csv/list", Page, Page, "/tmp/out.csv/list.htm"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.Typed.toStdString() + (c.Chosen == Csv ? " (CSV chosen)" : " (page chosen)"));
+        SCOPED_TRACE(c.Typed.toStdString() + " (" + TypeName(c.Chosen) + " chosen)");
         const TExportTarget target = ExportTarget(c.Typed, c.Chosen);
         EXPECT_EQ(TypeName(target.Type), TypeName(c.Written));
         EXPECT_EQ(target.FileName.toStdString(), c.FileName.toStdString());

@@ -1,0 +1,154 @@
+#include "export/xlsx_writer.h"
+
+#include "export/export_log.h"
+#include "store/cp1251.h"
+#include "store/save_file.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace kadrix {
+
+namespace {
+
+const QString kXlsxExtension = QStringLiteral(".xlsx");
+
+// Column widths, in characters: the longest text of the column, within these bounds.
+constexpr int kNarrowest = 6;
+constexpr int kWidest = 60;
+
+QByteArray Utf8(std::string_view cp1251)
+{
+    return Cp1251ToQString(QByteArray::fromRawData(cp1251.data(), qsizetype(cp1251.size()))).toUtf8();
+}
+
+struct WorkbookCloser {
+    void operator()(lxw_workbook* workbook) const
+    {
+        if (workbook)
+            workbook_close(workbook);
+    }
+};
+
+// The workbook written to `path`, or the library's reason it could not be.
+QString WriteWorkbook(const QString& path, const QString& temporaryFolder, const TExportPage& page,
+                      const TCatalogueRows& rows, const std::vector<int>& order)
+{
+    QByteArray folder = QFile::encodeName(temporaryFolder);
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;   // rows go to the file as written: memory stays small
+    options.tmpdir = folder.data();
+    std::unique_ptr<lxw_workbook, WorkbookCloser> workbook(workbook_new_opt(QFile::encodeName(path).constData(), &options));
+    if (!workbook)
+        return QStringLiteral("The workbook could not be created");
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook.get(), nullptr);
+    lxw_format* text = workbook_add_format(workbook.get());
+    format_set_num_format(text, "@");
+    lxw_format* header = workbook_add_format(workbook.get());
+    format_set_num_format(header, "@");
+    format_set_bold(header);
+    if (!sheet || !text || !header)
+        return QStringLiteral("The workbook could not be created");
+
+    // Widths first: a sheet written row by row takes its column settings before its rows.
+    const std::vector<int>& columns = page.ExportColumns;
+    std::vector<int> widths(columns.size(), kNarrowest);
+    for (size_t c = 0; c < columns.size(); ++c) {
+        if (qsizetype(c) < page.HeaderCaptions.size())
+            widths[c] = std::max(widths[c], int(page.HeaderCaptions[qsizetype(c)].size()) + 2);
+    }
+    for (const int row : order) {
+        const TRowTexts texts = rows.Texts(row);
+        for (size_t c = 0; c < columns.size(); ++c)
+            widths[c] = std::max(widths[c], int(texts[size_t(columns[c])].size()) + 1);
+    }
+    for (size_t c = 0; c < columns.size(); ++c)
+        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), std::min(widths[c], kWidest), text);
+    worksheet_freeze_panes(sheet, 1, 0);
+
+    lxw_error error = LXW_NO_ERROR;
+    for (size_t c = 0; c < columns.size() && error == LXW_NO_ERROR; ++c) {
+        const QByteArray caption = qsizetype(c) < page.HeaderCaptions.size()
+                                       ? Utf8(std::string_view(page.HeaderCaptions[qsizetype(c)].constData(),
+                                                               size_t(page.HeaderCaptions[qsizetype(c)].size())))
+                                       : QByteArray();
+        error = worksheet_write_string(sheet, 0, lxw_col_t(c), caption.constData(), header);
+    }
+    lxw_row_t sheetRow = 1;
+    for (const int row : order) {
+        const TRowTexts texts = rows.Texts(row);
+        for (size_t c = 0; c < columns.size() && error == LXW_NO_ERROR; ++c) {
+            const std::string_view cell = texts[size_t(columns[c])];
+            // An empty text is no cell, as a spreadsheet leaves an empty cell.
+            if (!cell.empty())
+                error = worksheet_write_string(sheet, sheetRow, lxw_col_t(c), Utf8(cell).constData(), text);
+        }
+        if (error != LXW_NO_ERROR)
+            break;
+        ++sheetRow;
+    }
+    lxw_workbook* written = workbook.release();
+    const lxw_error closed = workbook_close(written);
+    if (error != LXW_NO_ERROR)
+        return QString::fromUtf8(lxw_strerror(error));
+    if (closed != LXW_NO_ERROR)
+        return QString::fromUtf8(lxw_strerror(closed));
+    return {};
+}
+
+} // namespace
+
+QString XlsxFileName(const QString& chosenName)
+{
+    return chosenName.endsWith(kXlsxExtension, Qt::CaseInsensitive) ? chosenName : chosenName + kXlsxExtension;
+}
+
+TWriteResult WriteXlsxList(const QString& chosenName, const TExportPage& page, const TCatalogueRows& rows,
+                           const std::vector<int>& order)
+{
+    const QString fileName = XlsxFileName(chosenName);
+    if (order.size() > size_t(kMostXlsxFilms)) {
+        const QString reason = QStringLiteral("A sheet holds at most %1 films").arg(kMostXlsxFilms);
+        qCWarning(lcExport).noquote() << "could not write" << fileName << ":" << reason;
+        return TWriteResult::Failed(WriteFailure::NotWritten, fileName, reason);
+    }
+    // The library writes a file of its own naming; it is made in a private temporary folder and
+    // then put in place whole, as every other export is.
+    const QTemporaryDir temporary;
+    if (!temporary.isValid()) {
+        const QString reason = temporary.errorString();
+        qCWarning(lcExport).noquote() << "could not write" << fileName << ":" << reason;
+        return TWriteResult::Failed(WriteFailure::NotWritten, fileName, reason);
+    }
+    const QString workbookPath = temporary.filePath(QStringLiteral("workbook.xlsx"));
+    const QString notWritten = WriteWorkbook(workbookPath, temporary.path(), page, rows, order);
+    if (!notWritten.isEmpty()) {
+        qCWarning(lcExport).noquote() << "could not write" << fileName << ":" << notWritten;
+        return TWriteResult::Failed(WriteFailure::NotWritten, fileName, notWritten);
+    }
+    QFile workbook(workbookPath);
+    if (!workbook.open(QIODevice::ReadOnly)) {
+        qCWarning(lcExport).noquote() << "could not write" << fileName << ":" << workbook.errorString();
+        return TWriteResult::Failed(WriteFailure::NotWritten, fileName, workbook.errorString());
+    }
+    return SaveWholeFile(fileName, [&workbook](QIODevice& device) {
+        char buffer[64 * 1024];
+        for (;;) {
+            const qint64 got = workbook.read(buffer, sizeof buffer);
+            if (got < 0)
+                return false;
+            if (got == 0)
+                return true;
+            if (device.write(buffer, got) != got)
+                return false;
+        }
+    });
+}
+
+} // namespace kadrix

@@ -1,0 +1,164 @@
+// The workbook export read back from its XML: every cell a text cell holding exactly the text the
+// table shows, whatever a spreadsheet would make of it as a number, date, time or formula; the
+// header row bold and frozen; the rows and columns those of the page.
+#include "export/xlsx_writer.h"
+
+#include "store/cp1251.h"
+#include "support/film_builders.h"
+#include "support/test_files.h"
+
+#include <QMap>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QXmlStreamReader>
+#include <gtest/gtest.h>
+
+namespace kadrix {
+namespace {
+
+using test::Film;
+using test::TempFolder;
+using test::W;
+
+// One entry of the workbook, or an empty array when it cannot be read.
+QByteArray WorkbookEntry(const QString& workbook, const QString& entry)
+{
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), workbook, entry});
+    if (!unzip.waitForFinished(30000) || unzip.exitCode() != 0)
+        return {};
+    return unzip.readAllStandardOutput();
+}
+
+struct Cell {
+    QString Type;    // the cell's t attribute
+    int Style = 0;   // its s attribute
+    QString Text;
+};
+
+// The sheet's cells by reference ("A1"), their inline texts as the XML gives them.
+QMap<QString, Cell> Cells(const QByteArray& sheet)
+{
+    QMap<QString, Cell> cells;
+    QXmlStreamReader xml(sheet);
+    QString reference;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("c")) {
+            reference = xml.attributes().value(QLatin1String("r")).toString();
+            cells[reference] = {xml.attributes().value(QLatin1String("t")).toString(),
+                                xml.attributes().value(QLatin1String("s")).toInt(), QString()};
+        } else if (xml.isStartElement() && xml.name() == QLatin1String("t")) {
+            cells[reference].Text += xml.readElementText();
+        }
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    return cells;
+}
+
+// Whether cell style `style` of the workbook's styles has a bold font.
+bool IsBold(const QByteArray& styles, int style)
+{
+    QXmlStreamReader xml(styles);
+    QList<bool> boldFonts;
+    QList<int> fontOfStyle;
+    bool inFonts = false;
+    bool inCellStyles = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        const QStringView name = xml.name();
+        if (xml.isStartElement()) {
+            if (name == QLatin1String("fonts"))
+                inFonts = true;
+            else if (name == QLatin1String("cellXfs"))
+                inCellStyles = true;
+            else if (inFonts && name == QLatin1String("font"))
+                boldFonts << false;
+            else if (inFonts && name == QLatin1String("b"))
+                boldFonts.last() = true;
+            else if (inCellStyles && name == QLatin1String("xf"))
+                fontOfStyle << xml.attributes().value(QLatin1String("fontId")).toInt();
+        } else if (xml.isEndElement()) {
+            if (name == QLatin1String("fonts"))
+                inFonts = false;
+            else if (name == QLatin1String("cellXfs"))
+                inCellStyles = false;
+        }
+    }
+    return style < fontOfStyle.size() && fontOfStyle[style] < boldFonts.size() && boldFonts[fontOfStyle[style]];
+}
+
+TEST(XlsxWriter, EveryCellIsTheTextTheTableShowsHeaderBoldAndFrozen)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty())
+        GTEST_SKIP() << "unzip is not installed (scripts/install-deps installs it)";
+    // Texts a spreadsheet opening a CSV file turns into numbers, dates, times or formulas.
+    const QList<const char*> comments = {"0700", "1 024", "2,5", "1e5", "1:30", "50%", "1/2", "=1+1", "-5",
+                                         "  пробелы  ", "<a & \"b\">", "ёЁ №"};
+    QList<TFilmRecord> films;
+    for (const char* comment : comments) {
+        TFilmRecord film = Film("Сталкер", "Stalker");
+        film.Comment = W(comment);
+        film.Year = "1979";
+        films << film;
+    }
+    films << Film("Без комментария");
+    films.last().Comment.clear();
+    TCatalogueRows rows;
+    for (const TFilmRecord& film : films)
+        rows.Append(film);
+    std::vector<int> order;
+    for (int row = rows.Count() - 1; row >= 0; --row)   // the order shown, not the file's
+        order.push_back(row);
+    const TExportPage page{{W("Комментарий"), W("Год"), W("Русское название")}, {ColComment, ColYear, ColTitle}, true};
+
+    TempFolder folder;
+    const TWriteResult written = WriteXlsxList(folder.File("films"), page, rows, order);
+    ASSERT_TRUE(written) << written.Reason().toStdString();
+    const QString workbook = folder.File("films.xlsx");
+    EXPECT_EQ(written.Path(), workbook);
+    const QByteArray sheet = WorkbookEntry(workbook, QStringLiteral("xl/worksheets/sheet1.xml"));
+    ASSERT_FALSE(sheet.isEmpty());
+    const QMap<QString, Cell> cells = Cells(sheet);
+
+    const QStringList header = {QStringLiteral("Комментарий"), QStringLiteral("Год"), QStringLiteral("Русское название")};
+    const QByteArray styles = WorkbookEntry(workbook, QStringLiteral("xl/styles.xml"));
+    for (int c = 0; c < 3; ++c) {
+        const Cell& cell = cells.value(QString(QChar('A' + c)) + "1");
+        EXPECT_EQ(cell.Text, header[c]);
+        EXPECT_TRUE(IsBold(styles, cell.Style)) << c;
+    }
+    EXPECT_TRUE(sheet.contains("state=\"frozen\"") && sheet.contains("ySplit=\"1\""));
+
+    for (int i = 0; i < rows.Count(); ++i) {
+        const int row = order[size_t(i)];
+        const QString line = QString::number(i + 2);
+        for (int c = 0; c < 3; ++c) {
+            const std::string_view text = rows.Text(row, page.ExportColumns[size_t(c)]);
+            const QString expected = Cp1251ToQString(QByteArray(text.data(), qsizetype(text.size())));
+            const QString reference = QString(QChar('A' + c)) + line;
+            if (expected.isEmpty()) {
+                EXPECT_FALSE(cells.contains(reference)) << reference.toStdString();
+                continue;
+            }
+            const Cell cell = cells.value(reference);
+            EXPECT_EQ(cell.Type, "inlineStr") << reference.toStdString();
+            EXPECT_EQ(cell.Text.toUtf8().toStdString(), expected.toUtf8().toStdString()) << reference.toStdString();
+        }
+    }
+    EXPECT_FALSE(cells.contains(QStringLiteral("A") + QString::number(rows.Count() + 2)));
+}
+
+TEST(XlsxWriter, AFolderThatCannotBeWrittenGivesAFailureAndNoFile)
+{
+    TempFolder folder;
+    const TCatalogueRows rows;
+    const QString missing = folder.File("нет/films.xlsx");
+    const TWriteResult written = WriteXlsxList(missing, TExportPage{{W("Год")}, {ColYear}, false}, rows, {});
+    EXPECT_FALSE(written);
+    EXPECT_EQ(written.Path(), missing);
+    EXPECT_FALSE(test::Exists(missing));
+}
+
+} // namespace
+} // namespace kadrix
