@@ -168,18 +168,18 @@ void TForm4::Button3Click()
     // The second and third file types of the save dialog write the same columns and rows as CSV
     // or as a workbook; the extension typed overrides the type chosen.
     const TExportTarget target = ExportTarget(SaveDialog1.FileName, TypeOfFilter(SaveDialog1.FilterIndex));
-    TWriteResult result;
-    switch (target.Type) {
-    case ExportFileType::Csv:
-        result = WriteCsvList(target.FileName, page, shown.Rows, shown.Order);
-        break;
-    case ExportFileType::Xlsx:
-        result = WriteXlsxList(target.FileName, page, shown.Rows, shown.Order);
-        break;
-    case ExportFileType::Page:
-        result = WriteHtmlList(target.FileName, page, shown.Rows, shown.Order);
-        break;
-    }
+    const auto write = [&]() {
+        switch (target.Type) {
+        case ExportFileType::Csv:
+            return WriteCsvList(target.FileName, page, shown.Rows, shown.Order);
+        case ExportFileType::Xlsx:
+            return WriteXlsxList(target.FileName, page, shown.Rows, shown.Order);
+        case ExportFileType::Page:
+            break;
+        }
+        return WriteHtmlList(target.FileName, page, shown.Rows, shown.Order);
+    };
+    const TWriteResult result = write();
     if (!result)
         ShowFailure(m_ui, this, FileNotWritten(result.Path()), result.Reason());
 }
