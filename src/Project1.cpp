@@ -17,6 +17,11 @@ namespace {
 
 // The exit code for a command line the program does not understand, as command-line tools give.
 constexpr int kWrongCommandLine = 2;
+// The exit code when an installed program finds no home folder for its files.
+constexpr int kNoHomeExitCode = 1;
+const QString kNoHomeFolder = QStringLiteral(
+    "Не удалось найти домашнюю папку пользователя: переменная HOME не задана, а в базе пользователей "
+    "её нет. Kadrix хранит в ней свои настройки и базу.");
 
 QString UsageText()
 {
@@ -157,6 +162,7 @@ int main(int argc, char** argv)
     const CommandLineDecision commandLine = DecideCommandLine(argc, argv);
     if (!commandLine.Run)
         return commandLine.ExitCode;
+    const bool hasHome = kadrix::UseHomeFolder();
 
     // X11 window managers match the desktop entry's StartupWMClass with the windows' instance
     // name, which Qt takes from RESOURCE_NAME when its first window is made; it is removed again
@@ -182,6 +188,13 @@ int main(int argc, char** argv)
     state.ProgramFolder = folders.Settings;
     state.DataFolder = folders.Data;
     TerminalEchoedUi ui(kadrix::MakeQtUiServices());
+    // An installed program keeps its settings and catalogue in the user's home folder; without
+    // one it would use the file system's root, so it says so and stops.
+    if (folders.Installed && !hasHome) {
+        ui.Echo = true;
+        ui.ShowMessage(nullptr, QStringLiteral("Kadrix"), kNoHomeFolder);
+        return kNoHomeExitCode;
+    }
     const std::unique_ptr<kadrix::ProgramWindows> windows = kadrix::CreateProgramWindows(state, ui);
 
     windows->Form1->show();

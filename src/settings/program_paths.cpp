@@ -6,6 +6,11 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
+#ifndef _WIN32
+#include <pwd.h>
+#include <unistd.h>
+#endif
+
 namespace kadrix {
 
 namespace {
@@ -35,10 +40,12 @@ bool CanCreateFileIn(const QString& folder)
     return probe.open();
 }
 
+// A user's folder, made when missing; without a closing separator, so the paths built from it
+// (IniPathFor, DefaultCataloguePath) hold a single one.
 QString UserFolder(const QString& folder)
 {
     QDir().mkpath(folder);
-    return WithSeparator(folder);
+    return QDir::toNativeSeparators(QDir::cleanPath(folder));
 }
 
 } // namespace
@@ -69,6 +76,23 @@ ProgramFolders ChooseProgramFolders(const QString& programFolder, const QString&
         return {folder, folder, false};
     }
     return {UserFolder(userSettingsFolder), UserFolder(userDataFolder), true};
+}
+
+bool UseHomeFolder()
+{
+    if (!qEnvironmentVariableIsEmpty("HOME"))
+        return true;
+#ifndef _WIN32
+    // The user database names the home folder of a session that did not set HOME (a service, a
+    // cron job, "env -i"); Qt would take the file system's root instead.
+    if (const passwd* user = getpwuid(getuid()); user && user->pw_dir && user->pw_dir[0] != '\0') {
+        qputenv("HOME", QByteArray(user->pw_dir));
+        return true;
+    }
+    return false;
+#else
+    return true;   // Windows finds the user's folders without HOME
+#endif
 }
 
 ProgramFolders StartUpFolders(const QString& installFolder)

@@ -13,8 +13,9 @@ QString IniPathFor(const QString& programFolder);
 // Folder + separator + "Kadrix.dat", built the same way.
 QString DefaultCataloguePath(const QString& programFolder);
 
-// The folders of the settings file and of the default catalogue, each ending in the native
-// separator.
+// The folders of the settings file and of the default catalogue. A portable program's end in the
+// native separator (so its paths hold the doubled separator it has always shown); an installed
+// program's, in the user's folders, end without one.
 struct ProgramFolders {
     QString Settings;
     QString Data;
@@ -27,6 +28,10 @@ struct ProgramFolders {
 // created when missing. Folders are compared as the file system resolves them.
 ProgramFolders ChooseProgramFolders(const QString& programFolder, const QString& installFolder,
                                     const QString& userSettingsFolder, const QString& userDataFolder);
+
+// Makes sure HOME names the user's home folder, taking it from the user database when HOME is
+// unset or empty; false when there is none to take (an installed program then has no folders).
+bool UseHomeFolder();
 
 // The choice for the running program: its own folder against `installFolder`, with the
 // application's configuration and data locations as the user's folders.

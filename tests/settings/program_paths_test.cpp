@@ -8,7 +8,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <pwd.h>
+#include <unistd.h>
+#endif
 
 #include <cctype>
 #include <ostream>
@@ -82,8 +88,11 @@ TEST_P(ProgramFolderChoice, PortableBesideTheProgramInstalledInTheUsersFolders)
     const QString sep = QDir::separator();
     EXPECT_EQ(chosen.Installed, c.Installed) << c.Kind;
     if (c.Installed) {
-        EXPECT_EQ(chosen.Settings, QDir::toNativeSeparators(settings) + sep) << c.Kind;
-        EXPECT_EQ(chosen.Data, QDir::toNativeSeparators(data) + sep) << c.Kind;
+        // The user's folders end without a separator: the paths built from them hold one.
+        EXPECT_EQ(chosen.Settings, QDir::toNativeSeparators(settings)) << c.Kind;
+        EXPECT_EQ(chosen.Data, QDir::toNativeSeparators(data)) << c.Kind;
+        EXPECT_EQ(IniPathFor(chosen.Settings), QDir::toNativeSeparators(settings + "/kadrix.ini")) << c.Kind;
+        EXPECT_EQ(DefaultCataloguePath(chosen.Data), QDir::toNativeSeparators(data + "/Kadrix.dat")) << c.Kind;
         EXPECT_TRUE(QFileInfo(settings).isDir()) << c.Kind << ": the settings folder is created";
         EXPECT_TRUE(QFileInfo(data).isDir()) << c.Kind << ": the data folder is created";
     } else {
@@ -110,6 +119,29 @@ INSTANTIATE_TEST_SUITE_P(
         }
         return name;
     });
+
+TEST(ProgramPaths, AnUnsetOrEmptyHomeIsTakenFromTheUserDatabase)
+{
+    const QByteArray saved = qgetenv("HOME");
+    const passwd* user = getpwuid(getuid());
+    if (!user || !user->pw_dir || user->pw_dir[0] == '\0')
+        GTEST_SKIP() << "this user has no home folder in the user database";
+    for (const bool unset : {true, false}) {
+        if (unset)
+            qunsetenv("HOME");
+        else
+            qputenv("HOME", "");
+        EXPECT_TRUE(UseHomeFolder()) << unset;
+        EXPECT_EQ(qgetenv("HOME"), QByteArray(user->pw_dir)) << unset;
+        EXPECT_TRUE(QStandardPaths::writableLocation(QStandardPaths::HomeLocation) != QStringLiteral("/")
+                    || QByteArray(user->pw_dir) == "/")
+            << unset;
+    }
+    qputenv("HOME", "/somewhere/else");
+    EXPECT_TRUE(UseHomeFolder());
+    EXPECT_EQ(qgetenv("HOME"), "/somewhere/else") << "a HOME that is set is kept";
+    qputenv("HOME", saved);
+}
 #endif
 
 } // namespace
