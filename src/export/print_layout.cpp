@@ -45,27 +45,18 @@ QFont PrintFont(double points, bool bold)
     QFont font(PrintFontFamily());
     font.setPointSizeF(points);
     font.setBold(bold);
-    // Unhinted, the widths measured are those of the glyphs painted at any resolution.
+    // Unhinted, unkerned and unshaped (no ligatures, which these scripts do not need), each
+    // character is as wide as on its own wherever it stands, at any resolution: a text is measured
+    // by adding up its characters, and laying it out is quicker.
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setKerning(false);
+    font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
 
 double Millimetres(const QPaintDevice& device, double millimetres)
 {
     return millimetres * device.logicalDpiX() / 25.4;
-}
-
-// A field's text as printed: control characters (a tab, a line break) become spaces, so that a
-// cell's lines are only those it wraps to.
-QString PrintedText(std::string_view bytes)
-{
-    QString text = Cp1251ToQString(bytes);
-    for (QChar& c : text) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            c = QLatin1Char(' ');
-    }
-    return text;
 }
 
 // True when a text this wide fits on one line of a cell this wide. A column made exactly as wide
@@ -75,22 +66,14 @@ bool FitsOneLine(double textWidth, double cellWidth)
     return textWidth <= cellWidth * (1 + 1e-9);
 }
 
-QString Caption(const TExportPage& page, size_t index, int column)
+std::string_view View(const QByteArray& bytes)
 {
-    if (index < size_t(page.HeaderCaptions.size()))
-        return PrintedText(std::string_view(page.HeaderCaptions[qsizetype(index)].constData(),
-                                            size_t(page.HeaderCaptions[qsizetype(index)].size())));
-    const QByteArray& caption = ColumnCaption(column);
-    return PrintedText(std::string_view(caption.constData(), size_t(caption.size())));
+    return std::string_view(bytes.constData(), size_t(bytes.size()));
 }
 
-// The widest word of a text: a caption wraps between its words, not inside one.
-double WidestWord(const QFontMetricsF& metrics, const QString& text)
+QByteArray Caption(const TExportPage& page, size_t index, int column)
 {
-    double widest = 0;
-    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        widest = std::max(widest, metrics.horizontalAdvance(word));
-    return widest;
+    return index < size_t(page.HeaderCaptions.size()) ? page.HeaderCaptions[qsizetype(index)] : ColumnCaption(column);
 }
 
 } // namespace
@@ -118,15 +101,33 @@ QString PdfFileName(const QString& chosenName)
     return chosenName + QStringLiteral(".pdf");
 }
 
+QString PrintedText(std::string_view bytes)
+{
+    QString text = Cp1251ToQString(bytes);
+    for (QChar& c : text) {
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0))
+            c = QLatin1Char(' ');
+    }
+    return text;
+}
+
 TPrintLayout::TPrintLayout(const QPaintDevice& device, const TExportPage& page, TShownRows shown)
     : m_device(device)
     , m_textFont(PrintFont(kTextPoints, false))
     , m_boldFont(PrintFont(kTextPoints, true))
     , m_headingFont(PrintFont(kHeadingPoints, false))
+    , m_textMetrics(m_textFont, &device)
+    , m_boldMetrics(m_boldFont, &device)
 {
-    const QFontMetricsF text(m_textFont, &device);
-    const QFontMetricsF bold(m_boldFont, &device);
+    const QFontMetricsF& text = m_textMetrics;
+    const QFontMetricsF& bold = m_boldMetrics;
     const QFontMetricsF heading(m_headingFont, &device);
+    for (int byte = 0; byte < 256; ++byte) {
+        const char c = char(byte);
+        const QString printed = PrintedText(std::string_view(&c, 1));
+        m_textAdvance[size_t(byte)] = text.horizontalAdvance(printed);
+        m_boldAdvance[size_t(byte)] = bold.horizontalAdvance(printed);
+    }
     m_lineSpacing = std::max(text.lineSpacing(), bold.lineSpacing());
     m_ascent = std::max(text.ascent(), bold.ascent());
     m_padX = Millimetres(device, kCellPadXMillimetres);
@@ -146,7 +147,7 @@ TPrintLayout::TPrintLayout(const QPaintDevice& device, const TExportPage& page, 
 
     std::vector<double> wanted;
     std::vector<double> least;
-    std::vector<QString> captions;
+    std::vector<QByteArray> captions;
     const double leastText = text.horizontalAdvance(QStringLiteral("0000"));
     for (size_t i = 0; i < page.ExportColumns.size(); ++i) {
         const int column = page.ExportColumns[i];
@@ -160,7 +161,7 @@ TPrintLayout::TPrintLayout(const QPaintDevice& device, const TExportPage& page, 
         std::vector<double> widths;
         widths.reserve(sample.size());
         for (const int row : sample)
-            widths.push_back(text.horizontalAdvance(PrintedText(shown.Rows.Text(row, column))));
+            widths.push_back(TextWidth(shown.Rows.Text(row, column)));
         double textWidth = 0;
         if (!widths.empty()) {
             const auto at = widths.begin() + std::ptrdiff_t(double(widths.size() - 1) * kWidthQuantile);
@@ -168,13 +169,17 @@ TPrintLayout::TPrintLayout(const QPaintDevice& device, const TExportPage& page, 
             textWidth = *at;
         }
         least.push_back(leastText + 2 * m_padX);
-        wanted.push_back(std::max({leastText, textWidth, WidestWord(bold, captions.back())}) + 2 * m_padX);
+        // A caption wraps between its words, not inside one.
+        double widestWord = 0;
+        for (const QByteArray& word : captions.back().split(' '))
+            widestWord = std::max(widestWord, TextWidth(View(word), true));
+        wanted.push_back(std::max({leastText, textWidth, widestWord}) + 2 * m_padX);
     }
     FitColumns(wanted, least);
 
     int headerLines = 1;
     for (size_t i = 0; i < m_columns.size(); ++i) {
-        m_headerCells.push_back(Cell(int(i), captions[i], true));
+        m_headerCells.push_back(Cell(int(i), View(captions[i]), true));
         headerLines = std::max(headerLines, int(m_headerCells.back().Lines.size()));
     }
     m_headerHeight = RowHeight(headerLines);
@@ -251,23 +256,30 @@ double TPrintLayout::RowHeight(int lines) const
     return lines * m_lineSpacing + 2 * m_padY;
 }
 
-int TPrintLayout::CellLineCount(int index, const QString& text) const
+double TPrintLayout::TextWidth(std::string_view bytes, bool bold) const
 {
-    if (text.isEmpty())
-        return 1;
-    const QFontMetricsF metrics(m_textFont, &m_device);
-    if (FitsOneLine(metrics.horizontalAdvance(text), m_columns[size_t(index)].TextWidth))
-        return 1;
-    return int(Cell(index, text).Lines.size());
+    const std::array<double, 256>& advance = bold ? m_boldAdvance : m_textAdvance;
+    double width = 0;
+    for (const char c : bytes)
+        width += advance[static_cast<unsigned char>(c)];
+    return width;
 }
 
-TPrintCell TPrintLayout::Cell(int index, const QString& text, bool bold) const
+int TPrintLayout::CellLineCount(int index, std::string_view bytes) const
+{
+    if (FitsOneLine(TextWidth(bytes), m_columns[size_t(index)].TextWidth))
+        return 1;
+    return int(Cell(index, bytes).Lines.size());
+}
+
+TPrintCell TPrintLayout::Cell(int index, std::string_view bytes, bool bold) const
 {
     const QFont& font = bold ? m_boldFont : m_textFont;
-    const QFontMetricsF metrics(font, &m_device);
+    const QFontMetricsF& metrics = bold ? m_boldMetrics : m_textMetrics;
     const double width = m_columns[size_t(index)].TextWidth;
     TPrintCell cell;
-    if (text.isEmpty() || FitsOneLine(metrics.horizontalAdvance(text), width)) {
+    const QString text = PrintedText(bytes);
+    if (FitsOneLine(TextWidth(bytes, bold), width)) {
         cell.Lines.push_back(text);
         return cell;
     }
@@ -342,9 +354,9 @@ private:
         return !m_progress || m_progress(done, m_total);
     }
 
-    QString CellText(int row, const TPrintColumn& column) const
+    std::string_view CellText(int row, const TPrintColumn& column) const
     {
-        return PrintedText(m_shown.Rows.Text(row, column.Column));
+        return m_shown.Rows.Text(row, column.Column);
     }
 
     int RowLines(int row) const

@@ -10,11 +10,14 @@
 
 #include <QDate>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPageLayout>
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 class QPagedPaintDevice;
@@ -35,6 +38,10 @@ struct TPrintHeading {
     QString CatalogueName;
     QDate Date;
 };
+
+// A field's text as printed: Windows-1251 decoded, control characters (a tab, a line break) as
+// spaces, so that a cell's lines are only those it wraps to.
+QString PrintedText(std::string_view bytes);
 
 // A4 landscape with 10 mm margins, the page a printout starts from.
 QPageLayout DefaultPrintPageLayout();
@@ -72,12 +79,16 @@ public:
     TPrintLayout(const QPaintDevice& device, const TExportPage& page, TShownRows shown);
 
     const std::vector<TPrintColumn>& Columns() const { return m_columns; }
-    // The lines a text shows in a cell of column `index` (an index into Columns()): wrapped at
-    // word boundaries, or anywhere in a word too long for the cell, at most kMaxCellLines, the
-    // last ended with "…" when the text goes on. Control characters print as spaces.
-    TPrintCell Cell(int index, const QString& text, bool bold = false) const;
+    // The lines a text (Windows-1251) shows in a cell of column `index` (an index into
+    // Columns()): wrapped at word boundaries, or anywhere in a word too long for the cell, at most
+    // kMaxCellLines, the last ended with "…" when the text goes on. Control characters print as
+    // spaces.
+    TPrintCell Cell(int index, std::string_view text, bool bold = false) const;
     // How many lines Cell would give, without making them where one line holds the text.
-    int CellLineCount(int index, const QString& text) const;
+    int CellLineCount(int index, std::string_view text) const;
+    // The width of a text on one line: the sum of its characters' widths, which is what the
+    // painter gives them, the fonts being neither kerned nor shaped.
+    double TextWidth(std::string_view text, bool bold = false) const;
 
     // The height of a row whose tallest cell has `lines` lines.
     double RowHeight(int lines) const;
@@ -104,6 +115,10 @@ private:
     QFont m_textFont;
     QFont m_boldFont;
     QFont m_headingFont;
+    QFontMetricsF m_textMetrics;   // the fonts' measures on the device, made once
+    QFontMetricsF m_boldMetrics;
+    std::array<double, 256> m_textAdvance{};   // the width of each Windows-1251 character
+    std::array<double, 256> m_boldAdvance{};
     double m_lineSpacing = 0;
     double m_ascent = 0;
     double m_padX = 0;

@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace kadrix {
@@ -182,27 +184,29 @@ TEST(TPrintLayout, ALongTextWrapsWithinItsCellInAtMostThreeLinesTheLastCutWhenIt
 
     struct Case {
         const char* name;
-        QString text;
+        QByteArray text;
     };
     const std::vector<Case> cases = {
-        {"no spaces", QString(60, QChar(0x0416))},   // Ж
-        {"words", QString::fromUtf8("слово ").repeated(10).trimmed()},
-        {"many words", QString::fromUtf8("один два три четыре пять ").repeated(8).trimmed()},
-        {"short", QString::fromUtf8("Ёж")},
+        {"no spaces", QByteArray(60, char(0xC6))},   // Ж
+        {"words", W("слово ").repeated(10).trimmed()},
+        {"many words", W("один два три четыре пять ").repeated(8).trimmed()},
+        {"short", W("Ёж")},
+        {"a tab and a line break", W("Ёж\tи\r\nёлка")},
     };
     for (const Case& c : cases) {
-        const TPrintCell cell = layout.Cell(ColTitle, c.text);
+        const std::string_view text(c.text.constData(), size_t(c.text.size()));
+        const TPrintCell cell = layout.Cell(ColTitle, text);
         ASSERT_GE(cell.Lines.size(), 1) << c.name;
         EXPECT_LE(cell.Lines.size(), kMaxCellLines) << c.name;
-        EXPECT_EQ(layout.CellLineCount(ColTitle, c.text), cell.Lines.size()) << c.name;
+        EXPECT_EQ(layout.CellLineCount(ColTitle, text), cell.Lines.size()) << c.name;
         for (const QString& line : cell.Lines)
             EXPECT_LE(metrics.horizontalAdvance(line), width + 0.01) << c.name << ": " << line.toStdString();
         QString shown = cell.Lines.join(QString());
         const bool cut = shown.endsWith(QChar(0x2026));
         if (cut)
             shown.chop(1);
-        QString whole = c.text;
-        whole.remove(QLatin1Char(' '));
+        QString whole = Cp1251ToQString(c.text);
+        whole.remove(QRegularExpression(QStringLiteral("\\s")));
         shown.remove(QLatin1Char(' '));
         EXPECT_TRUE(cut ? whole.startsWith(shown) : whole == shown) << c.name << ": " << shown.toStdString();
         EXPECT_EQ(cell.Lines.size() > 1 || cut, cell.Clip) << c.name;
@@ -210,8 +214,28 @@ TEST(TPrintLayout, ALongTextWrapsWithinItsCellInAtMostThreeLinesTheLastCutWhenIt
             EXPECT_FALSE(cut) << c.name << ": cut although lines were left";
         }
     }
-    EXPECT_EQ(layout.Cell(ColTitle, QString(60, QChar(0x0416))).Lines.size(), kMaxCellLines)
+    EXPECT_EQ(layout.Cell(ColTitle, std::string(60, char(0xC6))).Lines.size(), kMaxCellLines)
         << "a title column of 17 is too narrow for 60 letters in three lines";
+}
+
+TEST(TPrintLayout, MeasuresEveryPairOfCharactersAsThePainterLaysThemOut)
+{
+    PdfDevice device;
+    const TCatalogueRows rows;
+    const std::vector<int> order;
+    const TPrintLayout layout(device.Writer, Page({ColTitle}), TShownRows{rows, order});
+    for (const bool bold : {false, true}) {
+        const QFontMetricsF metrics(bold ? layout.BoldFont() : layout.TextFont(), &device.Writer);
+        for (int first = 0x20; first < 0x100; ++first) {
+            for (int second = 0x20; second < 0x100; ++second) {
+                const char pair[] = {char(first), char(second)};
+                const std::string_view text(pair, 2);
+                const double shaped = metrics.horizontalAdvance(PrintedText(text));
+                ASSERT_NEAR(layout.TextWidth(text, bold), shaped, shaped * 1e-9)
+                    << std::hex << first << " " << second << (bold ? " bold" : "");
+            }
+        }
+    }
 }
 
 // Films "Фильм 001" to "Фильм N" with the years 1901 on, shown in reverse order without every
