@@ -283,8 +283,6 @@ TPrintCell TPrintLayout::Cell(int index, std::string_view bytes, bool bold) cons
         cell.Lines.push_back(text);
         return cell;
     }
-    cell.Clip = true;
-
     QTextLayout layout(text, font, &m_device);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -304,6 +302,12 @@ TPrintCell TPrintLayout::Cell(int index, std::string_view bytes, bool bold) cons
         lines.push_back(text.mid(line.textStart(), line.textLength()).trimmed());
     }
     layout.endLayout();
+    // Lines wrap and cut to the cell's width; one wider still (a letter wider than a column
+    // squeezed below its least width) is clipped. Clipping only where needed keeps the PDF lean.
+    for (const QString& line : lines) {
+        const QByteArray bytes = QStringToCp1251(line);
+        cell.Clip = cell.Clip || !FitsOneLine(TextWidth(View(bytes), bold), width);
+    }
     return cell;
 }
 

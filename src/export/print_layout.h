@@ -64,8 +64,8 @@ struct TPrintColumn {
     double TextWidth = 0;  // the room its text has: no line painted in it is wider
 };
 
-// The lines of one cell as painted, and whether painting them needs the cell's clip: a text that
-// fits on one line as measured cannot leave its cell, a wrapped or cut one is clipped to be sure.
+// The lines of one cell as painted, and whether painting them needs the cell's clip: lines that
+// fit its width as measured cannot leave it, and only a cell with a wider line is clipped.
 struct TPrintCell {
     QStringList Lines;
     bool Clip = false;

@@ -209,13 +209,34 @@ TEST(TPrintLayout, ALongTextWrapsWithinItsCellInAtMostThreeLinesTheLastCutWhenIt
         whole.remove(QRegularExpression(QStringLiteral("\\s")));
         shown.remove(QLatin1Char(' '));
         EXPECT_TRUE(cut ? whole.startsWith(shown) : whole == shown) << c.name << ": " << shown.toStdString();
-        EXPECT_EQ(cell.Lines.size() > 1 || cut, cell.Clip) << c.name;
+        EXPECT_FALSE(cell.Clip) << c.name << ": its lines fit, no clip needed";
         if (cell.Lines.size() < kMaxCellLines) {
             EXPECT_FALSE(cut) << c.name << ": cut although lines were left";
         }
     }
     EXPECT_EQ(layout.Cell(ColTitle, std::string(60, char(0xC6))).Lines.size(), kMaxCellLines)
         << "a title column of 17 is too narrow for 60 letters in three lines";
+}
+
+TEST(TPrintLayout, OnAPageTooSmallForTheLeastWidthsColumnsShrinkAlikeAndCellsWiderThanALetterAreClipped)
+{
+    PdfDevice device;
+    device.Writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A7), QPageLayout::Portrait,
+                                            QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
+    const TCatalogueRows rows = Rows({Film("Фильм")});
+    const std::vector<int> order = {0};
+    const TPrintLayout layout(device.Writer, Page(AllColumns()), TShownRows{rows, order});
+
+    double right = 0;
+    for (const TPrintColumn& column : layout.Columns()) {
+        EXPECT_NEAR(column.Width, layout.Columns().front().Width, 1e-6);
+        right = column.Left + column.Width;
+    }
+    EXPECT_NEAR(right, device.Writer.width(), 1);
+    const QByteArray letters = W("ЩЩЩЩ");
+    const TPrintCell cell = layout.Cell(ColGenre, std::string_view(letters.constData(), size_t(letters.size())));
+    EXPECT_TRUE(cell.Clip);
+    EXPECT_LE(cell.Lines.size(), kMaxCellLines);
 }
 
 TEST(TPrintLayout, MeasuresEveryPairOfCharactersAsThePainterLaysThemOut)
