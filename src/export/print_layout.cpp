@@ -7,6 +7,7 @@
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -122,11 +123,20 @@ TPrintLayout::TPrintLayout(const QPaintDevice& device, const TExportPage& page, 
     const QFontMetricsF& text = m_textMetrics;
     const QFontMetricsF& bold = m_boldMetrics;
     const QFontMetricsF heading(m_headingFont, &device);
+    const double pixels = kTextPoints * device.logicalDpiY() / 72.0;
+    m_textRaw = QRawFont::fromFont(m_textFont, QFontDatabase::Cyrillic);
+    m_textRaw.setPixelSize(pixels);
+    m_boldRaw = QRawFont::fromFont(m_boldFont, QFontDatabase::Cyrillic);
+    m_boldRaw.setPixelSize(pixels);
     for (int byte = 0; byte < 256; ++byte) {
         const char c = char(byte);
         const QString printed = PrintedText(std::string_view(&c, 1));
         m_textAdvance[size_t(byte)] = text.horizontalAdvance(printed);
         m_boldAdvance[size_t(byte)] = bold.horizontalAdvance(printed);
+        const QList<quint32> textGlyph = m_textRaw.glyphIndexesForString(printed);
+        const QList<quint32> boldGlyph = m_boldRaw.glyphIndexesForString(printed);
+        m_textGlyph[size_t(byte)] = textGlyph.size() == 1 ? textGlyph.front() : 0;
+        m_boldGlyph[size_t(byte)] = boldGlyph.size() == 1 ? boldGlyph.front() : 0;
     }
     m_lineSpacing = std::max(text.lineSpacing(), bold.lineSpacing());
     m_ascent = std::max(text.ascent(), bold.ascent());
@@ -263,6 +273,34 @@ double TPrintLayout::TextWidth(std::string_view bytes, bool bold) const
     for (const char c : bytes)
         width += advance[static_cast<unsigned char>(c)];
     return width;
+}
+
+void TPrintLayout::PaintLine(QPainter& painter, const QPointF& origin, const QString& line, bool bold) const
+{
+    const QByteArray bytes = QStringToCp1251(line);
+    const std::array<double, 256>& advance = bold ? m_boldAdvance : m_textAdvance;
+    const std::array<quint32, 256>& glyph = bold ? m_boldGlyph : m_textGlyph;
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    glyphs.reserve(bytes.size());
+    positions.reserve(bytes.size());
+    double x = 0;
+    for (const char c : bytes) {
+        const quint32 index = glyph[static_cast<unsigned char>(c)];
+        if (index == 0 || !m_textRaw.isValid()) {
+            // A character these fonts lack: the painter finds a font that has it.
+            painter.drawText(origin, line);
+            return;
+        }
+        glyphs.push_back(index);
+        positions.push_back(QPointF(x, 0));
+        x += advance[static_cast<unsigned char>(c)];
+    }
+    QGlyphRun run;
+    run.setRawFont(bold ? m_boldRaw : m_textRaw);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    painter.drawGlyphRun(origin, run);
 }
 
 int TPrintLayout::CellLineCount(int index, std::string_view bytes) const
@@ -413,7 +451,7 @@ private:
     }
 
     void PaintLines(QPainter& painter, const TPrintColumn& column, double top, double height,
-                    const TPrintCell& cell) const
+                    const TPrintCell& cell, bool bold = false) const
     {
         if (cell.Clip) {
             painter.save();
@@ -421,8 +459,9 @@ private:
         }
         for (qsizetype line = 0; line < cell.Lines.size(); ++line) {
             if (!cell.Lines[line].isEmpty())
-                painter.drawText(QPointF(column.TextLeft, top + m_layout.FirstBaseline() + double(line) * m_layout.LineSpacing()),
-                                 cell.Lines[line]);
+                m_layout.PaintLine(painter,
+                                   QPointF(column.TextLeft, top + m_layout.FirstBaseline() + double(line) * m_layout.LineSpacing()),
+                                   cell.Lines[line], bold);
         }
         if (cell.Clip)
             painter.restore();
@@ -465,7 +504,7 @@ private:
         painter.setPen(Qt::black);
         painter.setFont(m_layout.BoldFont());
         for (size_t c = 0; c < columns.size(); ++c)
-            PaintLines(painter, columns[c], tableTop, m_layout.HeaderHeight(), m_layout.HeaderCells()[c]);
+            PaintLines(painter, columns[c], tableTop, m_layout.HeaderHeight(), m_layout.HeaderCells()[c], true);
         painter.setFont(m_layout.TextFont());
         double top = rowsTop;
         for (size_t r = 0; r < m_heights.size(); ++r) {

@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QRawFont>
 #include <QPageLayout>
 #include <QString>
 #include <QStringList>
@@ -23,6 +24,7 @@
 class QPagedPaintDevice;
 class QPaintDevice;
 class QPainter;
+class QPointF;
 
 namespace kadrix {
 
@@ -89,6 +91,9 @@ public:
     // The width of a text on one line: the sum of its characters' widths, which is what the
     // painter gives them, the fonts being neither kerned nor shaped.
     double TextWidth(std::string_view text, bool bold = false) const;
+    // Paints one line of a cell with its left baseline end at `origin`: glyph by glyph at the
+    // measured widths, which spares the painter laying the text out again.
+    void PaintLine(QPainter& painter, const QPointF& origin, const QString& line, bool bold = false) const;
 
     // The height of a row whose tallest cell has `lines` lines.
     double RowHeight(int lines) const;
@@ -119,6 +124,10 @@ private:
     QFontMetricsF m_boldMetrics;
     std::array<double, 256> m_textAdvance{};   // the width of each Windows-1251 character
     std::array<double, 256> m_boldAdvance{};
+    QRawFont m_textRaw;                        // the fonts at the device's size, for glyph runs
+    QRawFont m_boldRaw;
+    std::array<quint32, 256> m_textGlyph{};    // the glyph of each character, 0 where none
+    std::array<quint32, 256> m_boldGlyph{};
     double m_lineSpacing = 0;
     double m_ascent = 0;
     double m_padX = 0;
