@@ -13,7 +13,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
-#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -113,8 +112,7 @@ QString PrintedText(std::string_view bytes)
 }
 
 TPrintLayout::TPrintLayout(const QPaintDevice& device, const TExportPage& page, TShownRows shown)
-    : m_device(device)
-    , m_textFont(PrintFont(kTextPoints, false))
+    : m_textFont(PrintFont(kTextPoints, false))
     , m_boldFont(PrintFont(kTextPoints, true))
     , m_headingFont(PrintFont(kHeadingPoints, false))
     , m_textMetrics(m_textFont, &device)
@@ -312,40 +310,75 @@ int TPrintLayout::CellLineCount(int index, std::string_view bytes) const
 
 TPrintCell TPrintLayout::Cell(int index, std::string_view bytes, bool bold) const
 {
-    const QFont& font = bold ? m_boldFont : m_textFont;
-    const QFontMetricsF& metrics = bold ? m_boldMetrics : m_textMetrics;
     const double width = m_columns[size_t(index)].TextWidth;
     TPrintCell cell;
-    const QString text = PrintedText(bytes);
     if (FitsOneLine(TextWidth(bytes, bold), width)) {
-        cell.Lines.push_back(text);
+        cell.Lines.push_back(PrintedText(bytes));
         return cell;
     }
-    QTextLayout layout(text, font, &m_device);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    QStringList& lines = cell.Lines;
-    layout.beginLayout();
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
+
+    // Wrapped here with the widths the layout measures by, so every line fits as measured: a
+    // line breaks after a space or a hyphen, or between two letters of a word too long for it.
+    // Laying the lines out with QTextLayout took a tenth of the time a whole catalogue prints in.
+    const std::array<double, 256>& advance = bold ? m_boldAdvance : m_textAdvance;
+    const auto at = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    const auto isSpace = [&](size_t i) { return at(i) <= 0x20 || at(i) == 0x7F || at(i) == 0x98; };
+    const auto addLine = [&](size_t begin, size_t end, bool cut) {
+        while (end > begin && isSpace(end - 1))
+            --end;
+        QString line = PrintedText(bytes.substr(begin, end - begin));
+        if (cut)
+            line += QChar(0x2026);
+        cell.Lines.push_back(line);
+    };
+    constexpr unsigned char kEllipsis = 0x85;   // "…" in Windows-1251
+    size_t pos = 0;
+    const size_t size = bytes.size();
+    while (cell.Lines.size() < kMaxCellLines) {
+        while (pos < size && isSpace(pos))
+            ++pos;
+        if (pos == size)
             break;
-        line.setLineWidth(width);
-        if (lines.size() == kMaxCellLines - 1) {
+        if (cell.Lines.size() == kMaxCellLines - 1) {
             // The last line a cell shows: the rest of the text, cut with "…" when it does not fit.
-            lines.push_back(metrics.elidedText(text.mid(line.textStart()).trimmed(), Qt::ElideRight, width));
+            if (FitsOneLine(TextWidth(bytes.substr(pos), bold), width)) {
+                addLine(pos, size, false);
+            } else {
+                size_t end = pos;
+                double used = advance[kEllipsis];
+                while (end < size && FitsOneLine(used + advance[at(end)], width))
+                    used += advance[at(end++)];
+                cell.Clip = cell.Clip || !FitsOneLine(advance[kEllipsis], width);
+                addLine(pos, end, true);
+            }
             break;
         }
-        lines.push_back(text.mid(line.textStart(), line.textLength()).trimmed());
+        size_t end = pos;
+        size_t lastBreak = 0;
+        double used = 0;
+        while (end < size && FitsOneLine(used + advance[at(end)], width)) {
+            used += advance[at(end)];
+            ++end;
+            if (isSpace(end - 1) || at(end - 1) == '-')
+                lastBreak = end;
+        }
+        if (end == size || isSpace(end)) {
+            addLine(pos, end, false);
+        } else if (lastBreak > pos) {
+            end = lastBreak;
+            addLine(pos, end, false);
+        } else {
+            if (end == pos) {
+                // Not even one letter fits: it goes on a line of its own, clipped.
+                ++end;
+                cell.Clip = true;
+            }
+            addLine(pos, end, false);
+        }
+        pos = end;
     }
-    layout.endLayout();
-    // Lines wrap and cut to the cell's width; one wider still (a letter wider than a column
-    // squeezed below its least width) is clipped. Clipping only where needed keeps the PDF lean.
-    for (const QString& line : lines) {
-        const QByteArray bytes = QStringToCp1251(line);
-        cell.Clip = cell.Clip || !FitsOneLine(TextWidth(View(bytes), bold), width);
-    }
+    if (cell.Lines.isEmpty())
+        cell.Lines.push_back(QString());
     return cell;
 }
 

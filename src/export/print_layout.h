@@ -116,7 +116,6 @@ public:
 private:
     void FitColumns(const std::vector<double>& wanted, const std::vector<double>& least);
 
-    const QPaintDevice& m_device;
     QFont m_textFont;
     QFont m_boldFont;
     QFont m_headingFont;
