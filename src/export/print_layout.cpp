@@ -284,16 +284,23 @@ void TPrintLayout::PaintLine(QPainter& painter, const QPointF& origin, const QSt
     positions.reserve(bytes.size());
     double x = 0;
     for (const char c : bytes) {
-        const quint32 index = glyph[static_cast<unsigned char>(c)];
+        const unsigned char byte = static_cast<unsigned char>(c);
+        const quint32 index = glyph[byte];
         if (index == 0 || !m_textRaw.isValid()) {
             // A character these fonts lack: the painter finds a font that has it.
             painter.drawText(origin, line);
             return;
         }
-        glyphs.push_back(index);
-        positions.push_back(QPointF(x, 0));
-        x += advance[static_cast<unsigned char>(c)];
+        // A space shows nothing: it only moves the next glyph on. The PDF engine writes every
+        // glyph it gets as an instruction of its own, spaces too.
+        if (byte != ' ') {
+            glyphs.push_back(index);
+            positions.push_back(QPointF(x, 0));
+        }
+        x += advance[byte];
     }
+    if (glyphs.isEmpty())
+        return;
     QGlyphRun run;
     run.setRawFont(bold ? m_boldRaw : m_textRaw);
     run.setGlyphIndexes(glyphs);
