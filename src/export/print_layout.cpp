@@ -115,11 +115,9 @@ TPrintLayout::TPrintLayout(const QPaintDevice& device, const TExportPage& page, 
     : m_textFont(PrintFont(kTextPoints, false))
     , m_boldFont(PrintFont(kTextPoints, true))
     , m_headingFont(PrintFont(kHeadingPoints, false))
-    , m_textMetrics(m_textFont, &device)
-    , m_boldMetrics(m_boldFont, &device)
 {
-    const QFontMetricsF& text = m_textMetrics;
-    const QFontMetricsF& bold = m_boldMetrics;
+    const QFontMetricsF text(m_textFont, &device);
+    const QFontMetricsF bold(m_boldFont, &device);
     const QFontMetricsF heading(m_headingFont, &device);
     const double pixels = kTextPoints * device.logicalDpiY() / 72.0;
     m_textRaw = QRawFont::fromFont(m_textFont, QFontDatabase::Cyrillic);

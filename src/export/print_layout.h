@@ -10,7 +10,6 @@
 
 #include <QDate>
 #include <QFont>
-#include <QFontMetricsF>
 #include <QRawFont>
 #include <QPageLayout>
 #include <QString>
@@ -75,16 +74,16 @@ struct TPrintCell {
 
 // The columns and measures of the table for one device and page: column widths from the captions
 // and a sample of the rows' texts, fitted to the paint area's width. Holds no row: the rows are
-// measured and painted a page at a time.
+// measured and painted a page at a time. Its measures are the device's at the time it is made.
 class TPrintLayout {
 public:
     TPrintLayout(const QPaintDevice& device, const TExportPage& page, TShownRows shown);
 
     const std::vector<TPrintColumn>& Columns() const { return m_columns; }
     // The lines a text (Windows-1251) shows in a cell of column `index` (an index into
-    // Columns()): wrapped at word boundaries, or anywhere in a word too long for the cell, at most
-    // kMaxCellLines, the last ended with "…" when the text goes on. Control characters print as
-    // spaces.
+    // Columns()): wrapped after a space or a hyphen, or between letters of a word too long for the
+    // cell, at most kMaxCellLines, the last ended with "…" when the text goes on. Control
+    // characters print as spaces.
     TPrintCell Cell(int index, std::string_view text, bool bold = false) const;
     // How many lines Cell would give, without making them where one line holds the text.
     int CellLineCount(int index, std::string_view text) const;
@@ -119,8 +118,6 @@ private:
     QFont m_textFont;
     QFont m_boldFont;
     QFont m_headingFont;
-    QFontMetricsF m_textMetrics;   // the fonts' measures on the device, made once
-    QFontMetricsF m_boldMetrics;
     std::array<double, 256> m_textAdvance{};   // the width of each Windows-1251 character
     std::array<double, 256> m_boldAdvance{};
     QRawFont m_textRaw;                        // the fonts at the device's size, for glyph runs
