@@ -62,6 +62,14 @@ int PageCount(const QString& pdf)
     return pages.hasMatch() ? pages.captured(1).toInt() : 0;
 }
 
+// The first page's width and height in points.
+QSizeF PageSize(const QString& pdf)
+{
+    const QRegularExpressionMatch size = QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+)"))
+                                             .match(Run(QStringLiteral("pdfinfo"), {pdf}));
+    return size.hasMatch() ? QSizeF(size.captured(1).toDouble(), size.captured(2).toDouble()) : QSizeF();
+}
+
 // One word of the PDF's text and its box, in points from the page's top left corner.
 struct Word {
     QString Text;
@@ -298,6 +306,9 @@ TEST(WritePdf, HoldsEveryFilmShownInOrderUnderTheHeaderAndHeadingOfEveryNumbered
     EXPECT_EQ(result.Path(), folder.File("list.pdf"));
     const int pages = PageCount(result.Path());
     ASSERT_GE(pages, 3);
+    const QSizeF a4Landscape = QPageSize(QPageSize::A4).size(QPageSize::Point).transposed();
+    EXPECT_NEAR(PageSize(result.Path()).width(), a4Landscape.width(), 1);
+    EXPECT_NEAR(PageSize(result.Path()).height(), a4Landscape.height(), 1);
     QString all;
     for (int number = 1; number <= pages; ++number) {
         const QString text = PageText(result.Path(), number);
