@@ -286,7 +286,8 @@ void BM_WriteCsv(benchmark::State& state)
 }
 
 // The catalogue printed to a PDF file: all seventeen columns of every film, A4 landscape. The peak
-// resident memory is measured from just before the first write, the window and its rows loaded.
+// resident memory is measured from just before the first write, the window and its rows loaded
+// (base_MB), and what the writing added to it (write_MB).
 void BM_WritePdf(benchmark::State& state)
 {
     CatalogueFixture* fixture = ReadyFixture(state);
@@ -294,10 +295,14 @@ void BM_WritePdf(benchmark::State& state)
         return;
     fixture->Form();
     ResetPeakResidentMemory();
+    const double base = double(PeakResidentMemory()) / 1e6;
     WriteAllColumns(state, "list.pdf", [](const auto&... list) {
         return WritePdf(list..., QStringLiteral("Kadrix"), QDate(2026, 12, 13));
     });
-    state.counters["peak_MB"] = double(PeakResidentMemory()) / 1e6;
+    const double peak = double(PeakResidentMemory()) / 1e6;
+    state.counters["peak_MB"] = peak;
+    state.counters["base_MB"] = base;
+    state.counters["write_MB"] = peak - base;
 }
 
 // Importing a list into an empty catalogue: the CSV of every film in all seventeen columns (as
