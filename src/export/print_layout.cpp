@@ -15,6 +15,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <string_view>
 
@@ -619,7 +620,17 @@ TWriteResult WritePdf(const QString& chosenName, const TExportPage& page, const 
         file.cancelWriting();
         return LoggedExport(TWriteResult::Failed(WriteFailure::NotWritten, name, printed.Reason()));
     }
-    if (file.error() != QFileDevice::NoError || !file.commit())
+    // The last buffered bytes go out here, where a full disk shows: commit would put a file cut
+    // short in place without a word, once its buffer failed to flush.
+    const bool flushed = file.flush();
+    const int flushError = errno;
+    if (!flushed || file.error() != QFileDevice::NoError) {
+        // A failed flush leaves no message of its own; the system's error says why.
+        const QString reason = flushed ? file.errorString() : qt_error_string(flushError);
+        file.cancelWriting();
+        return LoggedExport(TWriteResult::Failed(WriteFailure::NotWritten, name, reason));
+    }
+    if (!file.commit())
         return LoggedExport(TWriteResult::Failed(WriteFailure::NotWritten, name, file.errorString()));
     return TWriteResult::Written(name);
 }

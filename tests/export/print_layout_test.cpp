@@ -6,6 +6,10 @@
 #include "support/film_builders.h"
 #include "support/test_files.h"
 
+#ifndef _WIN32
+#include "support/file_size_limit.h"
+#endif
+
 #include <QBuffer>
 #include <QDir>
 #include <QFontDatabase>
@@ -449,18 +453,50 @@ TEST(WritePdf, ProgressEndsAtTheTotalWhenTheWriteCompletes)
     EXPECT_EQ(last, lastTotal);
 }
 
-TEST(WritePdf, APathThatCannotBeWrittenFailsNamingItsReason)
+TEST(WritePdf, AFileThatCannotBeWrittenWholeFailsAndLeavesAnEarlierOneAsItWas)
 {
     TempFolder folder;
-    const QString name = test::PathUnderAFile(folder);
+    const TCatalogueRows rows = Rows({Film("Фильм")});
+    const std::vector<int> order = {0};
+    const auto write = [&](const QString& name) {
+        return WritePdf(name, Page({ColTitle}), rows, order, kCatalogueName, kDate);
+    };
 
-    const TWriteResult result =
-        WritePdf(name, Page({ColTitle}), Rows({Film("Фильм")}), {0}, kCatalogueName, kDate);
-
+    // A name under a regular file: nothing can be created there.
+    const QString underAFile = test::PathUnderAFile(folder);
+    TWriteResult result = write(underAFile);
     EXPECT_EQ(result.Failure(), WriteFailure::NotWritten);
-    EXPECT_EQ(result.Path(), PdfFileName(name));
+    EXPECT_EQ(result.Path(), PdfFileName(underAFile));
     EXPECT_FALSE(result.Reason().isEmpty());
-    EXPECT_FALSE(test::Exists(PdfFileName(name)));
+    EXPECT_FALSE(test::Exists(result.Path()));
+
+    // A folder where the file should be.
+    const QString taken = folder.File("taken.pdf");
+    ASSERT_TRUE(QDir().mkpath(taken));
+    result = write(taken);
+    EXPECT_EQ(result.Failure(), WriteFailure::NotWritten);
+    EXPECT_EQ(result.Path(), taken);
+
+#ifndef _WIN32
+    // A full disk: the file opens but the PDF does not fit, whether the disk fills with the last
+    // bytes written or long before them; the earlier file stays.
+    const ManyFilms films(400);
+    for (const bool many : {false, true}) {
+        TempFolder disk;
+        const QString full = disk.File("full.pdf");
+        test::WriteBytes(full, "earlier");
+        {
+            const test::FileSizeLimit limit(4096);
+            result = many ? WritePdf(full, Page({ColTitle, ColYear}), films.Rows, films.Order, kCatalogueName, kDate)
+                          : write(full);
+        }
+        EXPECT_EQ(result.Failure(), WriteFailure::NotWritten) << many;
+        EXPECT_EQ(result.Path(), full) << many;
+        EXPECT_FALSE(result.Reason().isEmpty()) << many;
+        EXPECT_EQ(test::ReadBytes(full), QByteArray("earlier")) << many;
+        EXPECT_EQ(QDir(disk.Path()).entryList(QDir::Files).size(), 1) << many << ": a temporary file was left";
+    }
+#endif
 }
 
 } // namespace
