@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <string_view>
 
 namespace kadrix {
@@ -200,7 +199,7 @@ void TPrintLayout::FitColumns(const std::vector<double>& wanted, const std::vect
     for (const double width : wanted)
         total += width;
     if (total <= m_pageWidth) {
-        // Room to spare: every column grows by the same share, the table filling the page's width.
+        // Room to spare: every column grows in proportion, the table filling the page's width.
         for (size_t i = 0; i < count; ++i)
             widths[i] = wanted[i] * m_pageWidth / total;
     } else {
@@ -277,6 +276,7 @@ void TPrintLayout::PaintLine(QPainter& painter, const QPointF& origin, const QSt
     const QByteArray bytes = QStringToCp1251(line);
     const std::array<double, 256>& advance = bold ? m_boldAdvance : m_textAdvance;
     const std::array<quint32, 256>& glyph = bold ? m_boldGlyph : m_textGlyph;
+    const QRawFont& font = bold ? m_boldRaw : m_textRaw;
     QList<quint32> glyphs;
     QList<QPointF> positions;
     glyphs.reserve(bytes.size());
@@ -285,7 +285,7 @@ void TPrintLayout::PaintLine(QPainter& painter, const QPointF& origin, const QSt
     for (const char c : bytes) {
         const unsigned char byte = static_cast<unsigned char>(c);
         const quint32 index = glyph[byte];
-        if (index == 0 || !m_textRaw.isValid()) {
+        if (index == 0 || !font.isValid()) {
             // A character these fonts lack: the painter finds a font that has it.
             painter.drawText(origin, line);
             return;
@@ -301,7 +301,7 @@ void TPrintLayout::PaintLine(QPainter& painter, const QPointF& origin, const QSt
     if (glyphs.isEmpty())
         return;
     QGlyphRun run;
-    run.setRawFont(bold ? m_boldRaw : m_textRaw);
+    run.setRawFont(font);
     run.setGlyphIndexes(glyphs);
     run.setPositions(positions);
     painter.drawGlyphRun(origin, run);
