@@ -11,6 +11,7 @@
 
 #include "export/csv_writer.h"
 #include "export/html_writer.h"
+#include "export/print_layout.h"
 #include "import/list_import.h"
 #include "store/catalogue_backups.h"
 #include "store/catalogue_file.h"
@@ -21,6 +22,7 @@
 #include "windows/catalogue_table_model.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -285,6 +287,26 @@ void BM_WriteCsv(benchmark::State& state)
     WriteAllColumns(state, "list.csv", [](const auto&... list) { return WriteCsvList(list...); });
 }
 
+// The catalogue printed to a PDF file: all seventeen columns of every film, A4 landscape. The peak
+// resident memory is measured from just before the first write, the window and its rows loaded
+// (base_MB), and what the writing added to it (write_MB).
+void BM_WritePdf(benchmark::State& state)
+{
+    CatalogueFixture* fixture = ReadyFixture(state);
+    if (!fixture)
+        return;
+    fixture->Form();
+    ResetPeakResidentMemory();
+    const double base = double(PeakResidentMemory()) / 1e6;
+    WriteAllColumns(state, "list.pdf", [](const auto&... list) {
+        return WritePdf(list..., QStringLiteral("Kadrix"), QDate(2026, 12, 13));
+    });
+    const double peak = double(PeakResidentMemory()) / 1e6;
+    state.counters["peak_MB"] = peak;
+    state.counters["base_MB"] = base;
+    state.counters["write_MB"] = peak - base;
+}
+
 // Importing a list into an empty catalogue: the CSV of every film in all seventeen columns (as
 // Kadrix exports it, written untimed) read, decoded, split, mapped and planned, and its films
 // appended. The catalogue is emptied again between imports, untimed.
@@ -440,6 +462,9 @@ void RegisterBenchmarks(const std::vector<std::int64_t>& sizes, bool once)
             benchmark::RegisterBenchmark("BM_DeleteFilm", BM_DeleteFilm)->Arg(films),
             benchmark::RegisterBenchmark("BM_UpdateFilm", BM_UpdateFilm)->Arg(films),
         };
+        // A PDF of a million films takes minutes; the sizes up to 100,000 show how it grows.
+        if (films <= 100000)
+            registered.push_back(benchmark::RegisterBenchmark("BM_WritePdf", BM_WritePdf)->Arg(films));
         for (benchmark::internal::Benchmark* benchmark : registered) {
             benchmark->Unit(benchmark::kMillisecond);
             if (once)
