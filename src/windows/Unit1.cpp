@@ -134,6 +134,8 @@ void TForm1::CreateControls()
                    [this] { ShowFindWindow(); });
     ConnectHandler(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this), &QShortcut::activated, this, m_ui,
                    [this] { UndoLastChange(); });
+    ConnectHandler(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this), &QShortcut::activated, this, m_ui,
+                   [this] { PrintClick(); });
     ConnectHandler(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_I), this), &QShortcut::activated, this, m_ui,
                    [this] { ImportClick(); });
     ConnectTableMenu();

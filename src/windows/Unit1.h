@@ -1,5 +1,6 @@
 #pragma once
 // The main window: the catalogue table and every command.
+#include "export/print_layout.h"
 #include "store/film_record.h"
 #include "store/undo_history.h"
 #include "windows/catalogue_window.h"
@@ -92,6 +93,11 @@ public:
     void ImportClick();
     // The import window; null until it is first opened.
     TImportWindow* ImportWindow() const { return m_importWindow; }
+    // "Печать…" and Ctrl+P: the films shown, in the columns chosen for export, in a print preview
+    // that prints them.
+    void PrintClick();
+    // "Сохранить в PDF…": the same pages as a PDF file.
+    void SavePdfClick();
 
     QTreeView* ListView1 = nullptr;
     QPushButton* Button1 = nullptr;
@@ -107,6 +113,7 @@ public:
     FileDialogState OpenDialog1;
     FileDialogState SaveDialog1;
     FileDialogState ImportDialog;
+    FileDialogState PdfDialog;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -133,6 +140,9 @@ private:
     // Appends the films of an import to the catalogue shown (after its backup), with a progress
     // window that can cancel it, as one undo step; then reloads with the first of them selected.
     void AppendImportedFilms(const TPackedFilms& films);
+    // What a printout shows: the export dialog's stored columns, the catalogue's name and today.
+    TExportPage PrintedPage() const;
+    TPrintHeading PrintedHeading() const;
     // Where the keyboard opens the table's menu: below the selected row, or at the table's corner.
     QPoint TableMenuPlaceForKeys() const;
 

@@ -34,6 +34,8 @@ TCatalogueMenu::TCatalogueMenu(QWidget* parent) : QMenu(parent)
     addSeparator();
     SavePage = AddItem("SavePage", QStringLiteral("Сохранить в HTML…"));
     SaveCsv = AddItem("SaveCsv", QStringLiteral("Сохранить в CSV…"));
+    Print = AddItem("Print", QStringLiteral("Печать…"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    SavePdf = AddItem("SavePdf", QStringLiteral("Сохранить в PDF…"));
     Import = AddItem("Import", QStringLiteral("Импорт…"), QKeySequence(Qt::CTRL | Qt::Key_I));
     Browse = AddItem("Browse", QStringLiteral("Обзор…"));
     Backups = AddItem("Backups", QStringLiteral("Резервные копии…"));

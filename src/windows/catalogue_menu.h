@@ -28,6 +28,8 @@ public:
     QAction* Undo = nullptr;            // "Отменить …"    Ctrl+Z
     QAction* SavePage = nullptr;        // "Сохранить в HTML…"
     QAction* SaveCsv = nullptr;         // "Сохранить в CSV…"
+    QAction* Print = nullptr;           // "Печать…"       Ctrl+P
+    QAction* SavePdf = nullptr;         // "Сохранить в PDF…"
     QAction* Import = nullptr;          // "Импорт…"       Ctrl+I
     QAction* Browse = nullptr;          // "Обзор…"
     QAction* Backups = nullptr;         // "Резервные копии…"

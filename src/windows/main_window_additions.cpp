@@ -51,6 +51,8 @@ void TForm1::ConnectTableMenu()
         m_exporter->ChooseFileType(ExportFileType::Csv);
         m_exporter->exec();
     });
+    bind(m_menu->Print, &TForm1::PrintClick);
+    bind(m_menu->SavePdf, &TForm1::SavePdfClick);
     bind(m_menu->Import, &TForm1::ImportClick);
     bind(m_menu->Browse, &TForm1::Button6Click);
     bind(m_menu->Backups, &TForm1::ShowBackupsWindow);

@@ -15,7 +15,9 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QPrintPreviewDialog>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -77,7 +79,7 @@ TEST_F(TableMenuTest, ListsEveryCommandWithItsKeyBesideIt)
     EXPECT_TRUE(Menu().isVisible());
     EXPECT_EQ(Items(), QStringList({U("Добавить\tIns"), U("Изменить\tEnter"), U("Удалить\tDel"), "-",
                                     U("Найти…\tCtrl+F"), U("Отменить\tCtrl+Z"), "-", U("Сохранить в HTML…"),
-                                    U("Сохранить в CSV…"), U("Импорт…\tCtrl+I"), U("Обзор…"), U("Резервные копии…"), U("Конвертировать старую базу…"), "-",
+                                    U("Сохранить в CSV…"), U("Печать…\tCtrl+P"), U("Сохранить в PDF…"), U("Импорт…\tCtrl+I"), U("Обзор…"), U("Резервные копии…"), U("Конвертировать старую базу…"), "-",
                                     U("О программе")}));
 }
 
@@ -161,6 +163,27 @@ TEST_F(TableMenuTest, ItemsRunTheirCommands)
         P.Form4().Button3Click();
     });
     EXPECT_TRUE(Exists(P.File("films.csv")));
+
+    // "Сохранить в PDF…" writes the films shown as a PDF file under the name chosen.
+    P.Ui.FileAnswers = {P.File("films")};
+    Menu().SavePdf->trigger();
+    EXPECT_TRUE(ReadBytes(P.File("films.pdf")).startsWith("%PDF"));
+
+    // "Печать…" shows the pages in a print preview, from which they are printed.
+    // The preview paints its pages as it opens, so it is looked for until it is the modal window.
+    QString previewTitle;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget())) {
+            previewTitle = preview->windowTitle();
+            preview->close();
+        }
+    });
+    poll.start();
+    Menu().Print->trigger();
+    poll.stop();
+    EXPECT_EQ(previewTitle, U("Печать"));
 
     // "Добавить" opens the editor to add a film.
     WhileModal([&] { Menu().AddFilm->trigger(); }, [&](QWidget* modal) {
