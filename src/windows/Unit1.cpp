@@ -117,6 +117,8 @@ void TForm1::CreateControls()
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Place(Edit1, 80, 280, 553, 21);
 
+    NameByLabel(Label1, Edit1);
+    ListView1->setAccessibleName(QStringLiteral("Фильмы"));
     Button6 = AddButton(this, "Button6", QStringLiteral("Обзор"), 640, 280, 161, 25);
 
     ConnectHandler(Button1, &QPushButton::clicked, this, m_ui, [this] { Button1Click(); });

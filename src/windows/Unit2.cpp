@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QShowEvent>
 
+#include <utility>
+
 namespace kadrix {
 
 namespace {
@@ -92,6 +94,17 @@ void TForm2::CreateControls()
     Edit10 = AddEdit("Edit10", 360, 168, 121, 10);
     AddLabel(this, QStringLiteral("Label17"), QStringLiteral("Размер"), 272, 197);
     Edit11 = AddEdit("Edit11", 360, 192, 121, 10);
+
+    // Each field is named by its label for assistive technology.
+    const std::pair<const char*, QWidget*> labelled[] = {
+        {"Label1", Edit1},      {"Label2", Edit2},      {"Label3", ComboBox2}, {"Label4", Edit3},
+        {"Label5", Edit4},      {"Label6", ComboBox1},  {"Label7", Edit6},     {"Label8", ComboBox3},
+        {"Label9", ComboBox4},  {"Label10", ComboBox5}, {"Label11", SpinEdit1}, {"Label12", Edit5},
+        {"Label13", Edit7},     {"Label14", Edit8},     {"Label15", Edit9},    {"Label16", Edit10},
+        {"Label17", Edit11},
+    };
+    for (const auto& [label, field] : labelled)
+        NameByLabel(findChild<QLabel*>(QString::fromLatin1(label)), field);
 
     Button1 = AddButton(this, "Button1", QStringLiteral("OK"), 344, 336, 99, 25);
     Button2 = AddButton(this, "Button2", QStringLiteral("Отмена"), 456, 336, 97, 25);

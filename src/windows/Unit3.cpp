@@ -46,7 +46,10 @@ TForm3::TForm3(UiServices& ui, QWidget* parent) : FormDialog(parent), m_ui(ui)
     Label4 = AddLabel("Label4", QStringLiteral("Написать автору"), 56, 80, 113, 16);
     for (QLabel* link : {Label3, Label4}) {
         link->setFont(FormFont(13));
-        SetTextColour(link, Qt::blue);
+        // Blue, as links are, unless the palette is dark: then its own link colour, which stays
+        // readable there.
+        const bool dark = palette().color(QPalette::Window).lightness() < 128;
+        SetTextColour(link, dark ? palette().color(QPalette::Link) : QColor(Qt::blue));
         link->setCursor(Qt::PointingHandCursor);
         link->installEventFilter(this);
     }

@@ -15,6 +15,9 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QShortcut>
+
+#include <utility>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -112,6 +115,11 @@ void TForm4::CreateControls()
     ListBox2 = MakeList(this, "ListBox2", 192, 24, 121, 153);
     Button1 = AddButton(this, "Button1", QStringLiteral("<"), 148, 72, 25, 25);
     Button2 = AddButton(this, "Button2", QStringLiteral(">"), 148, 104, 25, 25);
+    // The lists are named by their labels, the arrow buttons by what they do.
+    NameByLabel(Label1, ListBox1);
+    NameByLabel(Label2, ListBox2);
+    Button1->setAccessibleName(QStringLiteral("Убрать из вывода"));
+    Button2->setAccessibleName(QStringLiteral("Добавить в вывод"));
     CheckBox1 = new QCheckBox(QStringLiteral("Рядом стоящие столбцы раскрашивать в разные цвета"), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     Place(CheckBox1, 8, 184, 305, 17);
@@ -122,6 +130,12 @@ void TForm4::CreateControls()
 
     ConnectKeyDown(ListBox1, this, m_ui, [this](int key) { ListBox1KeyDown(key); });
     ConnectKeyDown(ListBox2, this, m_ui, [this](int key) { ListBox2KeyDown(key); });
+    // Ctrl+Up and Ctrl+Down move the selected output entry, the order a drag sets, by keyboard.
+    for (const auto& [keys, step] : {std::pair{QKeySequence(Qt::CTRL | Qt::Key_Up), -1},
+                                     std::pair{QKeySequence(Qt::CTRL | Qt::Key_Down), 1}}) {
+        auto* shortcut = new QShortcut(keys, ListBox2, nullptr, nullptr, Qt::WidgetShortcut);
+        ConnectHandler(shortcut, &QShortcut::activated, this, m_ui, [this, step = step] { MoveOutputEntry(step); });
+    }
     for (TListBox* list : {ListBox1, ListBox2}) {
         list->SetDragOver([this](QListWidget* target, QListWidget* source) { return ListBox2DragOver(target, source); });
         ConnectHandler(list, &TListBox::DragDrop, this, m_ui,
@@ -204,6 +218,21 @@ void TForm4::ListBox2KeyDown(int key)
 bool TForm4::ListBox2DragOver(QListWidget* target, QListWidget* source) const
 {
     return target != nullptr && target == source;
+}
+
+void TForm4::MoveOutputEntry(int step)
+{
+    QListWidgetItem* selected = SelectedItem(ListBox2);
+    if (!selected)
+        return;
+    const int from = ListBox2->row(selected);
+    const int to = from + step;
+    if (to < 0 || to >= ListBox2->count())
+        return;
+    ListBox2->takeItem(from);
+    ListBox2->insertItem(to, selected);
+    ListBox2->setCurrentItem(selected);
+    UpdateItms();
 }
 
 void TForm4::ListBox1DragDrop(QListWidget* list, const QPoint& point)

@@ -34,6 +34,8 @@ public:
     void Button4Click();   // "Закрыть"
     void ListBox1KeyDown(int key);
     void ListBox2KeyDown(int key);
+    // Ctrl+Up (-1) and Ctrl+Down (+1): the selected output entry one place up or down.
+    void MoveOutputEntry(int step);
     // Whether a drag from `source` may be dropped on `target` (the list under the pointer).
     bool ListBox2DragOver(QListWidget* target, QListWidget* source) const;
     // Moves the list's selected entry to the entry under `point` (viewport coordinates).

@@ -35,6 +35,7 @@ TFindWindow::TFindWindow(QWidget* owner, CatalogueTableModel& model)
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Place(Edit1, 8, 8, 273, 21);
+    Edit1->setAccessibleName(QStringLiteral("Найти"));
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Place(Label1, 8, 35, 273, 13);

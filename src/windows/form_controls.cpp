@@ -3,6 +3,7 @@
 #include "windows/form_style.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 
 #include <algorithm>
 
@@ -52,6 +53,18 @@ QLabel* AddLabel(QWidget* window, const QString& name, const QString& caption, i
     label->adjustSize();
     label->resize(label->width(), std::max(kLabelHeight, label->height()));
     return label;
+}
+
+void NameByLabel(QLabel* label, QWidget* field)
+{
+    label->setBuddy(field);
+    QString name = label->text();
+    if (name.endsWith(QLatin1Char(':')))
+        name.chop(1);
+    field->setAccessibleName(name);
+    // A drop-down or number box types into an editor of its own, which takes the keyboard.
+    for (QLineEdit* editor : field->findChildren<QLineEdit*>())
+        editor->setAccessibleName(name);
 }
 
 void SetTabOrder(std::initializer_list<QWidget*> order)

@@ -42,6 +42,10 @@ QPushButton* AddButton(QWidget* window, const char* name, const QString& caption
 
 // A label named `name` at its designed place, sized to its caption and at least 13 pixels high.
 QLabel* AddLabel(QWidget* window, const QString& name, const QString& caption, int left, int top);
+// Makes the label name the field for assistive technology: the label is the field's buddy, and its
+// caption (without a closing colon) the field's accessible name, so the field is announced by what
+// it is, not by what it holds.
+void NameByLabel(QLabel* label, QWidget* field);
 
 // Tab moves through the controls in this order.
 void SetTabOrder(std::initializer_list<QWidget*> order);

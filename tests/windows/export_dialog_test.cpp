@@ -301,6 +301,42 @@ TEST_F(ExportDialogTest, ChosenColumnsExportInTheOrderTheyWereChosen)
     EXPECT_EQ(D().ListBox2->count(), 2);
 }
 
+TEST_F(ExportDialogTest, CtrlUpAndCtrlDownMoveTheSelectedOutputEntryWithoutAMouse)
+{
+    Open();
+    Choose({"Год", "Жанр", "Русское название"});
+    D().ListBox2->setFocus();
+    Select(D().ListBox2, "Русское название");
+    const struct {
+        Qt::Key Key;
+        QStringList Output;
+    } steps[] = {
+        {Qt::Key_Up, {"Год", "Русское название", "Жанр"}},
+        {Qt::Key_Up, {"Русское название", "Год", "Жанр"}},
+        {Qt::Key_Up, {"Русское название", "Год", "Жанр"}},   // the first stays first
+        {Qt::Key_Down, {"Год", "Русское название", "Жанр"}},
+        {Qt::Key_Down, {"Год", "Жанр", "Русское название"}},
+        {Qt::Key_Down, {"Год", "Жанр", "Русское название"}},   // the last stays last
+    };
+    for (const auto& step : steps) {
+        QTest::keyClick(D().ListBox2, step.Key, Qt::ControlModifier);
+        EXPECT_EQ(Entries(D().ListBox2), step.Output);
+        EXPECT_EQ(P.State.ExportColumns, ColumnsOf(step.Output));
+        EXPECT_EQ(SelectedEntries(D().ListBox2), QStringList({"Русское название"}));
+    }
+}
+
+TEST_F(ExportDialogTest, ListsAndArrowButtonsHaveNamesForAssistiveTechnology)
+{
+    Open();
+    EXPECT_EQ(D().ListBox1->accessibleName(), U("Доступные свойства"));
+    EXPECT_EQ(D().ListBox2->accessibleName(), U("Вывести свойства"));
+    EXPECT_EQ(D().Button1->accessibleName(), U("Убрать из вывода"));
+    EXPECT_EQ(D().Button2->accessibleName(), U("Добавить в вывод"));
+    EXPECT_EQ(D().Button1->text(), "<");
+    EXPECT_EQ(D().Button2->text(), ">");
+}
+
 TEST_F(ExportDialogTest, LeftButtonMovesAnEntryBackToTheEndOfTheAvailableList)
 {
     Open();

@@ -20,6 +20,8 @@
 #include <QTreeView>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <functional>
 
 namespace kadrix::test {
@@ -96,6 +98,31 @@ protected:
 };
 
 // ---- Adding --------------------------------------------------------------------------------
+
+TEST_F(RecordEditorTest, EveryFieldIsNamedByItsLabelNotByWhatItHolds)
+{
+    P.Start();
+    TForm2& e = Editor();
+    const struct {
+        QWidget* Field;
+        const char* Label;
+    } fields[] = {
+        {e.Edit1, "Русское название"}, {e.Edit2, "Оригинальное название"}, {e.ComboBox2, "Жанр"},
+        {e.Edit3, "Страна"},           {e.Edit4, "Год"},                   {e.ComboBox1, "Формат видео"},
+        {e.Edit6, "Формат звука"},     {e.ComboBox3, "Качество видео"},    {e.ComboBox4, "Качество звука"},
+        {e.ComboBox5, "Качество перевода"}, {e.SpinEdit1, "Число носителей"}, {e.Edit5, "Комментарий"},
+        {e.Edit7, "Актеры"},           {e.Edit8, "Режиссер"},              {e.Edit9, "Разрешение"},
+        {e.Edit10, "Длина"},           {e.Edit11, "Размер"},
+    };
+    for (const auto& f : fields) {
+        EXPECT_EQ(f.Field->accessibleName(), U(f.Label)) << f.Label;
+        const QList<QLabel*> labels = e.findChildren<QLabel*>();
+        const bool buddied = std::any_of(labels.begin(), labels.end(), [&](const QLabel* label) {
+            return label->buddy() == f.Field && label->text() == U(f.Label);
+        });
+        EXPECT_TRUE(buddied) << f.Label << ": its label is its buddy";
+    }
+}
 
 TEST_F(RecordEditorTest, FirstAddStartsWithThePresetsAndAppendsExactlyTheRecordTyped)
 {
