@@ -153,6 +153,13 @@ TImportWindow::TImportWindow(const QString& iniPath, UiServices& ui, QWidget* pa
                              25);
     SetTabOrder({EncodingBox, SeparatorBox, HeaderBox, MappingTable, PreviewTable, ExistingBox, UnstorableBox,
                  RowsButton, ImportButton, CancelButton});
+    // Each control is named by its label for assistive technology.
+    NameByLabel(encodingLabel, EncodingBox);
+    NameByLabel(separatorLabel, SeparatorBox);
+    NameByLabel(mappingLabel, MappingTable);
+    NameByLabel(m_previewLabel, PreviewTable);
+    NameByLabel(findChild<QLabel*>(QStringLiteral("ExistingLabel")), ExistingBox);
+    NameByLabel(unstorableLabel, UnstorableBox);
     m_listControls = {encodingLabel, EncodingBox, separatorLabel, SeparatorBox, HeaderBox, mappingLabel, MappingTable,
                       unstorableLabel, UnstorableBox};
 

@@ -125,6 +125,8 @@ QProcessEnvironment XSession::Environment() const
     environment.insert("NO_AT_BRIDGE", "1");
     environment.remove("WAYLAND_DISPLAY");
     environment.remove("DBUS_SESSION_BUS_ADDRESS");
+    for (const QString& name : m_variables.keys())
+        environment.insert(name, m_variables.value(name));
     return environment;
 }
 

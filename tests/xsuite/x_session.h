@@ -37,6 +37,9 @@ public:
     // The environment for programs on this display: DISPLAY set, Qt on its X11 platform, no
     // user settings of the desktop read or written.
     QProcessEnvironment Environment() const;
+    // A variable every program started on this display gets from now on (over the environment
+    // Environment() makes).
+    void SetVariable(const QString& name, const QString& value) { m_variables.insert(name, value); }
 
     // Runs an X tool (xdotool, xprop, ...) on this display; its standard output, trimmed.
     QString Run(const QString& tool, const QStringList& arguments, int timeoutMs = 10000) const;
@@ -47,6 +50,7 @@ private:
     bool StartWindowManager();
 
     QTemporaryDir m_home;
+    QProcessEnvironment m_variables;
     QProcess m_server;
     QProcess m_windowManager;
     QString m_display;

@@ -8,11 +8,14 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QRect>
+#include <QStandardPaths>
 #include <QThread>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -22,6 +25,7 @@ namespace {
 // Client-area points of the controls the tests use (their designed places).
 constexpr int kMainAddX = 720, kMainAddY = 76;            // "Добавить"
 constexpr int kMainExportX = 720, kMainExportY = 196;     // "Сохранить в HTML"
+constexpr int kMainAboutX = 720, kMainAboutY = 20;        // "О программе"
 constexpr int kExportCloseX = 257, kExportCloseY = 220;   // "Закрыть" in the export dialog
 constexpr int kFormatArrowX = 249, kFormatArrowY = 154;   // the arrow of "Формат видео"
 // Points in the export dialog's output list: over its first and its third entry.
@@ -500,6 +504,101 @@ TEST_F(XSuiteTest, EveryWindowAsksForNoMaximiseAndTheWindowManagerOffersNone)
         Program->Activate(window);
         Program->Key({"alt+F4"});
         ASSERT_TRUE(Program->WaitForWindowGone(dialog.caption));
+    }
+}
+
+
+// --- Assistive technology ------------------------------------------------------------------
+
+// A session bus of its own for one test, on which the program's accessibility bridge and the
+// checker meet; stopped with the test.
+class SessionBus {
+public:
+    SessionBus()
+    {
+        m_daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_daemon.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1"});
+        if (m_daemon.waitForStarted(5000) && m_daemon.waitForReadyRead(5000))
+            m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+    }
+    ~SessionBus()
+    {
+        m_daemon.kill();
+        m_daemon.waitForFinished(2000);
+    }
+    const QString& Address() const { return m_address; }
+
+private:
+    QProcess m_daemon;
+    QString m_address;
+};
+
+// The focusable controls of a shown window whose name is missing or repeats what they hold, as
+// tests/xsuite/accessible_names.py finds them over AT-SPI; a line saying so when the window could
+// not be read.
+QStringList UnnamedControls(const XSession& x, const QString& caption)
+{
+    QProcess checker;
+    checker.setProcessEnvironment(x.Environment());
+    checker.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(KADRIX_XSUITE_DIR "/accessible_names.py"), caption});
+    if (!checker.waitForFinished(60000)) {
+        checker.kill();
+        return {QStringLiteral("the checker did not finish for ") + caption};
+    }
+    QStringList lines = QString::fromUtf8(checker.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    if (checker.exitCode() != 0)
+        lines << QString::fromUtf8(checker.readAllStandardError());
+    return lines;
+}
+
+TEST_F(XSuiteTest, EveryFocusableControlOfEveryWindowIsNamedForAssistiveTechnology)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty()
+        || !QFileInfo::exists(QStringLiteral("/usr/libexec/at-spi-bus-launcher"))
+        || QProcess::execute(QStringLiteral("/usr/bin/python3"), {"-c", "import pyatspi"}) != 0) {
+        GTEST_SKIP() << "needs dbus-daemon, at-spi2-core and python3-pyatspi (scripts/install-deps installs them)";
+    }
+    const SessionBus bus;
+    ASSERT_FALSE(bus.Address().isEmpty()) << "no session bus";
+    X.SetVariable(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.Address());
+    X.SetVariable(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    StartOnFourFilms();
+    const QString list = Program->File(QStringLiteral("films.csv"));
+    WriteBytes(list, QByteArray("Title;Year\r\nSolaris;1972\r\n"));
+
+    // Each window: how it is opened, and how it is closed again.
+    const struct {
+        QString Caption;
+        std::function<void()> Open;
+        std::function<void(const QString& window)> Close;
+    } windows[] = {
+        {QStringLiteral("Kadrix"), [] {}, [](const QString&) {}},
+        {QString::fromUtf8("Добавить запись"), [&] { Program->Click(Program->MainWindow(), kMainAddX, kMainAddY); },
+         [&](const QString&) { Program->Key({"alt+F4"}); }},
+        {kFindCaption, [&] { Program->Key({"ctrl+f"}); }, [&](const QString&) { Program->Key({"Escape"}); }},
+        {kExportCaption, [&] { OpenExportDialog(); }, [&](const QString& window) { CloseExportDialog(window); }},
+        {QString::fromUtf8("О программе"), [&] { Program->Click(Program->MainWindow(), kMainAboutX, kMainAboutY); },
+         [&](const QString&) { Program->Key({"alt+F4"}); }},
+        {QString::fromUtf8("Импорт"),
+         [&] {
+             Program->Key({"ctrl+i"});
+             QThread::msleep(1500);   // the file dialog, Qt's own, takes the typed name
+             Program->Type(list);
+             Program->Key({"Return"});
+         },
+         [&](const QString&) { Program->Key({"Escape"}); }},
+    };
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.Caption.toStdString());
+        w.Open();
+        const QString window = Program->WaitForWindow(w.Caption);
+        ASSERT_FALSE(window.isEmpty());
+        EXPECT_EQ(UnnamedControls(X, w.Caption).join(QLatin1Char('\n')).toStdString(), "");
+        w.Close(window);
+        if (w.Caption != QStringLiteral("Kadrix")) {
+            ASSERT_TRUE(Program->WaitForWindowGone(w.Caption));
+        }
+        Program->Activate(Program->MainWindow());
     }
 }
 
