@@ -804,7 +804,7 @@ TEST_F(ExportDialogTest, PageThatCannotBeWrittenIsReportedAndTheDialogStaysOpen)
 TEST_F(ExportDialogTest, TheCsvTypeWritesTheSameColumnsAndRowsForSpreadsheets)
 {
     Open();
-    EXPECT_EQ(D().SaveDialog1.AddedFilter, "CSV (Excel)|*.csv");
+    EXPECT_EQ(D().SaveDialog1.AddedFilter, "CSV (Excel)|*.csv|Excel (*.xlsx)|*.xlsx");
     Choose({"Год", "Русское название"});
     P.Ui.FileAnswers = {P.File("films"), P.File("films.Csv"), P.File("again")};
     P.Ui.FilterIndexAnswers = {2, 2, 1};
