@@ -181,7 +181,8 @@ TDuplicatesWindow::TDuplicatesWindow(UiServices& ui, QWidget* owner)
     GroupView->header()->setSectionsMovable(false);
     GroupView->header()->setStretchLastSection(false);
     GroupView->header()->setDefaultSectionSize(110);
-    GroupView->setColumnWidth(ColTitle, 190);
+    GroupView->setColumnWidth(ColTitle, 250);
+    GroupView->setColumnWidth(ColOrigTitle, 150);
     Place(GroupView, 8, 26, kClientWidth - 16, kClientHeight - 26 - 41);
 
     EmptyLabel = AddLabel(this, QStringLiteral("EmptyLabel"), NoDuplicatesText(), 16, 54);
@@ -195,7 +196,8 @@ TDuplicatesWindow::TDuplicatesWindow(UiServices& ui, QWidget* owner)
     CloseButton = AddButton(this, "CloseButton", QStringLiteral("Закрыть"), kClientWidth - 110, kClientHeight - 33, 102, 25);
     SetTabOrder({GroupView, DeleteButton, CloseButton});
 
-    connect(GroupView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    // A click makes a line current before it selects it: the selection is what tells the film.
+    connect(GroupView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { RunHandler(this, m_ui, [this] { SelectionChanged(); }); });
     ConnectHandler(GroupView, &QAbstractItemView::doubleClicked, this, m_ui, [this](const QModelIndex& index) {
         if (const TDuplicatesModel::Film* film = m_model.FilmAt(index))

@@ -135,6 +135,15 @@ TEST_F(DuplicatesWindowTest, SelectingAFilmSelectsItInTheTableClearingASearchTha
     EXPECT_EQ(SelectedInTable(), 3);
     EXPECT_TRUE(Window().DeleteButton->isEnabled());
 
+    // A click on a film's line does the same.
+    const QModelIndex other = Window().Model().IndexOfFilm(0);
+    Window().GroupView->scrollTo(other);
+    QTest::mouseClick(Window().GroupView->viewport(), Qt::LeftButton, {},
+                      Window().GroupView->visualRect(other).center());
+    EXPECT_EQ(Window().SelectedFilm(), std::optional<std::int64_t>(0));
+    EXPECT_EQ(SelectedInTable(), 0);
+    EXPECT_TRUE(Window().DeleteButton->isEnabled());
+
     // A search that hides the film goes first.
     Main().ShowFindWindow();
     Type(Main().FindWindow()->Edit1, U("Брат"));
