@@ -154,6 +154,9 @@ private:
     void DeleteDuplicate(std::int64_t recordIndex);
     // Finds the likely duplicates again after the table's films changed, while their window shows.
     void RefreshDuplicates();
+    // The table's selection is highlighted only while this window is active, except while the
+    // duplicates window is open: a film chosen there is then seen in the table.
+    void ShowSelectionWhileInactive(bool shown);
     // Appends the films of an import to the catalogue shown (after its backup), with a progress
     // window that can cancel it, as one undo step; then reloads with the first of them selected.
     void AppendImportedFilms(const TPackedFilms& films);

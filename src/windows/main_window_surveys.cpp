@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPalette>
 #include <QSignalBlocker>
 #include <QTreeView>
 
@@ -51,8 +52,20 @@ void TForm1::ShowDuplicatesWindow()
         ConnectHandler(m_duplicatesWindow, &TDuplicatesWindow::DeleteAsked, this, m_ui,
                        [this](qint64 record) { DeleteDuplicate(record); });
         ConnectHandler(m_duplicatesWindow, &TDuplicatesWindow::UndoAsked, this, m_ui, [this] { UndoLastChange(); });
+        connect(m_duplicatesWindow, &QDialog::finished, this, [this] { ShowSelectionWhileInactive(false); });
     }
+    ShowSelectionWhileInactive(true);
     m_duplicatesWindow->Open(ShownRows());
+}
+
+void TForm1::ShowSelectionWhileInactive(bool shown)
+{
+    QPalette palette = ListView1->palette();
+    const QPalette::ColorGroup from = shown ? QPalette::Active : QPalette::Inactive;
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(from, shown ? QPalette::Highlight : QPalette::Base));
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                     palette.color(from, shown ? QPalette::HighlightedText : QPalette::Text));
+    ListView1->setPalette(palette);
 }
 
 bool TForm1::ShowRecordInTable(std::int64_t recordIndex)

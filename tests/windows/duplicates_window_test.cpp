@@ -154,9 +154,13 @@ TEST_F(DuplicatesWindowTest, SelectingAFilmSelectsItInTheTableClearingASearchTha
     EXPECT_FALSE(Main().FindWindow()->isVisible());
     EXPECT_EQ(Shown().size(), 7);
     EXPECT_EQ(SelectedInTable(), 5);
-    // The film's row is in view.
+    // The film's row is in view, and highlighted while this window is the active one.
     const QRect row = Main().ListView1->visualRect(Main().Model().index(Main().SelectedIndex(), 0));
     EXPECT_TRUE(Main().ListView1->viewport()->rect().intersects(row));
+    const auto inactiveHighlight = [this] { return Main().ListView1->palette().color(QPalette::Inactive, QPalette::Highlight); };
+    EXPECT_EQ(inactiveHighlight(), Main().ListView1->palette().color(QPalette::Active, QPalette::Highlight));
+    Window().close();
+    EXPECT_EQ(inactiveHighlight(), Main().ListView1->palette().color(QPalette::Inactive, QPalette::Base));
 }
 
 TEST_F(DuplicatesWindowTest, DeleteAsksDeletesAndRefreshesAndCtrlZBringsTheFilmBack)
