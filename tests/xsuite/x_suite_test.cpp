@@ -399,7 +399,7 @@ TEST_F(XSuiteTest, AWindows1251ListSavedAsExcelSavesItIsImportedWithCtrlIAndTheK
     ExpectCatalogue(CatalogueBytes(FourFilms()) + CatalogueBytes({stalker, irony}));
 }
 
-TEST_F(XSuiteTest, CtrlFAndCtrlZWorkWithTheRussianLayoutActive)
+TEST_F(XSuiteTest, CtrlFCtrlZAndF9WorkWithTheRussianLayoutActive)
 {
     StartOnFourFilms();
     X.Run("setxkbmap", {"-layout", "ru,us"});
@@ -409,6 +409,9 @@ TEST_F(XSuiteTest, CtrlFAndCtrlZWorkWithTheRussianLayoutActive)
     ExpectCatalogue(CatalogueBytes(FourFilms()));
     Program->Key({"ctrl+Cyrillic_a"});   // the key of F
     EXPECT_FALSE(Program->WaitForWindow(kFindCaption).isEmpty());
+    Program->Activate(Program->MainWindow());
+    Program->Key({"F9"});
+    EXPECT_FALSE(Program->WaitForWindow(QString::fromUtf8("Статистика")).isEmpty());
 }
 
 TEST_F(XSuiteTest, TheSearchStandsBelowTheMainWindowCoveringNoneOfItAndFollowsIt)
@@ -483,6 +486,15 @@ TEST_F(XSuiteTest, EveryWindowAsksForNoMaximiseAndTheWindowManagerOffersNone)
         checkWindow(Program->WaitForWindow(kFindCaption));
         Program->Key({"Escape"});
         ASSERT_TRUE(Program->WaitForWindowGone(kFindCaption));
+    }
+    {
+        SCOPED_TRACE("statistics");
+        Program->Activate(Program->MainWindow());
+        Program->Key({"F9"});
+        const QString window = Program->WaitForWindow(QString::fromUtf8("Статистика"));
+        checkWindow(window);
+        Program->Key({"Escape"});
+        ASSERT_TRUE(Program->WaitForWindowGone(QString::fromUtf8("Статистика")));
     }
     // The modal dialogs, one at a time, each opened by its button in the main window.
     const struct {
