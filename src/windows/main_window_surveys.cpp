@@ -33,7 +33,7 @@ void TForm1::ShowFilmsOfSearch(const QString& text)
 {
     TFindWindow& find = FindWindowMade();
     find.Edit1->setText(text);
-    find.Open();
+    find.ShowLeavingFocus();
     GoToFoundFilms();
 }
 

@@ -10,6 +10,7 @@
 #include "windows/find_window.h"
 #include "windows/statistics_window.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabBar>
@@ -197,6 +198,7 @@ TEST_F(StatisticsWindowTest, ActivatingAValueLeavesExactlyItsFilmsShownThroughTh
         EXPECT_EQ(Shown(), c.Shown);
         // The keyboard is in the table, on the first film found.
         EXPECT_EQ(Main().SelectedIndex(), 0);
+        EXPECT_EQ(QApplication::focusWidget(), Main().ListView1);
     }
 }
 

@@ -309,6 +309,19 @@ TEST_F(XSuiteTest, AfterCtrlZBringsAFilmBackDownThenDeleteDeletesTheFilmAfterIt)
     ExpectCatalogue(FourFilmsWithout(2));   // Charlie, the film after Bravo
 }
 
+TEST_F(XSuiteTest, AValueOfTheStatisticsShowsItsFilmsWithTheKeyboardInTheTable)
+{
+    StartOnFourFilms();
+    Program->Key({"F9"});
+    ASSERT_FALSE(Program->WaitForWindow(QString::fromUtf8("Статистика")).isEmpty());
+    Program->Key({"Return"});   // "Драма", every film, on the genre tab
+    ASSERT_TRUE(Program->WaitForWindowGone(QString::fromUtf8("Статистика")));
+    ASSERT_FALSE(Program->WaitForWindow(kFindCaption).isEmpty());
+    // The search appeared without taking the keyboard: Down moves on from the first film found.
+    Program->Key({"Down", "Delete"});
+    ExpectCatalogue(FourFilmsWithout(1));   // Bravo
+}
+
 TEST_F(XSuiteTest, AfterTheSearchClosesDownMovesOnFromTheFilmSelectedBefore)
 {
     StartOnFourFilms();
