@@ -25,6 +25,11 @@ namespace {
 constexpr int kClientWidth = 804;
 constexpr int kClientHeight = 300;
 constexpr int kGap = 8;
+// Up to this many films in groups, every group is shown open; beyond it the first groups are, and
+// the others open when clicked (or when a film of theirs is selected): a tree of a hundred
+// thousand open groups takes Qt minutes to lay out.
+constexpr size_t kMostFilmsOpen = 5000;
+constexpr int kGroupsOpen = 100;
 // A group's line has no film: its internal id is 0, a film's is its group's place plus one.
 constexpr quintptr kGroupLine = 0;
 
@@ -45,27 +50,36 @@ QColor DifferingBackground()
 
 // --- The groups as a tree ----------------------------------------------------------------------
 
-void TDuplicatesModel::Reset(std::vector<Group> groups)
+void TDuplicatesModel::Reset(const TCatalogueRows& rows, std::vector<TDuplicateGroup> groups)
 {
     beginResetModel();
+    m_rows = &rows;
     m_groups = std::move(groups);
     endResetModel();
 }
 
-const TDuplicatesModel::Film* TDuplicatesModel::FilmAt(const QModelIndex& index) const
+void TDuplicatesModel::Clear()
+{
+    beginResetModel();
+    m_rows = nullptr;
+    m_groups.clear();
+    endResetModel();
+}
+
+int TDuplicatesModel::RowAt(const QModelIndex& index) const
 {
     if (!index.isValid() || index.internalId() == kGroupLine)
-        return nullptr;
-    const Group& group = m_groups[size_t(index.internalId() - 1)];
-    return index.row() < int(group.Films.size()) ? &group.Films[size_t(index.row())] : nullptr;
+        return -1;
+    const std::vector<int>& rows = m_groups[size_t(index.internalId() - 1)].Rows;
+    return index.row() < int(rows.size()) ? rows[size_t(index.row())] : -1;
 }
 
 QModelIndex TDuplicatesModel::IndexOfFilm(std::int64_t position) const
 {
     for (size_t group = 0; group < m_groups.size(); ++group) {
-        const std::vector<Film>& films = m_groups[group].Films;
-        for (size_t film = 0; film < films.size(); ++film) {
-            if (films[film].Position == position)
+        const std::vector<int>& rows = m_groups[group].Rows;
+        for (size_t film = 0; film < rows.size(); ++film) {
+            if (Position(rows[film]) == position)
                 return createIndex(int(film), 0, quintptr(group + 1));
         }
     }
@@ -79,7 +93,7 @@ QModelIndex TDuplicatesModel::index(int row, int column, const QModelIndex& pare
     if (!parent.isValid())
         return row < int(m_groups.size()) ? createIndex(row, column, kGroupLine) : QModelIndex();
     if (parent.internalId() != kGroupLine || parent.row() >= int(m_groups.size())
-        || row >= int(m_groups[size_t(parent.row())].Films.size()))
+        || row >= int(m_groups[size_t(parent.row())].Rows.size()))
         return {};
     return createIndex(row, column, quintptr(parent.row() + 1));
 }
@@ -97,7 +111,7 @@ int TDuplicatesModel::rowCount(const QModelIndex& parent) const
         return int(m_groups.size());
     if (parent.internalId() != kGroupLine || parent.column() != 0)
         return 0;
-    return int(m_groups[size_t(parent.row())].Films.size());
+    return int(m_groups[size_t(parent.row())].Rows.size());
 }
 
 int TDuplicatesModel::columnCount(const QModelIndex&) const
@@ -107,23 +121,24 @@ int TDuplicatesModel::columnCount(const QModelIndex&) const
 
 QVariant TDuplicatesModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid())
+    if (!index.isValid() || !m_rows)
         return {};
     if (index.internalId() == kGroupLine) {
         if (role != Qt::DisplayRole || index.column() != 0)
             return {};
-        const Group& group = m_groups[size_t(index.row())];
-        const TFilmRow& first = group.Films.front().Texts;
-        const QByteArray& title = first[ColTitle].isEmpty() ? first[ColOrigTitle] : first[ColTitle];
-        return DuplicateGroupText(Cp1251ToQString(title), qint64(group.Films.size()));
+        const TDuplicateGroup& group = m_groups[size_t(index.row())];
+        const int first = group.Rows.front();
+        const std::string_view title = m_rows->Text(first, ColTitle);
+        return DuplicateGroupText(Cp1251ToQString(title.empty() ? m_rows->Text(first, ColOrigTitle) : title),
+                                  qint64(group.Rows.size()));
     }
-    const Film* film = FilmAt(index);
-    if (!film)
+    const int row = RowAt(index);
+    if (row < 0)
         return {};
     const bool differs = m_groups[size_t(index.internalId() - 1)].DifferingColumns.test(size_t(index.column()));
     switch (role) {
     case Qt::DisplayRole:
-        return Cp1251ToQString(film->Texts[size_t(index.column())]);
+        return Cp1251ToQString(m_rows->Text(row, index.column()));
     case Qt::FontRole:
         if (differs) {
             QFont font = FormFont();
@@ -200,8 +215,8 @@ TDuplicatesWindow::TDuplicatesWindow(UiServices& ui, QWidget* owner)
     connect(GroupView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { RunHandler(this, m_ui, [this] { SelectionChanged(); }); });
     ConnectHandler(GroupView, &QAbstractItemView::doubleClicked, this, m_ui, [this](const QModelIndex& index) {
-        if (const TDuplicatesModel::Film* film = m_model.FilmAt(index))
-            emit FilmActivated(film->Position);
+        if (const int row = m_model.RowAt(index); row >= 0)
+            emit FilmActivated(m_model.Position(row));
     });
     ConnectKeyDown(GroupView, this, m_ui, [this](int key) {
         if (key == Qt::Key_Delete) {
@@ -230,39 +245,37 @@ void TDuplicatesWindow::Open(const TShownRows& shown)
 
 void TDuplicatesWindow::Refresh(const TShownRows& shown)
 {
-    const std::optional<std::int64_t> selected = SelectedFilm();
+    const std::optional<std::int64_t> selected = m_model.Groups().empty() ? m_selectedBefore : SelectedFilm();
+    m_selectedBefore.reset();
     m_filling = true;
-    FindGroups(shown);
-    GroupView->expandAll();
-    // A group's line reads across the columns.
-    for (int group = 0; group < m_model.rowCount(); ++group)
-        GroupView->setFirstColumnSpanned(group, QModelIndex(), true);
+    m_model.Reset(shown.Rows, FindLikelyDuplicates(shown));
+    const std::vector<TDuplicateGroup>& groups = m_model.Groups();
+    size_t films = 0;
+    for (const TDuplicateGroup& group : groups)
+        films += group.Rows.size();
+    if (films <= kMostFilmsOpen) {
+        GroupView->expandAll();
+    } else {
+        for (int group = 0; group < std::min(kGroupsOpen, m_model.rowCount()); ++group)
+            GroupView->expand(m_model.index(group, 0));
+    }
     if (selected)
         SelectFilm(*selected);
     m_filling = false;
 
-    const std::vector<TDuplicatesModel::Group>& groups = m_model.Groups();
-    size_t films = 0;
-    for (const TDuplicatesModel::Group& group : groups)
-        films += group.Films.size();
     SummaryLabel->setText(groups.empty() ? QString() : DuplicatesSummaryText(qint64(groups.size()), qint64(films)));
     EmptyLabel->setVisible(groups.empty());
     EmptyLabel->raise();
     DeleteButton->setEnabled(SelectedFilm().has_value());
 }
 
-void TDuplicatesWindow::FindGroups(const TShownRows& shown)
+void TDuplicatesWindow::LetGoOfRows()
 {
-    std::vector<TDuplicatesModel::Group> groups;
-    for (const TDuplicateGroup& found : FindLikelyDuplicates(shown)) {
-        TDuplicatesModel::Group group;
-        group.DifferingColumns = found.DifferingColumns;
-        group.Films.reserve(found.Rows.size());
-        for (const int row : found.Rows)
-            group.Films.push_back({shown.Rows.Position(row), shown.Rows.Row(row)});
-        groups.push_back(std::move(group));
-    }
-    m_model.Reset(std::move(groups));
+    if (!m_model.Groups().empty() && !m_selectedBefore)
+        m_selectedBefore = SelectedFilm();
+    m_filling = true;
+    m_model.Clear();
+    m_filling = false;
 }
 
 std::optional<std::int64_t> TDuplicatesWindow::SelectedFilm() const
@@ -270,8 +283,8 @@ std::optional<std::int64_t> TDuplicatesWindow::SelectedFilm() const
     const QModelIndexList rows = GroupView->selectionModel()->selectedRows();
     if (rows.isEmpty())
         return std::nullopt;
-    const TDuplicatesModel::Film* film = m_model.FilmAt(rows.constFirst());
-    return film ? std::optional<std::int64_t>(film->Position) : std::nullopt;
+    const int row = m_model.RowAt(rows.constFirst());
+    return row >= 0 ? std::optional<std::int64_t>(m_model.Position(row)) : std::nullopt;
 }
 
 bool TDuplicatesWindow::SelectFilm(std::int64_t position)

@@ -4,12 +4,12 @@
 // differ marked. Not modal: selecting a film selects it in the main table, where it can be
 // changed; "Удалить" deletes it through the main window, as Del there does.
 #include "store/catalogue_rows.h"
+#include "store/likely_duplicates.h"
 #include "windows/ui_services.h"
 
 #include <QAbstractItemModel>
 #include <QDialog>
 
-#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -20,26 +20,22 @@ class QTreeView;
 
 namespace kadrix {
 
-// The groups as a tree: a line for each group, its films below it with their seventeen texts.
-// The texts are copied, so the tree stays whole while the main table reloads.
+// The groups as a tree: a line for each group, its films below it with their seventeen texts,
+// read from the main table's rows when shown.
 class TDuplicatesModel : public QAbstractItemModel {
     Q_OBJECT
 public:
-    struct Film {
-        std::int64_t Position = -1;   // its record's index in the catalogue file
-        TFilmRow Texts;
-    };
-    struct Group {
-        std::vector<Film> Films;
-        std::bitset<kColumnCount> DifferingColumns;
-    };
-
     using QAbstractItemModel::QAbstractItemModel;
 
-    void Reset(std::vector<Group> groups);
-    const std::vector<Group>& Groups() const { return m_groups; }
-    // The film at an index; null for a group's line.
-    const Film* FilmAt(const QModelIndex& index) const;
+    // Shows groups of `rows`, which must stay as they are until the next Reset or Clear.
+    void Reset(const TCatalogueRows& rows, std::vector<TDuplicateGroup> groups);
+    // Shows no group and lets go of the rows.
+    void Clear();
+    const std::vector<TDuplicateGroup>& Groups() const { return m_groups; }
+    // The record index (in the catalogue file) of a film of a group.
+    std::int64_t Position(int row) const { return m_rows ? m_rows->Position(row) : -1; }
+    // The row of the film at an index; -1 for a group's line.
+    int RowAt(const QModelIndex& index) const;
     // The index of the film of a record, invalid when no group holds it.
     QModelIndex IndexOfFilm(std::int64_t position) const;
 
@@ -51,7 +47,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    std::vector<Group> m_groups;
+    const TCatalogueRows* m_rows = nullptr;
+    std::vector<TDuplicateGroup> m_groups;
 };
 
 class TDuplicatesWindow : public QDialog {
@@ -64,6 +61,8 @@ public:
     // Finds the groups again after the catalogue changed; the film selected stays selected while
     // it is still in a group.
     void Refresh(const TShownRows& shown);
+    // The main table's rows are about to go: the groups are let go of until the next Refresh.
+    void LetGoOfRows();
 
     TDuplicatesModel& Model() { return m_model; }
     // The record of the film selected, if one is.
@@ -91,7 +90,6 @@ signals:
     void UndoAsked();
 
 private:
-    void FindGroups(const TShownRows& shown);
     void SelectionChanged();
     // Stands below the owner, or above it where the screen has no room below.
     void PlaceBesideOwner();
@@ -99,6 +97,7 @@ private:
     UiServices& m_ui;
     TDuplicatesModel m_model;
     bool m_filling = false;   // the tree is being filled, not clicked
+    std::optional<std::int64_t> m_selectedBefore;   // from LetGoOfRows to Refresh
 };
 
 } // namespace kadrix

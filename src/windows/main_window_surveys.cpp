@@ -53,6 +53,10 @@ void TForm1::ShowDuplicatesWindow()
                        [this](qint64 record) { DeleteDuplicate(record); });
         ConnectHandler(m_duplicatesWindow, &TDuplicatesWindow::UndoAsked, this, m_ui, [this] { UndoLastChange(); });
         connect(m_duplicatesWindow, &QDialog::finished, this, [this] { ShowSelectionWhileInactive(false); });
+        // The window shows the table's rows: it lets go of them before a reload replaces them, and
+        // finds its groups again after (RefreshDuplicates).
+        connect(m_model, &QAbstractItemModel::modelAboutToBeReset, m_duplicatesWindow,
+                [this] { m_duplicatesWindow->LetGoOfRows(); });
     }
     ShowSelectionWhileInactive(true);
     m_duplicatesWindow->Open(ShownRows());

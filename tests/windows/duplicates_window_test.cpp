@@ -74,10 +74,10 @@ protected:
     std::vector<std::vector<std::int64_t>> Groups()
     {
         std::vector<std::vector<std::int64_t>> groups;
-        for (const TDuplicatesModel::Group& group : Window().Model().Groups()) {
+        for (const TDuplicateGroup& group : Window().Model().Groups()) {
             std::vector<std::int64_t> records;
-            for (const TDuplicatesModel::Film& film : group.Films)
-                records.push_back(film.Position);
+            for (const int row : group.Rows)
+                records.push_back(Window().Model().Position(row));
             std::sort(records.begin(), records.end());
             groups.push_back(records);
         }
@@ -159,6 +159,13 @@ TEST_F(DuplicatesWindowTest, SelectingAFilmSelectsItInTheTableClearingASearchTha
     EXPECT_TRUE(Main().ListView1->viewport()->rect().intersects(row));
     const auto inactiveHighlight = [this] { return Main().ListView1->palette().color(QPalette::Inactive, QPalette::Highlight); };
     EXPECT_EQ(inactiveHighlight(), Main().ListView1->palette().color(QPalette::Active, QPalette::Highlight));
+
+    // A reload of the table finds the groups again, with the film still selected.
+    Main().Reload();
+    EXPECT_EQ(Groups(), (std::vector<std::vector<std::int64_t>>{{0, 3}, {5, 6}}));
+    EXPECT_EQ(Window().SelectedFilm(), std::optional<std::int64_t>(5));
+    const QString firstGroup = Window().Model().index(0, 0).data().toString();
+    EXPECT_TRUE(firstGroup.contains(U("дза")) && firstGroup.endsWith(U("» — 2 фильма"))) << firstGroup.toStdString();
     Window().close();
     EXPECT_EQ(inactiveHighlight(), Main().ListView1->palette().color(QPalette::Inactive, QPalette::Base));
 }
