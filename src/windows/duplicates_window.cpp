@@ -253,11 +253,14 @@ void TDuplicatesWindow::Refresh(const TShownRows& shown)
     size_t films = 0;
     for (const TDuplicateGroup& group : groups)
         films += group.Rows.size();
-    if (films <= kMostFilmsOpen) {
+    const int open = films <= kMostFilmsOpen ? m_model.rowCount() : std::min(kGroupsOpen, m_model.rowCount());
+    if (open == m_model.rowCount())
         GroupView->expandAll();
-    } else {
-        for (int group = 0; group < std::min(kGroupsOpen, m_model.rowCount()); ++group)
-            GroupView->expand(m_model.index(group, 0));
+    // An open group's line reads across the columns (each such line costs Qt a pass over the
+    // lines shown, so only the open ones do).
+    for (int group = 0; group < open; ++group) {
+        GroupView->expand(m_model.index(group, 0));
+        GroupView->setFirstColumnSpanned(group, QModelIndex(), true);
     }
     if (selected)
         SelectFilm(*selected);
