@@ -367,9 +367,10 @@ TEST_F(XSuiteTest, AfterDeleteHeldDownEmptiesTheCatalogueRestoringTheNewestBacku
     Program->Key({"Down", "Delete", "Delete", "Delete", "Delete", "Delete"});
     ExpectCatalogue(CatalogueBytes({TFilmRecord{}, TFilmRecord{}, TFilmRecord{}, TFilmRecord{}}));
 
-    // With no film selected: Добавить, Найти…, Отменить, HTML, CSV, Импорт…, Обзор…, Резервные копии…
+    // With no film selected: Добавить, Найти…, Отменить, Статистика…, Возможные дубликаты…, HTML,
+    // CSV, Импорт…, Обзор…, Резервные копии…
     Program->RightClick(Program->MainWindow(), kFirstRowX, kFirstRowY);
-    Program->Key({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return"});
+    Program->Key({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return"});
     ASSERT_FALSE(Program->WaitForWindow(QString::fromUtf8("Резервные копии")).isEmpty());
     // The newest generation is selected in the list, which has the keyboard; Tab to "Восстановить".
     Program->Key({"Tab", "Return"});
