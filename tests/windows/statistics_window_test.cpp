@@ -3,6 +3,7 @@
 #include "program_fixture.h"
 #include "window_helpers.h"
 
+#include "store/catalogue_file.h"
 #include "support/film_builders.h"
 #include "windows/Unit1.h"
 #include "windows/catalogue_menu.h"
@@ -168,6 +169,7 @@ TEST_F(StatisticsWindowTest, ActivatingAValueLeavesExactlyItsFilmsShownThroughTh
         const char* Value;
         const char* SearchText;   // the search afterwards
         QStringList Shown;
+        bool DoubleClick = false;   // rather than Enter
     };
     const Case cases[] = {
         {"", StatisticsTable::Genre, "драма", "жанр:=драма", {U("Брат"), U("Зеркало"), U("Сталкер")}},
@@ -176,6 +178,7 @@ TEST_F(StatisticsWindowTest, ActivatingAValueLeavesExactlyItsFilmsShownThroughTh
         {"", StatisticsTable::Director, "Андрей Тарковский", "режиссер:=\"Андрей Тарковский\"",
          {U("Зеркало"), U("Солярис"), U("Сталкер")}},
         {"Тарковский", StatisticsTable::Genre, "драма", "Тарковский жанр:=драма", {U("Зеркало"), U("Сталкер")}},
+        {"", StatisticsTable::Year, "1997", "год:=1997", {U("Брат")}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.Search) + " / " + c.Value);
@@ -187,8 +190,16 @@ TEST_F(StatisticsWindowTest, ActivatingAValueLeavesExactlyItsFilmsShownThroughTh
             window.ShowTable(c.Table);
             const int row = RowOf(window, U(c.Value));
             ASSERT_GE(row, 0);
-            window.EntryView->setCurrentIndex(window.Model().index(row, 0));
-            QTest::keyClick(window.EntryView, Qt::Key_Return);
+            const QModelIndex value = window.Model().index(row, 0);
+            window.EntryView->setCurrentIndex(value);
+            if (c.DoubleClick) {
+                // A double-click's second press comes as a double-click event, after a click.
+                const QPoint place = window.EntryView->visualRect(value).center();
+                QTest::mouseClick(window.EntryView->viewport(), Qt::LeftButton, {}, place);
+                QTest::mouseDClick(window.EntryView->viewport(), Qt::LeftButton, {}, place);
+            } else {
+                QTest::keyClick(window.EntryView, Qt::Key_Return);
+            }
             // The window gives way to the table.
             EXPECT_FALSE(window.isVisible());
         });
@@ -200,6 +211,23 @@ TEST_F(StatisticsWindowTest, ActivatingAValueLeavesExactlyItsFilmsShownThroughTh
         EXPECT_EQ(Main().SelectedIndex(), 0);
         EXPECT_EQ(QApplication::focusWidget(), Main().ListView1);
     }
+}
+
+TEST_F(StatisticsWindowTest, AnUnreadableYearIsListedButActivatingItOnlyBeeps)
+{
+    ASSERT_TRUE(AppendFilm(P.DefaultCatalogue(), FilmOf({"Ещё", "драма", "?", "", 1, "", ""})));
+    Main().Reload();
+    WithStatistics([&](TStatisticsWindow& window) {
+        window.ShowTable(StatisticsTable::Decade);
+        const int row = RowOf(window, U("(год не распознан)"));
+        ASSERT_GE(row, 0);
+        window.EntryView->setCurrentIndex(window.Model().index(row, 0));
+        QTest::keyClick(window.EntryView, Qt::Key_Return);
+        EXPECT_EQ(P.Ui.Beeps, 1);
+        EXPECT_TRUE(window.isVisible());
+    });
+    EXPECT_TRUE(Main().FindWindow() == nullptr || !Main().FindWindow()->isVisible());
+    EXPECT_EQ(Shown().size(), 6);
 }
 
 TEST_F(StatisticsWindowTest, TheContextMenuOpensItWithF9Shown)
