@@ -11,6 +11,7 @@
 #include "windows/find_window.h"
 #include "windows/texts.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -143,6 +144,11 @@ TEST_F(DuplicatesWindowTest, SelectingAFilmSelectsItInTheTableClearingASearchTha
     EXPECT_EQ(Window().SelectedFilm(), std::optional<std::int64_t>(0));
     EXPECT_EQ(SelectedInTable(), 0);
     EXPECT_TRUE(Window().DeleteButton->isEnabled());
+
+    // Enter goes to the film in the table, to change it there.
+    QTest::keyClick(Window().GroupView, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), Main().ListView1);
+    EXPECT_EQ(SelectedInTable(), 0);
 
     // A search that hides the film goes first.
     Main().ShowFindWindow();
