@@ -140,6 +140,8 @@ void TForm1::CreateControls()
                    [this] { PrintClick(); });
     ConnectHandler(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_I), this), &QShortcut::activated, this, m_ui,
                    [this] { ImportClick(); });
+    ConnectHandler(new QShortcut(QKeySequence(Qt::Key_F9), this), &QShortcut::activated, this, m_ui,
+                   [this] { ShowStatisticsWindow(); });
     ConnectTableMenu();
 
     ListView1->setFocus();
@@ -186,6 +188,7 @@ void TForm1::FormCreate()
         break;
     }
     ListView1->scrollToTop();
+    RefreshDuplicates();
 }
 
 void TForm1::FormCloseQuery()
@@ -274,6 +277,7 @@ void TForm1::Button3Click()
     m_undo.Record(path, change);
     m_model->RemoveShownRow(index);
     SelectShownRow(SelectAfterDelete(index, m_model->rowCount()));
+    RefreshDuplicates();
 }
 
 void TForm1::Button4Click()

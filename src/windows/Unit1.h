@@ -27,6 +27,8 @@ class TFindWindow;
 class TCatalogueMenu;
 class TBackupsWindow;
 class TImportWindow;
+class TStatisticsWindow;
+class TDuplicatesWindow;
 
 class TForm1 : public QWidget, public CatalogueWindow {
     Q_OBJECT
@@ -98,6 +100,20 @@ public:
     void PrintClick();
     // "Сохранить в PDF…": the same pages as a PDF file.
     void SavePdfClick();
+    // The context menu's "Статистика…" and F9: figures about the films the table shows.
+    void ShowStatisticsWindow();
+    // The statistics window; null until it is first opened.
+    TStatisticsWindow* StatisticsWindow() const { return m_statisticsWindow; }
+    // The context menu's "Возможные дубликаты…": the shown films probably entered twice.
+    void ShowDuplicatesWindow();
+    // The likely duplicates window; null until it is first opened.
+    TDuplicatesWindow* DuplicatesWindow() const { return m_duplicatesWindow; }
+    // Puts a text in the search, as typing it there would, and gives the keyboard to the first film
+    // found.
+    void ShowFilmsOfSearch(const QString& text);
+    // Selects the film of a record in the table and scrolls to it, clearing a search that hides it
+    // first; false when the table does not hold it.
+    bool ShowRecordInTable(std::int64_t recordIndex);
 
     QTreeView* ListView1 = nullptr;
     QPushButton* Button1 = nullptr;
@@ -137,6 +153,17 @@ private:
     // The find window closed: the selected film stays current and in view in the full table.
     void KeepPlaceAfterFind();
     void ConnectTableMenu();
+    // The quick filter's window, made when first asked for.
+    TFindWindow& FindWindowMade();
+    // The display index of the shown row loaded from a record, or -1.
+    int ShownPlaceOfRecord(std::int64_t recordIndex) const;
+    // The duplicates window's "Удалить": the film is selected in the table and deleted as Del does.
+    void DeleteDuplicate(std::int64_t recordIndex);
+    // Finds the likely duplicates again after the table's films changed, while their window shows.
+    void RefreshDuplicates();
+    // The table's selection is highlighted only while this window is active, except while the
+    // duplicates window is open: a film chosen there is then seen in the table.
+    void ShowSelectionWhileInactive(bool shown);
     // Appends the films of an import to the catalogue shown (after its backup), with a progress
     // window that can cancel it, as one undo step; then reloads with the first of them selected.
     void AppendImportedFilms(const TPackedFilms& films);
@@ -161,6 +188,8 @@ private:
     std::unique_ptr<TChangeBackups> m_backups;
     TBackupsWindow* m_backupsWindow = nullptr;
     TImportWindow* m_importWindow = nullptr;
+    TStatisticsWindow* m_statisticsWindow = nullptr;
+    TDuplicatesWindow* m_duplicatesWindow = nullptr;
 };
 
 } // namespace kadrix

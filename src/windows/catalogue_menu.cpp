@@ -32,6 +32,9 @@ TCatalogueMenu::TCatalogueMenu(QWidget* parent) : QMenu(parent)
     Find = AddItem("Find", QStringLiteral("Найти…"), QKeySequence(Qt::CTRL | Qt::Key_F));
     Undo = AddItem("Undo", kUndoCaption, kUndoKeys);
     addSeparator();
+    Statistics = AddItem("Statistics", QStringLiteral("Статистика…"), QKeySequence(Qt::Key_F9));
+    Duplicates = AddItem("Duplicates", QStringLiteral("Возможные дубликаты…"));
+    addSeparator();
     SavePage = AddItem("SavePage", QStringLiteral("Сохранить в HTML…"));
     SaveCsv = AddItem("SaveCsv", QStringLiteral("Сохранить в CSV…"));
     Print = AddItem("Print", QStringLiteral("Печать…"), QKeySequence(Qt::CTRL | Qt::Key_P));

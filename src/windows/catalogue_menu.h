@@ -26,6 +26,8 @@ public:
     QAction* DeleteFilm = nullptr;      // "Удалить"       Del
     QAction* Find = nullptr;            // "Найти…"        Ctrl+F
     QAction* Undo = nullptr;            // "Отменить …"    Ctrl+Z
+    QAction* Statistics = nullptr;      // "Статистика…"   F9
+    QAction* Duplicates = nullptr;      // "Возможные дубликаты…"
     QAction* SavePage = nullptr;        // "Сохранить в HTML…"
     QAction* SaveCsv = nullptr;         // "Сохранить в CSV…"
     QAction* Print = nullptr;           // "Печать…"       Ctrl+P

@@ -69,6 +69,17 @@ void TFindWindow::Open()
     Edit1->setFocus();
 }
 
+void TFindWindow::ShowLeavingFocus()
+{
+    if (!isVisible())
+        PlaceBesideOwner();
+    ApplyFilter();
+    // A window manager gives the keyboard to a window as it appears, unless it is asked not to.
+    setAttribute(Qt::WA_ShowWithoutActivating, true);
+    show();
+    setAttribute(Qt::WA_ShowWithoutActivating, false);
+}
+
 void TFindWindow::PlaceBesideOwner()
 {
     const QWidget* owner = parentWidget();

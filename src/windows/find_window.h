@@ -23,6 +23,8 @@ public:
     // Shows the window beside the owner, filters by the text it holds, selects that text and
     // takes the keyboard focus.
     void Open();
+    // Shows the window beside the owner and filters by its text, leaving the keyboard where it is.
+    void ShowLeavingFocus();
     // Moves the window to its place beside the owner.
     void PlaceBesideOwner();
 

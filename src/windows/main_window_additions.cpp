@@ -19,14 +19,19 @@
 
 namespace kadrix {
 
-void TForm1::ShowFindWindow()
+TFindWindow& TForm1::FindWindowMade()
 {
     if (!m_find) {
         m_find = new TFindWindow(this, *m_model);
         ConnectHandler(m_find, &TFindWindow::GoToFilms, this, m_ui, [this] { GoToFoundFilms(); });
         ConnectHandler(m_find, &QDialog::finished, this, m_ui, [this] { KeepPlaceAfterFind(); });
     }
-    m_find->Open();
+    return *m_find;
+}
+
+void TForm1::ShowFindWindow()
+{
+    FindWindowMade().Open();
 }
 
 void TForm1::ConnectTableMenu()
@@ -46,6 +51,8 @@ void TForm1::ConnectTableMenu()
     bind(m_menu->DeleteFilm, &TForm1::Button3Click);
     bind(m_menu->Find, &TForm1::ShowFindWindow);
     bind(m_menu->Undo, &TForm1::UndoLastChange);
+    bind(m_menu->Statistics, &TForm1::ShowStatisticsWindow);
+    bind(m_menu->Duplicates, &TForm1::ShowDuplicatesWindow);
     bind(m_menu->SavePage, &TForm1::Button4Click);
     ConnectHandler(m_menu->SaveCsv, &QAction::triggered, this, m_ui, [this] {
         m_exporter->ChooseFileType(ExportFileType::Csv);
@@ -117,16 +124,21 @@ void TForm1::RecordChange(const QString& path, const TRecordChange& change)
     m_undo.Record(path, change);
 }
 
-void TForm1::SelectShownRecord(std::int64_t recordIndex)
+int TForm1::ShownPlaceOfRecord(std::int64_t recordIndex) const
 {
     const TCatalogueRows& rows = m_model->Rows();
     const std::vector<int>& order = m_model->Order();
     for (size_t place = 0; place < order.size(); ++place) {
-        if (rows.Position(order[place]) == recordIndex) {
-            MakeCurrentRow(int(place));
-            return;
-        }
+        if (rows.Position(order[place]) == recordIndex)
+            return int(place);
     }
+    return -1;
+}
+
+void TForm1::SelectShownRecord(std::int64_t recordIndex)
+{
+    if (const int place = ShownPlaceOfRecord(recordIndex); place >= 0)
+        MakeCurrentRow(place);
 }
 
 void TForm1::MakeCurrentRow(int displayRow)

@@ -313,6 +313,19 @@ TEST_F(XSuiteTest, AfterCtrlZBringsAFilmBackDownThenDeleteDeletesTheFilmAfterIt)
     ExpectCatalogue(FourFilmsWithout(2));   // Charlie, the film after Bravo
 }
 
+TEST_F(XSuiteTest, AValueOfTheStatisticsShowsItsFilmsWithTheKeyboardInTheTable)
+{
+    StartOnFourFilms();
+    Program->Key({"F9"});
+    ASSERT_FALSE(Program->WaitForWindow(QString::fromUtf8("Статистика")).isEmpty());
+    Program->Key({"Return"});   // "Драма", every film, on the genre tab
+    ASSERT_TRUE(Program->WaitForWindowGone(QString::fromUtf8("Статистика")));
+    ASSERT_FALSE(Program->WaitForWindow(kFindCaption).isEmpty());
+    // The search appeared without taking the keyboard: Down moves on from the first film found.
+    Program->Key({"Down", "Delete"});
+    ExpectCatalogue(FourFilmsWithout(1));   // Bravo
+}
+
 TEST_F(XSuiteTest, AfterTheSearchClosesDownMovesOnFromTheFilmSelectedBefore)
 {
     StartOnFourFilms();
@@ -358,10 +371,10 @@ TEST_F(XSuiteTest, AfterDeleteHeldDownEmptiesTheCatalogueRestoringTheNewestBacku
     Program->Key({"Down", "Delete", "Delete", "Delete", "Delete", "Delete"});
     ExpectCatalogue(CatalogueBytes({TFilmRecord{}, TFilmRecord{}, TFilmRecord{}, TFilmRecord{}}));
 
-    // With no film selected: Добавить, Найти…, Отменить, HTML, CSV, Печать…, PDF, Импорт…, Обзор…,
-    // Резервные копии…
+    // With no film selected: Добавить, Найти…, Отменить, Статистика…, Возможные дубликаты…, HTML,
+    // CSV, Печать…, PDF, Импорт…, Обзор…, Резервные копии…
     Program->RightClick(Program->MainWindow(), kFirstRowX, kFirstRowY);
-    Program->Key({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return"});
+    Program->Key({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return"});
     ASSERT_FALSE(Program->WaitForWindow(QString::fromUtf8("Резервные копии")).isEmpty());
     // The newest generation is selected in the list, which has the keyboard; Tab to "Восстановить".
     Program->Key({"Tab", "Return"});
@@ -404,7 +417,7 @@ TEST_F(XSuiteTest, AWindows1251ListSavedAsExcelSavesItIsImportedWithCtrlIAndTheK
     ExpectCatalogue(CatalogueBytes(FourFilms()) + CatalogueBytes({stalker, irony}));
 }
 
-TEST_F(XSuiteTest, CtrlFAndCtrlZWorkWithTheRussianLayoutActive)
+TEST_F(XSuiteTest, CtrlFCtrlZAndF9WorkWithTheRussianLayoutActive)
 {
     StartOnFourFilms();
     X.Run("setxkbmap", {"-layout", "ru,us"});
@@ -414,6 +427,9 @@ TEST_F(XSuiteTest, CtrlFAndCtrlZWorkWithTheRussianLayoutActive)
     ExpectCatalogue(CatalogueBytes(FourFilms()));
     Program->Key({"ctrl+Cyrillic_a"});   // the key of F
     EXPECT_FALSE(Program->WaitForWindow(kFindCaption).isEmpty());
+    Program->Activate(Program->MainWindow());
+    Program->Key({"F9"});
+    EXPECT_FALSE(Program->WaitForWindow(QString::fromUtf8("Статистика")).isEmpty());
 }
 
 TEST_F(XSuiteTest, TheSearchStandsBelowTheMainWindowCoveringNoneOfItAndFollowsIt)
@@ -488,6 +504,15 @@ TEST_F(XSuiteTest, EveryWindowAsksForNoMaximiseAndTheWindowManagerOffersNone)
         checkWindow(Program->WaitForWindow(kFindCaption));
         Program->Key({"Escape"});
         ASSERT_TRUE(Program->WaitForWindowGone(kFindCaption));
+    }
+    {
+        SCOPED_TRACE("statistics");
+        Program->Activate(Program->MainWindow());
+        Program->Key({"F9"});
+        const QString window = Program->WaitForWindow(QString::fromUtf8("Статистика"));
+        checkWindow(window);
+        Program->Key({"Escape"});
+        ASSERT_TRUE(Program->WaitForWindowGone(QString::fromUtf8("Статистика")));
     }
     // The modal dialogs, one at a time, each opened by its button in the main window.
     const struct {

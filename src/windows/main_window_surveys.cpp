@@ -1,0 +1,105 @@
+// The main window's looks over the films it shows: "Статистика" (F9), whose values the search
+// can show, and "Возможные дубликаты", whose films are found, changed and deleted in the table.
+#include "windows/Unit1.h"
+
+#include "windows/catalogue_table_model.h"
+#include "windows/duplicates_window.h"
+#include "windows/find_window.h"
+#include "windows/handler_guard.h"
+#include "windows/statistics_window.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPalette>
+#include <QSignalBlocker>
+#include <QTreeView>
+
+namespace kadrix {
+
+void TForm1::ShowStatisticsWindow()
+{
+    if (!m_statisticsWindow) {
+        m_statisticsWindow = new TStatisticsWindow(m_ui, this);
+        ConnectHandler(m_statisticsWindow, &TStatisticsWindow::ShowFilms, this, m_ui,
+                       [this](const QString& text) { ShowFilmsOfSearch(text); });
+    }
+    // The figures are of the films shown: under the search, when one is on.
+    const QString search = m_model->IsFiltered() && m_find ? m_find->Edit1->text() : QString();
+    m_statisticsWindow->Open(ShownRows(), search);
+    m_statisticsWindow->exec();
+}
+
+void TForm1::ShowFilmsOfSearch(const QString& text)
+{
+    TFindWindow& find = FindWindowMade();
+    find.Edit1->setText(text);
+    find.ShowLeavingFocus();
+    GoToFoundFilms();
+}
+
+void TForm1::ShowDuplicatesWindow()
+{
+    if (!m_duplicatesWindow) {
+        m_duplicatesWindow = new TDuplicatesWindow(m_ui, this);
+        ConnectHandler(m_duplicatesWindow, &TDuplicatesWindow::FilmSelected, this, m_ui,
+                       [this](qint64 record) { ShowRecordInTable(record); });
+        ConnectHandler(m_duplicatesWindow, &TDuplicatesWindow::FilmActivated, this, m_ui, [this](qint64 record) {
+            if (!ShowRecordInTable(record))
+                return;
+            activateWindow();
+            ListView1->setFocus(Qt::OtherFocusReason);
+        });
+        ConnectHandler(m_duplicatesWindow, &TDuplicatesWindow::DeleteAsked, this, m_ui,
+                       [this](qint64 record) { DeleteDuplicate(record); });
+        ConnectHandler(m_duplicatesWindow, &TDuplicatesWindow::UndoAsked, this, m_ui, [this] { UndoLastChange(); });
+        connect(m_duplicatesWindow, &QDialog::finished, this, [this] { ShowSelectionWhileInactive(false); });
+        // The window shows the table's rows: it lets go of them before a reload replaces them, and
+        // finds its groups again after (RefreshDuplicates).
+        connect(m_model, &QAbstractItemModel::modelAboutToBeReset, m_duplicatesWindow,
+                [this] { m_duplicatesWindow->LetGoOfRows(); });
+    }
+    ShowSelectionWhileInactive(true);
+    m_duplicatesWindow->Open(ShownRows());
+}
+
+void TForm1::ShowSelectionWhileInactive(bool shown)
+{
+    QPalette palette = ListView1->palette();
+    const QPalette::ColorGroup from = shown ? QPalette::Active : QPalette::Inactive;
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(from, shown ? QPalette::Highlight : QPalette::Base));
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                     palette.color(from, shown ? QPalette::HighlightedText : QPalette::Text));
+    ListView1->setPalette(palette);
+}
+
+bool TForm1::ShowRecordInTable(std::int64_t recordIndex)
+{
+    int place = ShownPlaceOfRecord(recordIndex);
+    if (place < 0 && m_model->IsFiltered() && m_find) {
+        // The search goes as Escape there would take it, but the keyboard stays where it is.
+        const QSignalBlocker quiet(m_find);
+        m_find->reject();
+        place = ShownPlaceOfRecord(recordIndex);
+    }
+    if (place < 0)
+        return false;
+    MakeCurrentRow(place);
+    return true;
+}
+
+void TForm1::DeleteDuplicate(std::int64_t recordIndex)
+{
+    if (!ShowRecordInTable(recordIndex)) {
+        m_ui.Beep();
+        return;
+    }
+    Button3Click();
+}
+
+void TForm1::RefreshDuplicates()
+{
+    if (m_duplicatesWindow && m_duplicatesWindow->isVisible())
+        m_duplicatesWindow->Refresh(ShownRows());
+}
+
+} // namespace kadrix

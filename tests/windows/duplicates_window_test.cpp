@@ -1,0 +1,208 @@
+// "Возможные дубликаты": groups of the shown films probably entered twice, found in the table,
+// and deleted through the main window's own delete.
+#include "program_fixture.h"
+#include "window_helpers.h"
+
+#include "support/film_builders.h"
+#include "windows/Unit1.h"
+#include "windows/catalogue_menu.h"
+#include "windows/catalogue_table_model.h"
+#include "windows/duplicates_window.h"
+#include "windows/find_window.h"
+#include "windows/texts.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+namespace kadrix::test {
+namespace {
+
+using Kind = ScriptedUi::Kind;
+
+TFilmRecord Made(const char* title, const char* origTitle, const char* year, const char* format = "DVD")
+{
+    TFilmRecord film = Film(title, origTitle, format);
+    film.Year = year;
+    return film;
+}
+
+// In file order (the record indices 0 to 6). The Solaris of 2002 is a remake, not a duplicate.
+QList<TFilmRecord> SevenFilms()
+{
+    return {Made("Матрица", "The Matrix", "1999"), Made("Солярис", "Solaris", "1972"),
+            Made("Брат", "", "1997"),               Made("Матрица", "Matrix", "1999", "DivX"),
+            Made("Солярис", "Solaris", "2002"),     Made("Кин-дза-дза!", "", "1986"),
+            Made("кин дза дза", "", "1986", "VHS")};
+}
+
+class DuplicatesWindowTest : public ::testing::Test {
+protected:
+    void Start(const QList<TFilmRecord>& films, bool confirm)
+    {
+        WriteCatalogue(P.DefaultCatalogue(), films);
+        P.WriteIni(confirm ? QStringLiteral("[Prefs]\nconfirm=1\n") : QStringLiteral("[Prefs]\nconfirm=0\n"));
+        P.Start();
+        Main().show();
+        Main().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Main()));
+    }
+
+    void TearDown() override
+    {
+        if (Main().FindWindow())
+            Main().FindWindow()->close();
+        if (Main().DuplicatesWindow())
+            Main().DuplicatesWindow()->close();
+    }
+
+    TForm1& Main() { return P.Form1(); }
+    TDuplicatesWindow& Window() { return *Main().DuplicatesWindow(); }
+    QStringList Shown() { return ShownColumn(Main(), ColTitle); }
+
+    void OpenWindow()
+    {
+        Main().TableMenu()->Duplicates->trigger();
+        ASSERT_NE(Main().DuplicatesWindow(), nullptr);
+        ASSERT_TRUE(Window().isVisible());
+    }
+
+    // Each group as the record indices of its films, sorted.
+    std::vector<std::vector<std::int64_t>> Groups()
+    {
+        std::vector<std::vector<std::int64_t>> groups;
+        for (const TDuplicateGroup& group : Window().Model().Groups()) {
+            std::vector<std::int64_t> records;
+            for (const int row : group.Rows)
+                records.push_back(Window().Model().Position(row));
+            std::sort(records.begin(), records.end());
+            groups.push_back(records);
+        }
+        std::sort(groups.begin(), groups.end());
+        return groups;
+    }
+
+    // The record index of the film selected in the main table.
+    std::int64_t SelectedInTable()
+    {
+        const int shown = Main().SelectedIndex();
+        return shown < 0 ? -1 : Main().Model().Rows().Position(Main().Model().Order()[size_t(shown)]);
+    }
+
+    ProgramFixture P;
+};
+
+TEST_F(DuplicatesWindowTest, GroupsTheSameTitleOfTheSameYearAndMarksTheFieldsThatDiffer)
+{
+    Start(SevenFilms(), false);
+    OpenWindow();
+    EXPECT_EQ(Window().windowTitle(), U("Возможные дубликаты"));
+    EXPECT_EQ(Groups(), (std::vector<std::vector<std::int64_t>>{{0, 3}, {5, 6}}));
+    EXPECT_FALSE(Window().EmptyLabel->isVisible());
+
+    // The Matrix group's line names it; its films show every field, the differing ones bold.
+    const TDuplicatesModel& model = Window().Model();
+    const QModelIndex matrix = model.index(1, 0);   // Кин-дза-дза! comes first in the table
+    EXPECT_EQ(matrix.data().toString(), U("«Матрица» — 2 фильма"));
+    ASSERT_EQ(model.rowCount(matrix), 2);
+    EXPECT_EQ(model.columnCount(matrix), kColumnCount);
+    const QModelIndex film = model.index(0, ColOrigTitle, matrix);
+    EXPECT_TRUE(film.data(Qt::FontRole).value<QFont>().bold());
+    EXPECT_TRUE(model.index(0, ColFormat, matrix).data(Qt::FontRole).value<QFont>().bold());
+    EXPECT_FALSE(model.index(0, ColTitle, matrix).data(Qt::FontRole).value<QFont>().bold());
+    EXPECT_FALSE(model.index(0, ColYear, matrix).data(Qt::FontRole).isValid());
+    EXPECT_EQ(model.headerData(ColDirector, Qt::Horizontal).toString(), U("Режиссер"));
+}
+
+TEST_F(DuplicatesWindowTest, SaysSoWhenThereAreNone)
+{
+    Start({Made("Брат", "", "1997"), Made("Солярис", "Solaris", "1972"), Made("Солярис", "Solaris", "2002")}, false);
+    OpenWindow();
+    EXPECT_TRUE(Groups().empty());
+    EXPECT_TRUE(Window().EmptyLabel->isVisible());
+    EXPECT_EQ(Window().EmptyLabel->text(), U("Нет возможных дубликатов"));
+    EXPECT_FALSE(Window().DeleteButton->isEnabled());
+}
+
+TEST_F(DuplicatesWindowTest, SelectingAFilmSelectsItInTheTableClearingASearchThatHidesIt)
+{
+    Start(SevenFilms(), false);
+    OpenWindow();
+    ASSERT_TRUE(Window().SelectFilm(3));
+    EXPECT_EQ(SelectedInTable(), 3);
+    EXPECT_TRUE(Window().DeleteButton->isEnabled());
+
+    // A click on a film's line does the same.
+    const QModelIndex other = Window().Model().IndexOfFilm(0);
+    Window().GroupView->scrollTo(other);
+    QTest::mouseClick(Window().GroupView->viewport(), Qt::LeftButton, {},
+                      Window().GroupView->visualRect(other).center());
+    EXPECT_EQ(Window().SelectedFilm(), std::optional<std::int64_t>(0));
+    EXPECT_EQ(SelectedInTable(), 0);
+    EXPECT_TRUE(Window().DeleteButton->isEnabled());
+
+    // Enter goes to the film in the table, to change it there.
+    QTest::keyClick(Window().GroupView, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), Main().ListView1);
+    EXPECT_EQ(SelectedInTable(), 0);
+
+    // A search that hides the film goes first.
+    Main().ShowFindWindow();
+    Type(Main().FindWindow()->Edit1, U("Брат"));
+    ASSERT_EQ(Shown(), QStringList({U("Брат")}));
+    Window().activateWindow();
+    ASSERT_TRUE(Window().SelectFilm(5));
+    EXPECT_FALSE(Main().Model().IsFiltered());
+    EXPECT_FALSE(Main().FindWindow()->isVisible());
+    EXPECT_EQ(Shown().size(), 7);
+    EXPECT_EQ(SelectedInTable(), 5);
+    // The film's row is in view, and highlighted while this window is the active one.
+    const QRect row = Main().ListView1->visualRect(Main().Model().index(Main().SelectedIndex(), 0));
+    EXPECT_TRUE(Main().ListView1->viewport()->rect().intersects(row));
+    const auto inactiveHighlight = [this] { return Main().ListView1->palette().color(QPalette::Inactive, QPalette::Highlight); };
+    EXPECT_EQ(inactiveHighlight(), Main().ListView1->palette().color(QPalette::Active, QPalette::Highlight));
+
+    // A reload of the table finds the groups again, with the film still selected.
+    Main().Reload();
+    EXPECT_EQ(Groups(), (std::vector<std::vector<std::int64_t>>{{0, 3}, {5, 6}}));
+    EXPECT_EQ(Window().SelectedFilm(), std::optional<std::int64_t>(5));
+    const QString firstGroup = Window().Model().index(0, 0).data().toString();
+    EXPECT_TRUE(firstGroup.contains(U("дза")) && firstGroup.endsWith(U("» — 2 фильма"))) << firstGroup.toStdString();
+    Window().close();
+    EXPECT_EQ(inactiveHighlight(), Main().ListView1->palette().color(QPalette::Inactive, QPalette::Base));
+}
+
+TEST_F(DuplicatesWindowTest, DeleteAsksDeletesAndRefreshesAndCtrlZBringsTheFilmBack)
+{
+    Start(SevenFilms(), true);
+    OpenWindow();
+    Window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
+    ASSERT_TRUE(Window().SelectFilm(3));
+
+    // "Нет" keeps the film.
+    P.Ui.YesNoAnswers = {false};
+    Window().DeleteButton->click();
+    EXPECT_EQ(P.Ui.Texts(Kind::Question), QStringList({AreYouSure()}));
+    EXPECT_EQ(Shown().size(), 7);
+    EXPECT_EQ(Groups().size(), 2u);
+
+    P.Ui.YesNoAnswers = {true};
+    Window().DeleteButton->click();
+    EXPECT_EQ(P.Ui.Texts(Kind::Question).size(), 2);
+    EXPECT_EQ(Shown().count(U("Матрица")), 1);
+    EXPECT_EQ(Groups(), (std::vector<std::vector<std::int64_t>>{{5, 6}}));
+    EXPECT_FALSE(Window().DeleteButton->isEnabled());
+
+    // Ctrl+Z in the window takes the delete back, as in the table.
+    QTest::keyClick(Window().GroupView, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Shown().count(U("Матрица")), 2);
+    EXPECT_EQ(Groups(), (std::vector<std::vector<std::int64_t>>{{0, 3}, {5, 6}}));
+}
+
+} // namespace
+} // namespace kadrix::test
