@@ -20,9 +20,10 @@ run: build
 	scripts/run-kadrix $(BUILD_DIR)
 
 # `make install` puts Kadrix under PREFIX (and DESTDIR, when given); run from there, it keeps its
-# settings and catalogue in the user's folders. `make package` builds a Debian package for /usr:
-# $(BUILD_DIR)/kadrix_<version>-1_<arch>.deb. Each sets the install folder the program is built
-# for, so switching between them rebuilds the program's entry file.
+# settings and catalogue in the user's folders. `make package` builds the Debian package for /usr
+# from debian/ with dpkg-buildpackage, in a copy of the tree, and checks it with lintian:
+# $(BUILD_DIR)/kadrix_<version>_<arch>.deb, with kadrix-dbgsym_<version>_<arch>.deb, the
+# .buildinfo and the .changes beside it.
 PREFIX ?= /usr/local
 
 install: deps
@@ -30,10 +31,9 @@ install: deps
 	cmake --build $(BUILD_DIR) --target kadrix --parallel $(JOBS)
 	cmake --install $(BUILD_DIR)
 
-package: deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr
-	cmake --build $(BUILD_DIR) --parallel $(JOBS)
-	cd $(BUILD_DIR) && cpack -G DEB
+package:
+	scripts/install-deps --package
+	JOBS=$(JOBS) scripts/build-package --lintian $(BUILD_DIR)
 
 # Benchmarks, not part of `make test`: a Release build in $(BUILD_DIR), the catalogues it lacks
 # generated under $(BUILD_DIR)/bench-data, then every benchmark. BENCH_ARGS go to kadrix_bench
