@@ -70,6 +70,7 @@ TBackupsWindow::TBackupsWindow(const ProgramState& state, UiServices& ui, TChang
     PathLabel->setFixedWidth(kClientWidth - 16);
 
     GenerationList = new QTreeWidget(this);
+    GenerationList->setAccessibleName(QStringLiteral("Резервные копии"));
     GenerationList->setObjectName(QStringLiteral("GenerationList"));
     GenerationList->setHeaderLabels({QStringLiteral("Дата и время"), QStringLiteral("Фильмов"), QStringLiteral("Размер"),
                                      QStringLiteral("Изменения с тех пор")});

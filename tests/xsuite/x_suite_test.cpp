@@ -592,7 +592,7 @@ TEST_F(XSuiteTest, EveryFocusableControlOfEveryWindowIsNamedForAssistiveTechnolo
     const QString list = Program->File(QStringLiteral("films.csv"));
     WriteBytes(list, QByteArray("Title;Year\r\nSolaris;1972\r\n"));
 
-    // Each window: how it is opened, and how it is closed again.
+    // Each window: how it is opened, and how it is closed again, as a person would.
     const struct {
         QString Caption;
         std::function<void()> Open;
@@ -611,6 +611,26 @@ TEST_F(XSuiteTest, EveryFocusableControlOfEveryWindowIsNamedForAssistiveTechnolo
              QThread::msleep(1500);   // the file dialog, Qt's own, takes the typed name
              Program->Type(list);
              Program->Key({"Return"});
+         },
+         [&](const QString&) { Program->Key({"Escape"}); }},
+        {QString::fromUtf8("Статистика"), [&] { Program->Key({"F9"}); }, [&](const QString&) { Program->Key({"Escape"}); }},
+        // From the context menu of the first film (selected by the right-click), with nothing to
+        // undo: Добавить, Изменить, Удалить, Найти…, Статистика…, Возможные дубликаты…, HTML, CSV,
+        // Печать…, PDF, Импорт…, Обзор…, Резервные копии…
+        {QString::fromUtf8("Возможные дубликаты"),
+         [&] {
+             Program->RightClick(Program->MainWindow(), kFirstRowX, kFirstRowY);
+             Program->Key({"Down", "Down", "Down", "Down", "Down", "Down", "Return"});
+         },
+         [&](const QString& window) {
+             Program->Activate(window);
+             Program->Key({"alt+F4"});
+         }},
+        {QString::fromUtf8("Резервные копии"),
+         [&] {
+             Program->RightClick(Program->MainWindow(), kFirstRowX, kFirstRowY);
+             Program->Key({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down",
+                           "Down", "Return"});
          },
          [&](const QString&) { Program->Key({"Escape"}); }},
     };
