@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the benchmarks of one catalogue size share: the generated catalogue, a temporary program
 // folder whose settings name it, the main window over that folder, and a copy of the catalogue

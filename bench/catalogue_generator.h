@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Catalogue files of any size for the benchmarks: realistic films (Cyrillic and Latin titles of
 // varied length, some at the 60-byte capacity, short-list genres, countries, years, formats and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every command a user gives, timed over catalogues of 1,000 to 1,000,000 films, beside the two
 // floors of reading the catalogue's bytes (into fresh memory, and through one reused buffer).
 // Sizes run in ascending order, each size's benchmarks together.

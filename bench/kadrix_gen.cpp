@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kadrix-gen N PATH [SEED]: writes a catalogue of N generated films for the benchmarks.
 #include "catalogue_generator.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The process's peak resident memory, which Linux lets a process reset so that one stretch of
 // work can be measured on its own.

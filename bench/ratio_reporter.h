@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Passes every run on to the reporter the command line chose, each with its ratios to the two
 // floors of the same catalogue size added as counters, "xRaw" (BM_RawRead) and "xStream"

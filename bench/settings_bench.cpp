@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings_bench.h"
 
 #include "catalogue_fixture.h"

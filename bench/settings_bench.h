@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The settings file under long lists: one parse of a file beside the commands that read it, so
 // that a command reading the file once per key shows as a large multiple of one parse.

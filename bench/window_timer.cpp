@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times a program from its start to its first top-level window being mapped on the X display,
 // from the X server's own map event (no polling), and reports its peak resident memory a moment
 // later, when the window has been painted.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as an old catalogue: the conversion writes one 451-byte record per whole
 // 252-byte record, and each new record holds the old texts and empty new fields.
 #include "fuzz_support.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as an imported list: the encoding found agrees with the bytes' mark, each
 // decoding either gives text or says why not, the separator is one of the three, and the rows
 // read hold no more than a row may, stop where asked, and read back the same once written again.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An arbitrary settings file under the export dialog: both lists together always hold all
 // seventeen captions once, the export columns follow the output list, and a saved choice
 // reloads with its columns in column order.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What every fuzz target needs: a private scratch folder for the files it hands to the program,
 // the fuzzer's bytes as a QByteArray, and a check that stops the run with a message.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary chosen names: the page name always ends in ".htm" or ".html" in some letter case,
 // and is the chosen name itself exactly when that already ends so, else the name + ".htm".
 #include "fuzz_support.h"

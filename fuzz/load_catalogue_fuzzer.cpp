@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as a catalogue file: it loads whole, every row's texts are within their
 // fields' capacities, and a delete, an update and an append then act on the right records.
 #include "fuzz_support.h"

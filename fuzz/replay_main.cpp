@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs a fuzz target's checks once over every file in the folders named on the command line:
 // its seeds and the inputs that once broke it. A failed check aborts with its message.
 #include <QDir>

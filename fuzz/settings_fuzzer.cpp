@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An arbitrary settings file, its body repeated up to 65,536 times: every read gives an answer, a value written reads back as the
 // file's rules make it (line breaks as spaces, outer blanks trimmed, at most 2047 bytes), an
 // erased section reads as empty, a choice list reads back as written, and every key that no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program entry: the command line, the application object, the four windows in start-up order,
 // the message loop.
 #include "settings/program_paths.h"

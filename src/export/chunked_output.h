@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The bytes of a written list gathered in one buffer and handed to the device a chunk at a time;
 // after the first failed write nothing more is written. Appending is a copy into the buffer, so

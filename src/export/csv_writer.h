@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The catalogue as a CSV file a spreadsheet opens: the chosen columns of the rows shown, UTF-8
 // with a byte-order mark, fields separated by ";", lines ended by CR LF, a header row of the

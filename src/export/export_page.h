@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What an export writes, whatever its format (page, CSV): the chosen columns in export order, each
 // under its caption. The rows come beside it, as the table shows them.

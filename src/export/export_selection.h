@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Which columns the HTML page holds and in which order: the export dialog's two lists of column
 // captions (Windows-1251), and the persisted choice in the settings file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Which file an export writes, the page, the CSV file or the workbook, and the name it is written
 // under.

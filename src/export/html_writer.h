@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The HTML page of the catalogue: the chosen columns of every row, in the order shown.
 #include "export/export_page.h"

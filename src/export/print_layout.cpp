@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "export/print_layout.h"
 
 #include "export/export_log.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The catalogue printed as a table, page by page, on any paged device (a PDF file here, a printer
 // or its preview in the windows): the page's columns of the rows shown, in the order shown, under

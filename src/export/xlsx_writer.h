@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The catalogue as an Excel workbook: one sheet holding the chosen columns of the rows shown, a
 // bold header row of the captions that stays in place when scrolled, and every cell a text cell,

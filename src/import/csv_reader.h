@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading a list of films that a spreadsheet or another program saved as text: which encoding its
 // bytes are in (ICU's converters and detector), what separates its fields, and its rows split as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Turning the rows of a list into films: which of the seventeen fields each column holds, and the
 // plan of what an import adds: every film as it will be stored (texts cut to their fields), the

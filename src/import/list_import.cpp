@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "import/list_import.h"
 
 #include "import/import_log.h"

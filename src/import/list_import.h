@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A list opened for import: the file's bytes, read once, and what an import of them gives under
 // the choices the import window offers (encoding, separator, header row, the field of each

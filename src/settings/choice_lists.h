@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The editor's remembered drop-down lists and the presets for a new film.
 #include "settings/ini_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The import's remembered column mappings: for a header row seen before, the field each of its
 // columns went to the last time, kept in the section "ImportMappings" of the settings file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The lines of a settings file held in memory: sections and keys are found by the file's matching
 // rules and edited there, and every line an edit does not touch stays as it was.

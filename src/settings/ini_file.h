@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The settings (INI) file engine. An object reads the file when first asked and keeps what it
 // parsed only while the file stays unchanged on disk (same file, size and modification time, told

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What one line of a settings file is: "[name]" opens a section, "name=value" holds a value, and
 // every other line (a comment after ";", an empty line, anything else) is kept but never read.

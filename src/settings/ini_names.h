@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Section and key names compared ignoring letter case (Windows-1251), as the settings file's
 // rules compare them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The settings keys, one accessor each, with the defaults used when a key is absent or unreadable.
 #include "settings/ini_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the program keeps its files. A portable Kadrix keeps the settings file and the default
 // catalogue in the program's folder; an installed one keeps them in the user's folders.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Large blocks of memory for the packed catalogue rows. On Linux a large block is an anonymous
 // mapping aligned to the huge page size and offered to the kernel for transparent huge pages, so

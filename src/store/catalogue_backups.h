@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Generations of every catalogue file in one backup folder: a copy of the file as it was before
 // the first change of a run, kept by simple rules, listed and written back on request.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The operations on the catalogue file. Each opens the file, does its work and closes it before
 // it returns. Paths are the catalogue path as the user sees it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The order of the rows shown and the selection after a delete. The rows are never moved: an
 // order is a list of row indices into a TCatalogueRows.

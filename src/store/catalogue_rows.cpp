@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/catalogue_rows.h"
 
 #include "store/record_layout.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The live films of a loaded catalogue, kept compact: each row holds only its texts, packed one
 // after another with their lengths, in large blocks, and the position of its record in the file.

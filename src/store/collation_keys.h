@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Sort keys that order Windows-1251 texts exactly as a collator does, built byte by byte from a
 // table learnt from the collator itself, so any locale serves without asking the collator for

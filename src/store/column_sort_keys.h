@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The sort keys of one display column for every loaded row, made once so that a sort compares
 // integers and short byte strings instead of asking the collator.

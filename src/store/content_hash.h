@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A quick 128-bit hash of a stream of bytes, the same however the bytes arrive in pieces: used to
 // tell whether records in a file still hold exactly the bytes Kadrix wrote there. It finds any

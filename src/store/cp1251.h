@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Windows-1251 text: every text in the catalogue, settings file and HTML page is held as these
 // bytes. Conversion to QString happens only at the window boundary and for collation.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The values a field holds as the statistics count them and field-limited search words compare
 // them: the text without surrounding spaces, and for the columns that list several values

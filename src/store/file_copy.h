@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Copying one file's bytes into a new file as fast as the file system allows: a clone that shares
 // the blocks where the file system has one, a copy inside the kernel where it offers that, and

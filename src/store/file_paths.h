@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the store asks of a path before it opens or writes anything there: whether the path may be
 // opened at all, whether it names a regular file, and whether two paths, or one path at two

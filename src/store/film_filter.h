@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The quick filter: the films whose seventeen texts, taken together, hold every word typed.
 // Letter case is ignored for Cyrillic and Latin, and "ё" matches "е" (and the reverse).

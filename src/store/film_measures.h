@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The free texts people type in the length ("Длина") and size ("Размер") fields, read as numbers.
 // Both take Windows-1251 bytes; letter case is ignored, a decimal comma reads as a point, and

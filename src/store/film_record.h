@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The 451-byte film record of the catalogue file and its seventeen display columns.
 #include <QByteArray>

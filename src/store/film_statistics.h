@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Figures about the films a table shows: how many, their media, length and size added up, and
 // for a few columns how many films give each value.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The order of the last sort, kept across a reload of the catalogue. Every add, change and delete
 // reloads the whole catalogue and sorts it again; with the order kept, such a reload places only

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Films probably entered twice: shown films with the same Russian title or the same original
 // title, compared without letter case, "ё" as "е", punctuation, spaces or a leading article

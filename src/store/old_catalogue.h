@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Conversion of old 252-byte catalogue records into the current 451-byte records.
 #include "store/film_record.h"

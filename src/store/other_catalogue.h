@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Another catalogue read for its films to be imported: a file of film records, or of the old
 // 252-byte records, told apart by which reading makes sense of its records. The file is only read.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Films kept as their stored bytes without the zeros after each text: for each field in stored
 // order, its length byte and text (cut to the field's capacity), or the media byte. Two films are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A file of fixed-size records, standing in for the platform's record files: whole-record
 // positions, an end test, and an explicit result for every open, read, write and close.

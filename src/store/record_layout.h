@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading and writing the stored fields of a film record, placed as kFilmFields says. The old
 // 252-byte record is the first eight fields of the same layout.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Every thread the program starts is started here. When the system has no thread to give (too
 // many threads, or no memory for another stack), std::async throws std::system_error; the work is

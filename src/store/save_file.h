@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Writing a whole file or nothing: the bytes go to a temporary file beside it, which replaces the
 // file only once every byte was written, so a failed write leaves the last good file as it was.

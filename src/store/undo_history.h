@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The changes of this run that can be taken back: each delete and edit as the record position,
 // the bytes it held before and the bytes Kadrix wrote. A change is written back only while the

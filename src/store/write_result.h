@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a file writer did, in one shape for every writer: the file written whole, or a failure
 // naming the file and the system's reason, so the windows decide what to show in one way.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "windows/Unit2.h"
 
 #include "settings/choice_lists.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The record editor: adds a new film or changes the selected one.
 #include "store/film_record.h"

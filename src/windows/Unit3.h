@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The about dialog: the program's name and version, and two links.
 #include "windows/form_controls.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The export dialog: which columns the HTML page holds, in which order, and writing the page.
 #include "export/export_target.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The texts of the backups: the question when a backup cannot be made, and the restore window's.
 #include <QDateTime>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // "Резервные копии": the generations of the catalogue shown, each with its moment, films, size and
 // how the catalogue has changed since; one of them written back over the catalogue (after the

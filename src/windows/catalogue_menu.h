@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main table's context menu (right-click, the Menu key, Shift+F10): every command of the main
 // window with its key beside it, so a person finds them all without reading about them. The

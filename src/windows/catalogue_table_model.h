@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main table's model: the loaded rows, kept compact, and the order in which they are shown.
 // Texts are converted for display only when the view asks for them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the dialogs need from the main window, and nothing more: the dialogs write films and pages
 // through it without knowing the window.

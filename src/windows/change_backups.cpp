@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "windows/change_backups.h"
 
 #include "windows/backup_texts.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The backups of one run, as the windows use them: a copy of each catalogue before its first
 // change, the question when no copy can be made, and a busy cursor while a large file is copied.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The record editor's completing drop-down: an editable list of entries whose field completes
 // what is typed from the entries, case ignored, in the entry's own spelling.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // "Возможные дубликаты": the groups of shown films that are probably one film entered twice (see
 // likely_duplicates.h), each group's films side by side with all their fields, the fields that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Text fields of the record editor: typing stops at the field's capacity, while a text the
 // program puts there is shown whole.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The quick filter's window "Поиск": one text field whose words the main table's rows must all
 // hold, and the count of the films found. Owned by the main window and not modal; it stands just

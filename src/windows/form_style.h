@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The look shared by the four windows: the dialog font and fixed placement of controls.
 #include <QFont>

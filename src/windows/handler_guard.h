@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The boundary of every event handler: a refused settings write ends the handler and shows the
 // generic error box; nothing is thrown into Qt's event loop. Controls are connected to their

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The import's own texts, in Russian as every text of the program.
 #include "import/csv_reader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // "Импорт": a list of films from a spreadsheet shown before anything is written. The person sees
 // the encoding, separator and header row detected, the field each column goes to, the first films

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window's report view and its header, and the first-key behaviour its item views share
 // with the export dialog's lists, as their Windows counterparts behave.

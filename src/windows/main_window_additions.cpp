@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's additions beyond its buttons: the quick filter, undo, and the table's context
 // menu, with what keeps the person's place in the table when they are used.
 #include "windows/Unit1.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's backups: a copy of the catalogue before the first change of a run, and the
 // "Резервные копии" window over the catalogue shown.
 #include "windows/Unit1.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's import: a list of films chosen and shown in "Импорт", then its films appended
 // to the catalogue shown, all or none, as one step that Ctrl+Z takes back.
 #include "windows/Unit1.h"

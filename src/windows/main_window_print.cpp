@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's printing: the films shown, in the order shown, with the export dialog's
 // chosen columns, printed through a print preview ("Печать…", Ctrl+P) or written as a PDF file
 // ("Сохранить в PDF…"), with a progress window that can stop either.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's looks over the films it shows: "Статистика" (F9), whose values the search
 // can show, and "Возможные дубликаты", whose films are found, changed and deleted in the table.
 #include "windows/Unit1.h"

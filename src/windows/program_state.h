@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The four program-wide values, owned by the program entry and handed to every window.
 #include <QString>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's four windows, created in start-up order: the main window (whose creation runs
 // the first reload), then the hidden record editor, about dialog and export dialog.

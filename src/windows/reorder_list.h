@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The export dialog's list box. Like the main table it has no current entry until one is picked,
 // so the first arrow key picks the first entry. Typed letters select the first entry from the top that begins

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The number box: a spin box from 1 to 255 that keeps whatever the user typed on screen.
 #include <QSpinBox>

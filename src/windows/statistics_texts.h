@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The texts of the statistics window and the likely duplicates window, in Russian as every text
 // of the program.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // "Статистика": figures about the films the main table shows (all of them, or those its search
 // finds): how many, their media, length and size added up, and for seven columns how many films

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The captions and messages the windows show in message boxes, in one place. Russian literals
 // are written as QStringLiteral throughout the windows (the sources are UTF-8).

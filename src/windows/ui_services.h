@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Everything that blocks on the user or leaves the program goes through this interface, so
 // tests can answer dialogs and record what was shown.

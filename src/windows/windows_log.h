@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The windows layer's log (kadrix.windows): the failures it meets, with the path and the system's reason.
 #include <QLoggingCategory>

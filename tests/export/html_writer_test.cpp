@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "export/html_writer.h"
 
 #include "store/catalogue_rows.h"

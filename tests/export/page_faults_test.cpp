@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An HTML page named where nothing can be written: a named pipe (which would wait for a reader), a
 // device (which keeps nothing), a symbolic-link loop, a path of 4000 bytes, or a disk with no room
 // left. Each is reported as not written, at once.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page and the CSV file written to a device that fills part-way, at every offset of a small
 // page and around the writers' 1 MiB chunks of a large one: the writer reports the failure, and a
 // file written by name keeps the last good page (the new one replaces it only when whole).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The workbook export read back from its XML: every cell a text cell holding exactly the text the
 // table shows, whatever a spreadsheet would make of it as a number, date, time or formula; the
 // header row bold and frozen; the rows and columns those of the page.

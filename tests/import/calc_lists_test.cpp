@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lists LibreOffice Calc itself saved from a sheet with Russian headers (tests/import/fixtures,
 // made by make-fixtures.sh there): read in the encoding detected, mapped by their headers, and
 // planned as the films they hold.

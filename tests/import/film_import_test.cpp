@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The columns of a list mapped onto the fields by their headers, the header row told from a film,
 // and the plan of an import: texts cut to their fields in Windows-1251 bytes, characters the code
 // page cannot hold, films already in the catalogue, media counts and rows that are no films.

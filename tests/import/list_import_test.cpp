@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A large list is read whole a piece at a time: the films it gives, the rows they come from and
 // the line of a problem are those of the list read in one go, wherever a piece ends.
 #include "import/list_import.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test entry for the non-window layers: a QCoreApplication for Qt's file and locale services.
 #include <QCoreApplication>
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test entry for the window tests: a QApplication on whatever platform the environment names
 // (CTest sets "offscreen").
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Debian packages built from this tree by dpkg-buildpackage (through scripts/build-package, in
 // the fixture that runs before these tests): their control fields, every file the program's
 // package installs, its debugging symbols, the hardening of the program, lintian's verdict, the

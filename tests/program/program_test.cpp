@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built program as a person starts it: its command line, and where it keeps its settings file
 // and default catalogue when it runs from a writable folder, from a read-only folder holding
 // kadrix.ini, and from a read-only folder without one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file survives the program being killed while it writes, and a disk with no room
 // for the new file: it is always one whole file, the one before a write or the one after it.
 #include "settings/choice_lists.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A settings path that names a named pipe, a symbolic-link loop or a 4000-byte path: reads give
 // the defaults, writes are refused with the usual error or make a plain file, nothing waits.
 #include "settings/ini_file.h"

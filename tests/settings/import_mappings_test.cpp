@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The import's remembered column mappings: found again for the same header row only, and never
 // more than kMostImportMappings of them.
 #include "settings/import_mappings.h"

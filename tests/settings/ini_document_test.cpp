@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A settings file of many short lines is held in memory as little more than its own bytes: a
 // run of empty lines takes one entry, however long, and edits around such runs leave them whole.
 #include "settings/ini_document.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A settings file that exists but cannot be read (mode 0222, as a user the mode holds for, or
 // larger than the program reads): reads give the defaults, and every write is refused without
 // touching the file, so settings no one can see are never replaced by the few keys of one write.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Generations of catalogue files: one before the first change of a run, none for a file already
 // kept, each catalogue path apart, the keep rules, and a copy that is whole or absent whatever
 // happens while it is made (a kill, a full disk). Restoring backs the state now up first.

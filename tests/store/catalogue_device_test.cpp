@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The record file and the catalogue writers over a device instead of a file name: a catalogue in
 // memory that fills part-way at every interesting offset of the record written, so the failure
 // cases run anywhere, also where /dev/full, a file size cap and a small file system do not.

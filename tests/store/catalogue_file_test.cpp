@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/catalogue_file.h"
 #include "store/content_hash.h"
 #include "store/record_file.h"

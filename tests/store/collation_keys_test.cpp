@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/catalogue_order.h"
 #include "store/collation_keys.h"
 #include "store/column_sort_keys.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/catalogue_rows.h"
 #include "store/film_record.h"
 #include "support/film_builders.h"

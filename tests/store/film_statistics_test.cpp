@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/film_statistics.h"
 #include "store/cp1251.h"
 #include "store/film_filter.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A catalogue and a conversion output on a full disk, two ways: a cap on the size of files this
 // process may write (any disk, any user), and a small file system filled to the last byte. (The
 // device whose every write fails for lack of space, /dev/full, is no catalogue at all: see the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Catalogue and old-catalogue paths that name something other than a plain file, or bytes that
 // no program would write: each gives a clear result, and nothing hangs.
 #include "store/catalogue_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A catalogue larger than 4 GiB: records whose byte positions lie beyond 2^32 are read, found,
 // changed and appended at their exact places. The file is sparse, so it takes almost no disk,
 // but a load, an update and a delete each read all of it (a few seconds each).

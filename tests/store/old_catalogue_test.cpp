@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/file_paths.h"
 #include "store/old_catalogue.h"
 #include "store/other_catalogue.h"

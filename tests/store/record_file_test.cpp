@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/file_paths.h"
 #include "store/record_file.h"
 #include "support/unusual_files.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Work handed to a thread of its own is done, and nothing is thrown, even when the system has no
 // thread to give.
 #include "store/catalogue_order.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Taking back deletes and edits: what DeleteFilm and UpdateFilm report having written, and the
 // guarded write-back that restores it.
 #include "store/undo_history.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Running a piece of a test in a child process: to catch a hang with a deadline, or to kill the
 // child at a chosen moment.

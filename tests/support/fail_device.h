@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A device in memory that takes the first N bytes written to it and refuses everything after,
 // as a disk that fills part-way would: a write that does not fit takes what fits and reports

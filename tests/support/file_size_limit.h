@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A cap on the size of files this process writes, for "disk full" cases that hold for root too.
 #ifndef _WIN32

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Builders for films and catalogue files in a line or two.
 #include "store/film_record.h"

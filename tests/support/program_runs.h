@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Running the built program as a separate process: to the end for the texts it prints, or on the
 // offscreen platform until the files it writes at start-up are there.

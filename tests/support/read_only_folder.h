@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A folder a program cannot write, even one run by root: filled first, then made read-only with
 // everything below it, by permission bits (an ordinary user) or by a read-only bind mount onto

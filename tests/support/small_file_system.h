@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A small in-memory file system (tmpfs) mounted on a fresh folder, to fill a disk for real.
 // Mounting needs the right to mount: root, outside a container that forbids it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small helpers for tests that work with real files: a fresh temporary folder per test, whole-file
 // reads and writes, and paths that cannot be opened even by root.

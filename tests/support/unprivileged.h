@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Running a piece of a test as a user the file permissions hold for: root reads and writes any
 // file whatever its mode, so a test of an unreadable file runs its body as "nobody" when the

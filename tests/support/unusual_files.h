@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Files and paths that behave the same for every user, root included: a file no one may write,
 // a file whose reads always fail, and paths of an exact length.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Backups through the windows: a copy of the catalogue before the first change of a run (add,
 // edit, delete, undo) and before a conversion replaces a file, the question when none can be
 // made, and the "Резервные копии" window that writes a generation back or saves it elsewhere.

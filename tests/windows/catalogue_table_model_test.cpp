@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "windows/catalogue_table_model.h"
 
 #include "store/catalogue_order.h"

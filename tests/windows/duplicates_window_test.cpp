@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Возможные дубликаты": groups of the shown films probably entered twice, found in the table,
 // and deleted through the main window's own delete.
 #include "program_fixture.h"

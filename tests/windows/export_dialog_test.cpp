@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The export dialog: choosing and ordering the exported columns, writing the page, and keeping
 // the choice in the settings file.
 #include "program_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's additions: the quick filter (Ctrl+F, the "Поиск" window) and taking back
 // deletes and edits (Ctrl+Z).
 #include "program_fixture.h"

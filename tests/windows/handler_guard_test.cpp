@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the windows connect controls to handlers: a refused settings write ends the handler at its
 // connection and is shown; a control's keys reach its window's handler before the control.
 #include "scripted_ui.h"

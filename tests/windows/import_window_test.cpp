@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Importing a list through the windows: "Импорт…" opens a list chosen in the open dialog, the
 // import window shows what it detected and what the import will add, and the films are appended
 // all at once, as one step Ctrl+Z takes back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A long session on one catalogue: two thousand adds, edits, deletes, sorts and exports through
 // the windows' handlers. Afterwards the file holds exactly the films expected, and the program's
 // memory did not keep growing while it worked.

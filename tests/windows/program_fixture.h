@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A whole program in a fresh temporary program folder: its state, scripted UI services and the
 // four windows created as at start-up. Files are placed in the folder before Start().

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real UI services: Qt's own texts in Russian, and where and how wide their boxes appear.
 #include "windows/ui_services.h"
 #include "window_helpers.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // UI services for window tests: dialogs are answered from scripts set by the test, and everything
 // shown is recorded. A dialog the test did not script fails the test.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Статистика" (F9): the figures of the films the table shows, and a value's films shown in the
 // table through the search.
 #include "program_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main table's context menu: every command of the main window, found by right-clicking the
 // table or by the Menu key, with its key beside it and enabled only where it can act.
 #include "program_fixture.h"

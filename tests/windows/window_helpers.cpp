@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "window_helpers.h"
 
 #include "windows/Unit1.h"

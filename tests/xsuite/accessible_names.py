@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Lists the focusable controls of one of Kadrix's windows, as assistive technology sees them over
 AT-SPI, whose name is empty or only repeats what the control holds.
 

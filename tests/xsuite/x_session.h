@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The built program under a real X server and window manager, driven from outside as a person
 // would drive it: keystrokes and clicks through xdotool, results read from the files on disk.

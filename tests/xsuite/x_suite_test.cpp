@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built program under Xvfb and openbox, driven by keystrokes and clicks from outside
 // (xdotool) as a person would; each test checks the catalogue and settings files byte for byte.
 #include "x_session.h"
