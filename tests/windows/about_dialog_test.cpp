@@ -49,6 +49,23 @@ TEST_F(AboutDialogTest, HasItsDesignedCaptionSizeAndControls)
     EXPECT_EQ(Form.Button1->geometry(), QRect(8, 104, 209, 25));
 }
 
+TEST(AboutDialogOnADarkPalette, TheLinksTakeThePalettesLinkColourToStayReadable)
+{
+    const QPalette saved = QApplication::palette();
+    QPalette dark = saved;
+    dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
+    dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+    dark.setColor(QPalette::Link, QColor(0x7c, 0xb8, 0xff));
+    QApplication::setPalette(dark);
+    {
+        ScriptedUi ui;
+        const TForm3 form{ui};
+        for (const QLabel* link : {form.Label3, form.Label4})
+            EXPECT_EQ(link->palette().color(QPalette::WindowText), QColor(0x7c, 0xb8, 0xff));
+    }
+    QApplication::setPalette(saved);
+}
+
 TEST_F(AboutDialogTest, OnlyTheCloseButtonTakesTheFocus)
 {
     QStringList focusable;
