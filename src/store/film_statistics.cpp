@@ -120,16 +120,40 @@ std::string_view MostFrequent(const ValueCounter::Entry& entry)
 struct Ranked {
     TStatisticsEntry Entry;
     std::string_view Key;
-    int KindRank = 0;
 };
+
+// Among equal counts: values first, then the years without a decade, then the films giving none.
+int KindRank(EntryKind kind)
+{
+    switch (kind) {
+    case EntryKind::Value:
+        return 0;
+    case EntryKind::NoDecade:
+        return 1;
+    case EntryKind::NotGiven:
+        break;
+    }
+    return 2;
+}
+
+// An entry of films that give no value (NotGiven, NoDecade), when there are any.
+void AddKindEntry(std::vector<Ranked>& ranked, EntryKind kind, int count)
+{
+    if (count <= 0)
+        return;
+    TStatisticsEntry made;
+    made.Kind = kind;
+    made.Count = count;
+    ranked.push_back({std::move(made), {}});
+}
 
 std::vector<TStatisticsEntry> Sorted(std::vector<Ranked> ranked)
 {
     std::sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
         if (a.Entry.Count != b.Entry.Count)
             return a.Entry.Count > b.Entry.Count;
-        if (a.KindRank != b.KindRank)
-            return a.KindRank < b.KindRank;
+        if (a.Entry.Kind != b.Entry.Kind)
+            return KindRank(a.Entry.Kind) < KindRank(b.Entry.Kind);
         if (a.Entry.Decade != b.Entry.Decade)
             return a.Entry.Decade < b.Entry.Decade;
         return std::lexicographical_compare(a.Key.begin(), a.Key.end(), b.Key.begin(), b.Key.end(),
@@ -152,14 +176,9 @@ std::vector<TStatisticsEntry> ValueTable(const ValueCounter& counter, int notGiv
         TStatisticsEntry made;
         made.Value = QByteArray(spelling.data(), qsizetype(spelling.size()));
         made.Count = entry.Count;
-        ranked.push_back({std::move(made), counter.Key(entry), 0});
+        ranked.push_back({std::move(made), counter.Key(entry)});
     }
-    if (notGiven > 0) {
-        TStatisticsEntry made;
-        made.Kind = EntryKind::NotGiven;
-        made.Count = notGiven;
-        ranked.push_back({std::move(made), {}, 2});
-    }
+    AddKindEntry(ranked, EntryKind::NotGiven, notGiven);
     return Sorted(std::move(ranked));
 }
 
@@ -192,20 +211,10 @@ std::vector<TStatisticsEntry> DecadeTable(const ValueCounter& years, int notGive
         TStatisticsEntry made;
         made.Decade = decade.first;
         made.Count = decade.second;
-        ranked.push_back({std::move(made), {}, 0});
+        ranked.push_back({std::move(made), {}});
     }
-    if (noDecade > 0) {
-        TStatisticsEntry made;
-        made.Kind = EntryKind::NoDecade;
-        made.Count = noDecade;
-        ranked.push_back({std::move(made), {}, 1});
-    }
-    if (notGiven > 0) {
-        TStatisticsEntry made;
-        made.Kind = EntryKind::NotGiven;
-        made.Count = notGiven;
-        ranked.push_back({std::move(made), {}, 2});
-    }
+    AddKindEntry(ranked, EntryKind::NoDecade, noDecade);
+    AddKindEntry(ranked, EntryKind::NotGiven, notGiven);
     return Sorted(std::move(ranked));
 }
 

@@ -17,21 +17,37 @@ namespace {
 // Bytes read at a time when an import's records are hashed again.
 constexpr std::int64_t kBlockBytes = std::int64_t(kFilmRecordSize) * 2048;
 
+// The result of taking a change back in one catalogue, as it ends: with an outcome, or failed with
+// the system's reason, which is logged with what was being taken back.
+class UndoEnding {
+public:
+    UndoEnding(const QString& path, const char* change) : m_change(change) { m_result.Path = path; }
+
+    TUndoResult& Result() { return m_result; }
+    TUndoResult Ended(UndoOutcome outcome)
+    {
+        m_result.Outcome = outcome;
+        return m_result;
+    }
+    TUndoResult Failed(const QString& reason)
+    {
+        qCWarning(lcStore).noquote() << "could not take" << m_change << "back in" << m_result.Path << ":" << reason;
+        m_result.Reason = reason;
+        return Ended(UndoOutcome::WriteFailed);
+    }
+
+private:
+    TUndoResult m_result;
+    const char* m_change;
+};
+
 } // namespace
 
 TUndoResult WriteBackRecord(const QString& path, const TRecordChange& change)
 {
-    TUndoResult result;
-    result.Path = path;
-    const auto ended = [&](UndoOutcome outcome) {
-        result.Outcome = outcome;
-        return result;
-    };
-    const auto failed = [&](const QString& reason) {
-        qCWarning(lcStore).noquote() << "could not take a change back in" << path << ":" << reason;
-        result.Reason = reason;
-        return ended(UndoOutcome::WriteFailed);
-    };
+    UndoEnding ending(path, "a change");
+    const auto ended = [&](UndoOutcome outcome) { return ending.Ended(outcome); };
+    const auto failed = [&](const QString& reason) { return ending.Failed(reason); };
     RecordFile file(kFilmRecordSize);
     const TFileStatus opened = file.Open(path, RecordFile::Mode::ReadWrite);
     if (!opened)
@@ -55,25 +71,19 @@ TUndoResult WriteBackRecord(const QString& path, const TRecordChange& change)
     const TFileStatus closed = file.Close();
     if (!written || !closed)
         return failed(closed ? file.ErrorString() : closed.Reason());
-    result.Restored = change.Before;
-    result.RestoredIndex = change.Index;
+    ending.Result().Restored = change.Before;
+    ending.Result().RestoredIndex = change.Index;
     return ended(UndoOutcome::Undone);
 }
 
 TUndoResult TakeBackAppend(const QString& path, const TAppendedFilms& appended)
 {
-    TUndoResult result;
-    result.Path = path;
-    const auto ended = [&](UndoOutcome outcome) {
-        result.Outcome = outcome;
-        return result;
-    };
+    UndoEnding ending(path, "an import");
+    const auto ended = [&](UndoOutcome outcome) { return ending.Ended(outcome); };
     QFile file(path);
     const auto failed = [&](const QString& reason) {
-        qCWarning(lcStore).noquote() << "could not take an import back in" << path << ":" << reason;
-        result.Reason = reason;
         file.close();
-        return ended(UndoOutcome::WriteFailed);
+        return ending.Failed(reason);
     };
     if (!IsUsableFilePath(path))
         return failed(UnusableFilePathReason(path));

@@ -7,6 +7,7 @@
 #include "windows/form_style.h"
 #include "windows/handler_guard.h"
 #include "windows/import_texts.h"
+#include "windows/progress_window.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -14,7 +15,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
-#include <QProgressDialog>
 #include <QTableWidget>
 
 namespace kadrix {
@@ -24,9 +24,6 @@ namespace {
 constexpr int kClientWidth = 800;
 constexpr int kClientHeight = 566;
 constexpr int kMostRowsListed = 50;
-// Reading a large list whole shows its progress in this many steps, after this long.
-constexpr int kProgressSteps = 1000;
-constexpr int kProgressAfterMs = 500;
 // The preview's place below a list's choices; a catalogue has none, and its preview takes their room.
 constexpr int kPreviewTop = 252;
 constexpr int kPreviewHeight = 196;
@@ -366,18 +363,11 @@ void TImportWindow::ImportClick()
     if (!m_view.Whole) {
         // A large list is read whole only now; past half a second the reading shows its progress
         // and can be cancelled, which leaves the window as it was.
-        QProgressDialog progress(QStringLiteral("Чтение файла…"), QStringLiteral("Отмена"), 0, kProgressSteps, this);
-        progress.setWindowTitle(ImportCaption());
-        progress.setWindowModality(Qt::WindowModal);
-        progress.setMinimumDuration(kProgressAfterMs);
-        progress.setAutoClose(false);
-        progress.setAutoReset(false);
-        TListReading whole = m_list.Whole(m_choices, *m_catalogue, [&progress](qint64 done, qint64 total) {
-            progress.setValue(int(total > 0 ? done * kProgressSteps / total : 0));
-            QCoreApplication::processEvents();
-            return !progress.wasCanceled();
-        });
-        progress.close();
+        TListReading whole = [&] {
+            TProgressWindow progress(this, ImportCaption(), QStringLiteral("Чтение файла…"));
+            return m_list.Whole(m_choices, *m_catalogue,
+                                [&progress](qint64 done, qint64 total) { return progress.Step(done, total); });
+        }();
         if (whole.Cancelled)
             return;
         m_view = std::move(whole);

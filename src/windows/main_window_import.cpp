@@ -8,20 +8,13 @@
 #include "windows/catalogue_table_model.h"
 #include "windows/import_texts.h"
 #include "windows/import_window.h"
+#include "windows/progress_window.h"
 #include "windows/texts.h"
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QProgressDialog>
 
 namespace kadrix {
-
-namespace {
-
-// An append that takes longer than this shows its progress and can be cancelled.
-constexpr int kProgressAfterMs = 500;
-
-} // namespace
 
 void TForm1::ImportClick()
 {
@@ -58,19 +51,12 @@ void TForm1::AppendImportedFilms(const TPackedFilms& films)
     const QString path = Edit1->text();
     if (films.empty() || !BackUpBeforeChange(path))
         return;
-    QProgressDialog progress(QStringLiteral("Импорт фильмов…"), QStringLiteral("Отмена"), 0, int(films.size()), this);
-    progress.setWindowTitle(ImportCaption());
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(kProgressAfterMs);
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
     TAppendedFilms appended;
-    const TWriteResult written = AppendFilms(path, films, &appended, [&progress](std::int64_t done) {
-        progress.setValue(int(done));
-        QCoreApplication::processEvents();
-        return !progress.wasCanceled();
-    });
-    progress.close();
+    const TWriteResult written = [&] {
+        TProgressWindow progress(this, ImportCaption(), QStringLiteral("Импорт фильмов…"));
+        const auto total = std::int64_t(films.size());
+        return AppendFilms(path, films, &appended, [&](std::int64_t done) { return progress.Step(done, total); });
+    }();
     switch (written.Failure()) {
     case WriteFailure::None:
         m_undo.RecordImport(path, appended);

@@ -7,56 +7,23 @@
 #include "export/export_selection.h"
 #include "export/print_layout.h"
 #include "settings/ini_file.h"
+#include "windows/progress_window.h"
 #include "windows/texts.h"
 
-#include <QCoreApplication>
 #include <QDate>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QProgressDialog>
 
 namespace kadrix {
 
 namespace {
 
-// Printing that takes longer than this shows its progress and can be stopped.
-constexpr int kProgressAfterMs = 500;
-constexpr int kProgressSteps = 1000;
-
 QString PrintCaption()
 {
     return QStringLiteral("Печать");
 }
-
-// The progress window of one printing: a TPrintProgress that shows how far it is and stops when
-// "Отмена" is pressed.
-class PrintProgressWindow {
-public:
-    PrintProgressWindow(QWidget* parent, const QString& text)
-        : m_dialog(text, QStringLiteral("Отмена"), 0, kProgressSteps, parent)
-    {
-        m_dialog.setWindowTitle(PrintCaption());
-        m_dialog.setWindowModality(Qt::WindowModal);
-        m_dialog.setMinimumDuration(kProgressAfterMs);
-        m_dialog.setAutoClose(false);
-        m_dialog.setAutoReset(false);
-    }
-    ~PrintProgressWindow() { m_dialog.close(); }
-
-    TPrintProgress Progress()
-    {
-        return [this](int done, int total) {
-            m_dialog.setValue(total > 0 ? int(qint64(done) * kProgressSteps / total) : 0);
-            QCoreApplication::processEvents();
-            return !m_dialog.wasCanceled();
-        };
-    }
-
-private:
-    QProgressDialog m_dialog;
-};
 
 } // namespace
 
@@ -94,8 +61,9 @@ void TForm1::PrintClick()
     preview.setWindowTitle(PrintCaption());
     // The preview paints its pages, and printing from it paints them again on the printer.
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this, &page, &heading](QPrinter* device) {
-        PrintProgressWindow progress(this, QStringLiteral("Подготовка страниц…"));
-        const TWriteResult printed = PrintTo(*device, page, ShownRows(), heading, progress.Progress());
+        TProgressWindow progress(this, PrintCaption(), QStringLiteral("Подготовка страниц…"));
+        const TWriteResult printed = PrintTo(*device, page, ShownRows(), heading,
+                                             [&progress](int done, int total) { return progress.Step(done, total); });
         if (printed.Failure() == WriteFailure::Cancelled)
             device->abort();
         else if (!printed)
@@ -111,9 +79,10 @@ void TForm1::SavePdfClick()
         return;
     const TShownRows shown = ShownRows();
     const TPrintHeading heading = PrintedHeading();
-    PrintProgressWindow progress(this, QStringLiteral("Запись PDF…"));
+    TProgressWindow progress(this, PrintCaption(), QStringLiteral("Запись PDF…"));
     const TWriteResult written = WritePdf(PdfDialog.FileName, PrintedPage(), shown.Rows, shown.Order,
-                                          heading.CatalogueName, heading.Date, progress.Progress());
+                                          heading.CatalogueName, heading.Date,
+                                          [&progress](int done, int total) { return progress.Step(done, total); });
     if (!written && written.Failure() != WriteFailure::Cancelled)
         ShowFailure(m_ui, this, FileNotWritten(written.Path()), written.Reason());
 }

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "windows/progress_window.h"
+
+#include <QCoreApplication>
+
+namespace kadrix {
+
+namespace {
+
+// A task that takes longer than this shows its progress, in this many steps.
+constexpr int kProgressAfterMs = 500;
+constexpr int kProgressSteps = 1000;
+
+} // namespace
+
+TProgressWindow::TProgressWindow(QWidget* parent, const QString& caption, const QString& text)
+    : m_dialog(text, QStringLiteral("Отмена"), 0, kProgressSteps, parent)
+{
+    m_dialog.setWindowTitle(caption);
+    m_dialog.setWindowModality(Qt::WindowModal);
+    m_dialog.setMinimumDuration(kProgressAfterMs);
+    m_dialog.setAutoClose(false);
+    m_dialog.setAutoReset(false);
+}
+
+TProgressWindow::~TProgressWindow()
+{
+    m_dialog.close();
+}
+
+bool TProgressWindow::Step(std::int64_t done, std::int64_t total)
+{
+    m_dialog.setValue(total > 0 ? int(done * kProgressSteps / total) : 0);
+    QCoreApplication::processEvents();
+    return !m_dialog.wasCanceled();
+}
+
+} // namespace kadrix

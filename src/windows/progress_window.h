@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The progress window of a long task (an import read or appended, a printout): shown only once the
+// task has taken half a second, modal to its window, with "Отмена" that stops the task. Closed when
+// the object goes.
+#include <QProgressDialog>
+
+#include <cstdint>
+
+namespace kadrix {
+
+class TProgressWindow {
+public:
+    TProgressWindow(QWidget* parent, const QString& caption, const QString& text);
+    ~TProgressWindow();
+    TProgressWindow(const TProgressWindow&) = delete;
+    TProgressWindow& operator=(const TProgressWindow&) = delete;
+
+    // Shows `done` of `total` steps and lets the window answer; false once "Отмена" was pressed.
+    bool Step(std::int64_t done, std::int64_t total);
+
+private:
+    QProgressDialog m_dialog;
+};
+
+} // namespace kadrix
