@@ -3,7 +3,8 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: deps configure build run test test-clang clean test-sanitize fuzz bench bench-start install package
+.PHONY: deps configure build run test test-clang clean test-sanitize fuzz bench bench-start install package \
+        package-check
 
 deps:
 	scripts/install-deps
@@ -14,8 +15,9 @@ configure: deps
 build: configure
 	cmake --build $(BUILD_DIR) --parallel $(JOBS)
 
+# Every test but the Debian package's build and checks (label "package"): `make package-check`.
 test: build
-	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel $(JOBS)
+	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel $(JOBS) -LE '^package$$'
 
 run: build
 	scripts/run-kadrix $(BUILD_DIR)
@@ -35,6 +37,15 @@ install: deps
 package:
 	scripts/install-deps --package
 	JOBS=$(JOBS) scripts/build-package --lintian $(BUILD_DIR)
+
+# The Debian packages built by dpkg-buildpackage in build/package-test/ and checked as installed
+# (control fields, files, debugging symbols, hardening, lintian, manual pages, the unpacked program
+# run): the tests labelled "package", a few minutes, which `make test` leaves out.
+package-check:
+	scripts/install-deps --package
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DKADRIX_TESTS=ON
+	cmake --build $(BUILD_DIR) --target kadrix kadrix_package_tests --parallel $(JOBS)
+	cd $(BUILD_DIR) && ctest --output-on-failure -L '^package$$'
 
 # Benchmarks, not part of `make test`: a Release build in $(BUILD_DIR), the catalogues it lacks
 # generated under $(BUILD_DIR)/bench-data, then every benchmark. BENCH_ARGS go to kadrix_bench
@@ -66,8 +77,9 @@ bench-start:
 # The same tree built with Clang (the compiler `make fuzz` uses) in its own folder, warnings as
 # errors as with GCC: the program, the tests and the benchmarks, then the tests of that build. It
 # leaves out the X suite (kadrix_x_suite, the tests named XSuiteTest.*) and the Debian package tests
-# (deb_package_built, DebPackage.*): they check the program from outside, through X and through
-# dpkg, and `make test` already runs them; here they would only take minutes to prove it again.
+# (label "package"): they check the program from outside, through X and through dpkg, and
+# `make test` and `make package-check` already run them; here they would only take minutes to
+# prove it again.
 CLANG_DIR ?= build-clang
 CLANG_CXX ?= clang++-14
 
@@ -75,7 +87,7 @@ test-clang: deps
 	cmake -S . -B $(CLANG_DIR) -DCMAKE_BUILD_TYPE=Release -DKADRIX_TESTS=ON -DCMAKE_CXX_COMPILER=$(CLANG_CXX)
 	cmake --build $(CLANG_DIR) --parallel $(JOBS)
 	cd $(CLANG_DIR) && QT_QPA_PLATFORM=offscreen \
-	  ctest --output-on-failure --parallel $(JOBS) -E '^(XSuiteTest\.|DebPackage\.|deb_package_built$$)'
+	  ctest --output-on-failure --parallel $(JOBS) -E '^XSuiteTest\.' -LE '^package$$'
 
 # Checked builds, each in its own folder: the whole suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and the fuzz targets run for FUZZ_SECONDS each.
@@ -89,7 +101,7 @@ test-sanitize: deps
 	cd $(SANITIZE_DIR) && QT_QPA_PLATFORM=offscreen \
 	  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-	  ctest --output-on-failure --parallel $(JOBS)
+	  ctest --output-on-failure --parallel $(JOBS) -LE '^package$$'
 
 fuzz:
 	scripts/install-deps --fuzz

@@ -3,6 +3,7 @@
 // the fixture that runs before these tests): their control fields, every file the program's
 // package installs, its debugging symbols, the hardening of the program, lintian's verdict, the
 // manual pages, and the unpacked program running as an installed one.
+#include "support/manual_pages.h"
 #include "support/program_runs.h"
 #include "support/read_only_folder.h"
 #include "support/test_files.h"
@@ -231,58 +232,12 @@ TEST(DebPackage, LintianFindsNoErrorOrWarning)
     EXPECT_EQ(run.ExitCode, 0) << run.Out.toStdString() << run.Err.toStdString();
 }
 
-// The installed page rendered as man shows it on a UTF-8 terminal: its text, and groff's warnings
-// (every kind) on the error output.
-FinishedRun RenderedPage(const QString& page)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    env.insert(QStringLiteral("MANWIDTH"), QStringLiteral("200"));
-    return RunTool(QStringLiteral("man"),
-               {QStringLiteral("--warnings=w"), QStringLiteral("-E"), QStringLiteral("UTF-8"), QStringLiteral("-l"), page},
-               60, env);
-}
-
 TEST(DebPackage, ManualPagesRenderWithoutWarningsAndListTheOptionsTheProgramPrints)
 {
     const UnpackedPackage unpacked;
-    const FinishedRun help = RunToEnd(unpacked.File(QStringLiteral("usr/bin/kadrix")), {QStringLiteral("--help")},
-                                      QProcessEnvironment::systemEnvironment());
-    ASSERT_EQ(help.ExitCode, 0) << help.Err.toStdString();
-    // "  -h, --help     ..." in the program's usage.
-    QStringList options;
-    QRegularExpressionMatchIterator it =
-        QRegularExpression(QStringLiteral("^\\s+(-\\w, --[\\w-]+)"), QRegularExpression::MultilineOption)
-            .globalMatch(QString::fromLocal8Bit(help.Out));
-    while (it.hasNext())
-        options << it.next().captured(1);
-    ASSERT_FALSE(options.isEmpty()) << help.Out.toStdString();
-
-    const struct {
-        const char* Page;
-        QStringList Headings;
-    } pages[] = {
-        {"usr/share/man/man1/kadrix.1.gz",
-         {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "ARGUMENTS", "INSTALLED AND PORTABLE", "FILES", "KEYS",
-          "EXIT STATUS"}},
-        {"usr/share/man/ru/man1/kadrix.1.gz",
-         {"ИМЯ", "ОБЗОР", "ОПИСАНИЕ", "ПАРАМЕТРЫ", "АРГУМЕНТЫ", "УСТАНОВЛЕННАЯ И ПЕРЕНОСНАЯ ПРОГРАММА", "ФАЙЛЫ",
-          "КЛАВИШИ", "КОД ЗАВЕРШЕНИЯ"}},
-    };
-    for (const auto& p : pages) {
-        const FinishedRun run = RenderedPage(unpacked.File(QString::fromLatin1(p.Page)));
-        EXPECT_EQ(run.ExitCode, 0) << p.Page;
-        EXPECT_EQ(run.Err, QByteArray()) << p.Page;
-        // Hyphens and minus signs as the terminal shows them, compared as plain hyphens.
-        QString text = QString::fromUtf8(run.Out);
-        text.replace(QChar(0x2010), '-').replace(QChar(0x2212), '-');
-        for (const QString& heading : p.Headings)
-            EXPECT_TRUE(text.contains(QRegularExpression("^" + QRegularExpression::escape(heading) + "$",
-                                                         QRegularExpression::MultilineOption)))
-                << p.Page << " has no heading " << heading.toStdString();
-        for (const QString& option : options)
-            EXPECT_TRUE(text.contains(option)) << p.Page << " does not name " << option.toStdString();
-    }
+    ExpectManualPagesRenderAndListTheOptions(unpacked.File(QStringLiteral("usr/bin/kadrix")),
+                                             unpacked.File(QStringLiteral("usr/share/man/man1/kadrix.1.gz")),
+                                             unpacked.File(QStringLiteral("usr/share/man/ru/man1/kadrix.1.gz")));
 }
 
 TEST(DebPackage, UnpackedProgramRunsAsInstalledWithItsFilesInTheUsersFolders)

@@ -2,6 +2,7 @@
 // The built program as a person starts it: its command line, and where it keeps its settings file
 // and default catalogue when it runs from a writable folder, from a read-only folder holding
 // kadrix.ini, and from a read-only folder without one.
+#include "support/manual_pages.h"
 #include "support/program_runs.h"
 #include "support/read_only_folder.h"
 #include "support/test_files.h"
@@ -120,6 +121,21 @@ TEST(ProgramFolder, ReadOnlyFolderWithoutSettingsKeepsTheFilesInTheUsersFolders)
                                                {ini, catalogue, films}, unprivileged);
     ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
     EXPECT_EQ(ReadBytes(ini), "[Prefs]\r\nDBPath=" + QFile::encodeName(films) + "\r\n");
+}
+
+// The pages the build installs, checked without building the Debian package (which
+// `make package-check` builds and checks as installed).
+TEST(ManualPages, RenderWithoutWarningsAndListTheOptionsTheProgramPrints)
+{
+    ExpectManualPagesRenderAndListTheOptions(kProgram, QStringLiteral(KADRIX_MAN_DIR "/kadrix.1"),
+                                             QStringLiteral(KADRIX_MAN_DIR "/ru/kadrix.1"));
+}
+
+// The package's version comes from debian/changelog: its newest entry names the program's version.
+TEST(Changelog, NewestEntryIsTheProgramsVersion)
+{
+    const QByteArray changelog = ReadBytes(QStringLiteral(KADRIX_SOURCE_DIR "/debian/changelog"));
+    EXPECT_TRUE(changelog.startsWith("kadrix (" KADRIX_VERSION ") ")) << changelog.left(80).toStdString();
 }
 
 } // namespace
