@@ -120,6 +120,27 @@ TEST_F(DuplicatesWindowTest, GroupsTheSameTitleOfTheSameYearAndMarksTheFieldsTha
     EXPECT_EQ(model.headerData(ColDirector, Qt::Horizontal).toString(), U("Режиссер"));
 }
 
+TEST_F(DuplicatesWindowTest, HeadingsQuoteATitleOnceAndTooltipsShowTextsCutOffAlikeWhole)
+{
+    Start({Made("«Весёлые» ребята", "", "1934"), Made("«Весёлые» ребята", "", "1934", "VHS"),
+           Made("Матрица", "The Matrix", "1999"), Made("Матрица.", "The Matrix", "1999")},
+          false);
+    OpenWindow();
+    const TDuplicatesModel& model = Window().Model();
+    ASSERT_EQ(model.rowCount(), 2);
+    const QModelIndex jolly = model.index(0, 0);
+    const QModelIndex matrix = model.index(1, 0);
+    EXPECT_EQ(jolly.data().toString(), U("«Весёлые» ребята — 2 фильма"));
+    EXPECT_EQ(matrix.data().toString(), U("«Матрица» — 2 фильма"));
+
+    // The titles differ by their final full stop only: the tooltip shows both whole.
+    const QString tip = model.index(0, ColTitle, matrix).data(Qt::ToolTipRole).toString();
+    EXPECT_TRUE(tip.contains(U("«Матрица»<br>«Матрица.»"))) << tip.toStdString();
+    EXPECT_EQ(model.index(1, ColTitle, matrix).data(Qt::ToolTipRole).toString(), tip);
+    EXPECT_FALSE(model.index(0, ColOrigTitle, matrix).data(Qt::ToolTipRole).isValid());
+    EXPECT_FALSE(matrix.data(Qt::ToolTipRole).isValid());
+}
+
 TEST_F(DuplicatesWindowTest, SaysSoWhenThereAreNone)
 {
     Start({Made("Брат", "", "1997"), Made("Солярис", "Solaris", "1972"), Made("Солярис", "Solaris", "2002")}, false);
