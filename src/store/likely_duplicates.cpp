@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <numeric>
 #include <string>
@@ -18,51 +19,79 @@ namespace {
 constexpr std::uint64_t kFnvStart = 14695981039346656037ull;
 constexpr std::uint64_t kFnvPrime = 1099511628211ull;
 
-// The leading words a title is compared without, folded.
+// The articles a title is compared without, folded: in front ("The Matrix") and after a final
+// comma, as catalogues sort them ("Matrix, The").
 const std::vector<QByteArray>& Articles()
 {
     static const std::vector<QByteArray> articles = [] {
         std::vector<QByteArray> made;
         for (const char* word : {"the", "a", "an", "le", "la", "les", "l", "un", "une", "der", "die", "das", "ein",
-                                 "eine", "el", "los", "las", "il", "lo", "gli"})
+                                 "eine", "el", "los", "las", "il", "lo", "gli", "una", "uno", "het", "een"})
             made.push_back(word);
         return made;
     }();
     return articles;
 }
 
-// Writes the compared form of a title to `key`: its letters and digits folded, without its first
-// word when that is an article followed by more. Empty when the title has no letter or digit.
-void TitleKey(std::string_view title, std::string& key)
+// A word of a title: a run of letters and digits, from `Begin` up to `End`.
+struct Word {
+    size_t Begin;
+    size_t End;
+};
+
+bool IsArticle(std::string_view title, const Word& word)
+{
+    if (word.End - word.Begin > 4)
+        return false;
+    char folded[4];
+    for (size_t i = word.Begin; i < word.End; ++i)
+        folded[i - word.Begin] = Cp1251Fold(title[i]);
+    const std::string_view text(folded, word.End - word.Begin);
+    return std::any_of(Articles().begin(), Articles().end(), [&](const QByteArray& article) {
+        return std::string_view(article.constData(), size_t(article.size())) == text;
+    });
+}
+
+// Writes the compared form of a title to `key`: its words folded, one space between them, a
+// space also where letters and digits meet ("Брат2" is "брат 2"), so punctuation separates words
+// as a space does ("Кин-дза-дза!" is "кин дза дза") but never joins them ("1+1" is not "11").
+// Without an article in front of more words, or after a final comma behind more. Empty when
+// the title has no letter or digit. `words` is working space.
+void TitleKey(std::string_view title, std::string& key, std::vector<Word>& words)
 {
     key.clear();
-    const std::array<char, 256>& fold = Cp1251FoldTable();
+    words.clear();
     const std::array<bool, 256>& wordBytes = Cp1251WordBytes();
-    const auto isWord = [&](char byte) { return wordBytes[static_cast<unsigned char>(byte)]; };
-    size_t at = 0;
-    while (at < title.size() && !isWord(title[at]))
-        ++at;
-    size_t end = at;
-    while (end < title.size() && isWord(title[end]))
-        ++end;
-    size_t rest = end;
-    while (rest < title.size() && !isWord(title[rest]))
-        ++rest;
-    if (end - at <= 4 && rest < title.size()) {
-        char first[4];
-        for (size_t i = at; i < end; ++i)
-            first[i - at] = fold[static_cast<unsigned char>(title[i])];
-        const std::string_view word(first, end - at);
-        for (const QByteArray& article : Articles()) {
-            if (std::string_view(article.constData(), size_t(article.size())) == word) {
-                at = rest;
-                break;
-            }
+    const auto isWord = [&](size_t at) { return wordBytes[static_cast<unsigned char>(title[at])]; };
+    for (size_t at = 0; at < title.size();) {
+        if (!isWord(at)) {
+            ++at;
+            continue;
         }
+        const size_t begin = at;
+        while (at < title.size() && isWord(at))
+            ++at;
+        words.push_back({begin, at});
     }
-    for (; at < title.size(); ++at) {
-        if (isWord(title[at]))
+    size_t first = 0;
+    size_t last = words.size();
+    if (last - first > 1 && IsArticle(title, words[first]))
+        ++first;
+    if (last - first > 1 && IsArticle(title, words[last - 1])) {
+        const std::string_view gap = title.substr(words[last - 2].End, words[last - 1].Begin - words[last - 2].End);
+        if (gap.find(',') != std::string_view::npos && title.find(',', words[last - 1].End) == std::string_view::npos)
+            --last;
+    }
+    const std::array<char, 256>& fold = Cp1251FoldTable();
+    const auto isDigit = [](char byte) { return byte >= '0' && byte <= '9'; };
+    for (size_t w = first; w < last; ++w) {
+        if (!key.empty())
+            key.push_back(' ');
+        for (size_t at = words[w].Begin; at < words[w].End; ++at) {
+            if (at > words[w].Begin && isDigit(title[at]) != isDigit(title[at - 1]))
+                key.push_back(' ');
             key.push_back(fold[static_cast<unsigned char>(title[at])]);
+        }
     }
 }
 
@@ -148,13 +177,14 @@ std::vector<TDuplicateGroup> FindLikelyDuplicates(const TShownRows& shown)
         years[size_t(at)] = hash | 1;   // never 0, which stands for no year
     });
     std::string key;
+    std::vector<Word> words;
     for (const Column column : {ColTitle, ColOrigTitle}) {
         const std::uint64_t seed = column == ColTitle ? kFnvStart : kFnvStart ^ 0x9E3779B97F4A7C15ull;
         rows.ForEachText(column, [&](int row, std::int64_t, std::string_view text) {
             const int at = place[size_t(row)];
             if (at < 0)
                 return;
-            TitleKey(text, key);
+            TitleKey(text, key, words);
             if (!key.empty())
                 keyed.push_back({Hash(key, seed), years[size_t(at)], at});
         });

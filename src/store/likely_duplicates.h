@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Films probably entered twice: shown films with the same Russian title or the same original
-// title, compared without letter case, "ё" as "е", punctuation, spaces or a leading article
-// (the, a, an; le, la, les, l', un, une; der, die, das, ein, eine; el, los, las, il, lo, gli),
-// so "The Matrix" and "Matrix", "Кин-дза-дза!" and "кин дза дза" are one title. An empty title
-// (or one of punctuation only) never matches.
+// title, compared word by word without letter case, "ё" as "е" or an article in front (the, a,
+// an; le, la, les, l', un, une; der, die, das, ein, eine; el, los, las, il, lo, gli, una, uno;
+// het, een) or after a final comma ("Matrix, The"). Punctuation and spaces separate words alike,
+// and so does the meeting of letters and digits: "The Matrix", "Matrix" and "Matrix, The",
+// "Кин-дза-дза!" and "кин дза дза", "Брат 2" and "Брат2" are one title each, "1+1" and "11" two.
+// An empty title (or one of punctuation only) never matches.
 //
 // Years: films that both give a year must give the same one (a remake is another film), compared
 // as their texts are, trimmed and folded. A film without a year may be either, but never joins

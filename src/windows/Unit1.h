@@ -158,6 +158,9 @@ private:
     TFindWindow& FindWindowMade();
     // The display index of the shown row loaded from a record, or -1.
     int ShownPlaceOfRecord(std::int64_t recordIndex) const;
+    // Scrolls the table so a row lies clear of a window over part of it (`cover`, on the screen),
+    // as far as the table can scroll; left as it is when it cannot.
+    void ScrollRowClearOf(int displayRow, const QRect& cover);
     // The duplicates window's "Удалить": the film is selected in the table and deleted as Del does.
     void DeleteDuplicate(std::int64_t recordIndex);
     // Finds the likely duplicates again after the table's films changed, while their window shows.
@@ -165,6 +168,9 @@ private:
     // The table's selection is highlighted only while this window is active, except while the
     // duplicates window is open: a film chosen there is then seen in the table.
     void ShowSelectionWhileInactive(bool shown);
+    // The same while the table's own menu is open: the film its commands act on stays marked,
+    // as it does where a menu leaves the window active. The highlight follows both reasons.
+    void ShowSelectionAsNeeded();
     // Appends the films of an import to the catalogue shown (after its backup), with a progress
     // window that can cancel it, as one undo step; then reloads with the first of them selected.
     void AppendImportedFilms(const TPackedFilms& films);
@@ -191,6 +197,8 @@ private:
     TImportWindow* m_importWindow = nullptr;
     TStatisticsWindow* m_statisticsWindow = nullptr;
     TDuplicatesWindow* m_duplicatesWindow = nullptr;
+    bool m_selectionShownForDuplicates = false;
+    bool m_tableMenuOpen = false;
 };
 
 } // namespace kadrix

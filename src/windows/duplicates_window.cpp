@@ -15,9 +15,12 @@
 #include <QLabel>
 #include <QScreen>
 #include <QShortcut>
+#include <QStringList>
 #include <QTreeView>
+#include <QWindow>
 
 #include <algorithm>
+#include <iterator>
 
 namespace kadrix {
 
@@ -25,6 +28,9 @@ namespace {
 
 constexpr int kClientWidth = 804;
 constexpr int kClientHeight = 300;
+// The least height the window is made shorter to, to leave the owner's table in sight: the
+// summary, four lines of groups and the buttons.
+constexpr int kLeastClientHeight = 170;
 constexpr int kGap = 8;
 // Up to this many films in groups, every group is shown open; beyond it the first groups are, and
 // the others open when clicked (or when a film of theirs is selected): a tree of a hundred
@@ -155,10 +161,23 @@ QVariant TDuplicatesModel::data(const QModelIndex& index, int role) const
         if (differs)
             return QStringLiteral("различается");
         break;
+    case Qt::ToolTipRole:
+        if (differs)
+            return DifferingTexts(m_groups[size_t(index.internalId() - 1)], index.column());
+        break;
     default:
         break;
     }
     return {};
+}
+
+QString TDuplicatesModel::DifferingTexts(const TDuplicateGroup& group, int column) const
+{
+    // Rich text, so that the lines keep their spaces and no text of a film reads as markup.
+    QStringList lines;
+    for (const int row : group.Rows)
+        lines << (QStringLiteral("«") + Cp1251ToQString(m_rows->Text(row, column)) + QStringLiteral("»")).toHtmlEscaped();
+    return QStringLiteral("<p style=\"white-space:pre\">") + lines.join(QStringLiteral("<br>")) + QStringLiteral("</p>");
 }
 
 QVariant TDuplicatesModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -205,10 +224,10 @@ TDuplicatesWindow::TDuplicatesWindow(UiServices& ui, QWidget* owner)
 
     DeleteButton = AddButton(this, "DeleteButton", QStringLiteral("Удалить"), 8, kClientHeight - 33, 102, 25);
     DeleteButton->setAccessibleName(QStringLiteral("Удалить выбранный фильм"));
-    QLabel* hint = AddLabel(this, QStringLiteral("HintLabel"),
-                            QStringLiteral("Выбранный фильм выделяется в таблице; Enter — перейти к нему"), 120,
-                            kClientHeight - 27);
-    hint->setEnabled(false);
+    m_hint = AddLabel(this, QStringLiteral("HintLabel"),
+                      QStringLiteral("Выбранный фильм выделяется в таблице; Enter — перейти к нему"), 120,
+                      kClientHeight - 27);
+    m_hint->setEnabled(false);
     CloseButton = AddButton(this, "CloseButton", QStringLiteral("Закрыть"), kClientWidth - 110, kClientHeight - 33, 102, 25);
     SetTabOrder({GroupView, DeleteButton, CloseButton});
 
@@ -309,6 +328,21 @@ void TDuplicatesWindow::SelectionChanged()
         emit FilmSelected(*film);
 }
 
+std::vector<std::int64_t> TDuplicatesWindow::FilmsAround(std::int64_t position) const
+{
+    std::vector<std::int64_t> films;
+    for (const TDuplicateGroup& group : m_model.Groups()) {
+        for (const int row : group.Rows)
+            films.push_back(m_model.Position(row));
+    }
+    const auto at = std::find(films.begin(), films.end(), position);
+    if (at == films.end())
+        return {};
+    std::vector<std::int64_t> around(at + 1, films.end());
+    around.insert(around.end(), std::make_reverse_iterator(at), films.rend());
+    return around;
+}
+
 void TDuplicatesWindow::DeleteClick()
 {
     const std::optional<std::int64_t> film = SelectedFilm();
@@ -316,20 +350,47 @@ void TDuplicatesWindow::DeleteClick()
         m_ui.Beep();
         return;
     }
+    const std::vector<std::int64_t> around = FilmsAround(*film);
     emit DeleteAsked(*film);
+    if (!isVisible())
+        return;
+    // A deleted film's place goes to the next film still in a group, which the table selects too.
+    if (!SelectedFilm()) {
+        for (const std::int64_t next : around) {
+            if (SelectFilm(next))
+                break;
+        }
+    }
+    // The confirmation's box belongs to the main window, which the system activates when the box
+    // closes: the keyboard comes back here, so the next Del deletes a film of the groups, never
+    // the film after the deleted one in the table.
+    raise();
+    activateWindow();
+    GroupView->setFocus(Qt::OtherFocusReason);
+}
+
+void TDuplicatesWindow::SetClientHeight(int height)
+{
+    setFixedSize(kClientWidth, height);
+    GroupView->resize(GroupView->width(), height - 26 - 41);
+    DeleteButton->move(DeleteButton->x(), height - 33);
+    CloseButton->move(CloseButton->x(), height - 33);
+    m_hint->move(m_hint->x(), height - 27);
 }
 
 void TDuplicatesWindow::PlaceBesideOwner()
 {
+    SetClientHeight(kClientHeight);
     const QWidget* owner = parentWidget();
     if (!owner)
         return;
     // This window's frame is not known until the window manager has framed it; the owner's is,
-    // and both are drawn alike.
-    const QRect ownerFrame = owner->frameGeometry();
+    // and both are drawn alike. The margins are asked of the owner's window itself, which learns
+    // them when the window manager frames it (the widget's copy is renewed only by a move).
+    const QWindow* ownerWindow = owner->windowHandle();
+    const QMargins margins = ownerWindow ? ownerWindow->frameMargins() : QMargins();
     const QRect ownerClient = owner->geometry();
-    const QMargins margins(ownerClient.left() - ownerFrame.left(), ownerClient.top() - ownerFrame.top(),
-                           ownerFrame.right() - ownerClient.right(), ownerFrame.bottom() - ownerClient.bottom());
+    const QRect ownerFrame = ownerClient.marginsAdded(margins);
     const int frameHeight = height() + margins.top() + margins.bottom();
     const QScreen* screen = owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
     int frameTop = ownerFrame.bottom() + 1 + kGap;
@@ -338,13 +399,24 @@ void TDuplicatesWindow::PlaceBesideOwner()
         const QRect available = screen->availableGeometry();
         if (frameTop + frameHeight > available.bottom() + 1)
             frameTop = ownerFrame.top() - kGap - frameHeight;
-        // Without room above either, it stands at the screen's foot, over part of the owner.
+        if (frameTop < available.top() && m_keptInSight) {
+            // Without room above either, it stands over the owner's foot below the kept widget
+            // (the table), as tall as the screen leaves it there.
+            const int keptBottom = ownerClient.top() + m_keptInSight->mapTo(owner, QPoint(0, m_keptInSight->height())).y();
+            const int room = available.bottom() + 1 - keptBottom - margins.top() - margins.bottom();
+            if (room >= kLeastClientHeight) {
+                SetClientHeight(std::min(kClientHeight, room));
+                frameTop = available.bottom() + 1 - (height() + margins.top() + margins.bottom());
+            }
+        }
+        // Without room for that, it stands at the screen's foot, over part of the owner; the owner
+        // keeps the film chosen out from under it (ShowRecordInTable).
         if (frameTop < available.top())
             frameTop = std::max(available.top(), available.bottom() + 1 - frameHeight);
         frameLeft = std::clamp(frameLeft, available.left(),
                                std::max(available.left(), available.right() + 1 - width() - margins.left() - margins.right()));
     }
-    move(frameLeft, frameTop);
+    setGeometry(QRect(QPoint(frameLeft + margins.left(), frameTop + margins.top()), size()));
 }
 
 } // namespace kadrix

@@ -3,7 +3,8 @@
 // "Возможные дубликаты": the groups of shown films that are probably one film entered twice (see
 // likely_duplicates.h), each group's films side by side with all their fields, the fields that
 // differ marked. Not modal: selecting a film selects it in the main table, where it can be
-// changed; "Удалить" deletes it through the main window, as Del there does.
+// changed; "Удалить" deletes it through the main window, as Del there does, and the keyboard
+// stays here, on the next film of the groups.
 #include "store/catalogue_rows.h"
 #include "store/likely_duplicates.h"
 #include "windows/ui_services.h"
@@ -48,6 +49,11 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
+    // A differing field's tooltip: the whole texts of the group's films in that column, one a
+    // line and each in guillemets, so that texts cut off alike ("Матрица" and "Матрица.") show
+    // where they differ.
+    QString DifferingTexts(const TDuplicateGroup& group, int column) const;
+
     const TCatalogueRows* m_rows = nullptr;
     std::vector<TDuplicateGroup> m_groups;
 };
@@ -59,6 +65,9 @@ public:
 
     // Finds the groups among the shown films and shows the window beside its owner.
     void Open(const TShownRows& shown);
+    // A widget of the owner the window is placed not to cover where the screen allows (the
+    // main table, where the films chosen here are shown).
+    void KeepInSight(const QWidget* widget) { m_keptInSight = widget; }
     // Finds the groups again after the catalogue changed; the film selected stays selected while
     // it is still in a group.
     void Refresh(const TShownRows& shown);
@@ -92,11 +101,19 @@ signals:
 
 private:
     void SelectionChanged();
-    // Stands below the owner, or above it where the screen has no room below.
+    // The films of the groups after a film, in the tree's order, then those before it, nearest
+    // first: where the selection goes when the film is deleted.
+    std::vector<std::int64_t> FilmsAround(std::int64_t position) const;
+    // Stands below the owner, or above it where the screen has no room below; with no room
+    // above either, below the widget kept in sight, made shorter; else at the screen's foot.
     void PlaceBesideOwner();
+    // Sets the window's height and lays the list and buttons out in it.
+    void SetClientHeight(int height);
 
     UiServices& m_ui;
     TDuplicatesModel m_model;
+    QLabel* m_hint = nullptr;
+    const QWidget* m_keptInSight = nullptr;
     bool m_filling = false;   // the tree is being filled, not clicked
     std::optional<std::int64_t> m_selectedBefore;   // from LetGoOfRows to Refresh
 };

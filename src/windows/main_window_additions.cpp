@@ -38,6 +38,16 @@ void TForm1::ShowFindWindow()
 void TForm1::ConnectTableMenu()
 {
     m_menu = new TCatalogueMenu(this);
+    // Under some window managers a popup takes the activation from this window, which would hide
+    // the selection the menu's commands act on.
+    connect(m_menu, &QMenu::aboutToShow, this, [this] {
+        m_tableMenuOpen = true;
+        ShowSelectionAsNeeded();
+    });
+    connect(m_menu, &QMenu::aboutToHide, this, [this] {
+        m_tableMenuOpen = false;
+        ShowSelectionAsNeeded();
+    });
     // A click asks the table's viewport for the menu, the Menu key the table itself.
     ListView1->installEventFilter(this);
     ListView1->viewport()->installEventFilter(this);

@@ -12,8 +12,13 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPalette>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTreeView>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace kadrix {
 
@@ -42,6 +47,7 @@ void TForm1::ShowDuplicatesWindow()
 {
     if (!m_duplicatesWindow) {
         m_duplicatesWindow = new TDuplicatesWindow(m_ui, this);
+        m_duplicatesWindow->KeepInSight(ListView1);
         ConnectHandler(m_duplicatesWindow, &TDuplicatesWindow::FilmSelected, this, m_ui,
                        [this](qint64 record) { ShowRecordInTable(record); });
         ConnectHandler(m_duplicatesWindow, &TDuplicatesWindow::FilmActivated, this, m_ui, [this](qint64 record) {
@@ -65,6 +71,13 @@ void TForm1::ShowDuplicatesWindow()
 
 void TForm1::ShowSelectionWhileInactive(bool shown)
 {
+    m_selectionShownForDuplicates = shown;
+    ShowSelectionAsNeeded();
+}
+
+void TForm1::ShowSelectionAsNeeded()
+{
+    const bool shown = m_selectionShownForDuplicates || m_tableMenuOpen;
     QPalette palette = ListView1->palette();
     const QPalette::ColorGroup from = shown ? QPalette::Active : QPalette::Inactive;
     palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(from, shown ? QPalette::Highlight : QPalette::Base));
@@ -85,7 +98,41 @@ bool TForm1::ShowRecordInTable(std::int64_t recordIndex)
     if (place < 0)
         return false;
     MakeCurrentRow(place);
+    if (m_duplicatesWindow && m_duplicatesWindow->isVisible())
+        ScrollRowClearOf(place, m_duplicatesWindow->frameGeometry());
     return true;
+}
+
+void TForm1::ScrollRowClearOf(int displayRow, const QRect& cover)
+{
+    QWidget* viewport = ListView1->viewport();
+    const QRect view(viewport->mapToGlobal(QPoint(0, 0)), viewport->size());
+    // The covered part and the row, in the viewport's coordinates.
+    const QRect covered = (cover & view).translated(-view.topLeft());
+    const QModelIndex index = m_model->index(displayRow, 0);
+    const auto rowClear = [&] {
+        const QRect row = ListView1->visualRect(index);
+        return row.top() >= 0 && row.bottom() < view.height() && !row.intersects(covered);
+    };
+    if (covered.isEmpty() || rowClear())
+        return;
+    // The row goes to the middle of the part above the window, or where the table cannot scroll
+    // that far, of the part below it.
+    QScrollBar* bar = ListView1->verticalScrollBar();
+    const int before = bar->value();
+    const int rowHeight = std::max(1, ListView1->visualRect(index).height());
+    const bool perItem = ListView1->verticalScrollMode() == QAbstractItemView::ScrollPerItem;
+    for (const auto& [top, bottom] : {std::pair(0, covered.top()), std::pair(covered.bottom() + 1, view.height())}) {
+        if (bottom - top < rowHeight)
+            continue;
+        bar->setValue(before);
+        const int wanted = (top + bottom - rowHeight) / 2;
+        const int by = ListView1->visualRect(index).top() - wanted;
+        bar->setValue(before + (perItem ? int(std::lround(double(by) / rowHeight)) : by));
+        if (rowClear())
+            return;
+    }
+    bar->setValue(before);
 }
 
 void TForm1::DeleteDuplicate(std::int64_t recordIndex)

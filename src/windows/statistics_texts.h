@@ -101,10 +101,13 @@ inline QString StatisticsScopeText(const QString& search)
                             : QStringLiteral("Фильмы, найденные поиском «") + search + QStringLiteral("»");
 }
 
-// A group of the likely duplicates: "«Матрица» — 2 фильма".
+// A group of the likely duplicates: "«Матрица» — 2 фильма". A title that holds guillemets of its
+// own ("«Весёлые» ребята") is shown as it is, without a second pair around it.
 inline QString DuplicateGroupText(const QString& title, qint64 films)
 {
-    return QStringLiteral("«") + title + QStringLiteral("» — ") + FilmCount(films);
+    const bool quoted = title.contains(QChar(0x00AB)) || title.contains(QChar(0x00BB));
+    const QString shown = quoted ? title : QStringLiteral("«") + title + QStringLiteral("»");
+    return shown + QStringLiteral(" — ") + FilmCount(films);
 }
 
 inline QString DuplicatesSummaryText(qint64 groups, qint64 films)

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTreeView>
 #include <gtest/gtest.h>
@@ -119,6 +120,27 @@ TEST_F(DuplicatesWindowTest, GroupsTheSameTitleOfTheSameYearAndMarksTheFieldsTha
     EXPECT_EQ(model.headerData(ColDirector, Qt::Horizontal).toString(), U("Режиссер"));
 }
 
+TEST_F(DuplicatesWindowTest, HeadingsQuoteATitleOnceAndTooltipsShowTextsCutOffAlikeWhole)
+{
+    Start({Made("«Весёлые» ребята", "", "1934"), Made("«Весёлые» ребята", "", "1934", "VHS"),
+           Made("Матрица", "The Matrix", "1999"), Made("Матрица.", "The Matrix", "1999")},
+          false);
+    OpenWindow();
+    const TDuplicatesModel& model = Window().Model();
+    ASSERT_EQ(model.rowCount(), 2);
+    const QModelIndex jolly = model.index(0, 0);
+    const QModelIndex matrix = model.index(1, 0);
+    EXPECT_EQ(jolly.data().toString(), U("«Весёлые» ребята — 2 фильма"));
+    EXPECT_EQ(matrix.data().toString(), U("«Матрица» — 2 фильма"));
+
+    // The titles differ by their final full stop only: the tooltip shows both whole.
+    const QString tip = model.index(0, ColTitle, matrix).data(Qt::ToolTipRole).toString();
+    EXPECT_TRUE(tip.contains(U("«Матрица»<br>«Матрица.»"))) << tip.toStdString();
+    EXPECT_EQ(model.index(1, ColTitle, matrix).data(Qt::ToolTipRole).toString(), tip);
+    EXPECT_FALSE(model.index(0, ColOrigTitle, matrix).data(Qt::ToolTipRole).isValid());
+    EXPECT_FALSE(matrix.data(Qt::ToolTipRole).isValid());
+}
+
 TEST_F(DuplicatesWindowTest, SaysSoWhenThereAreNone)
 {
     Start({Made("Брат", "", "1997"), Made("Солярис", "Solaris", "1972"), Made("Солярис", "Solaris", "2002")}, false);
@@ -197,12 +219,101 @@ TEST_F(DuplicatesWindowTest, DeleteAsksDeletesAndRefreshesAndCtrlZBringsTheFilmB
     EXPECT_EQ(P.Ui.Texts(Kind::Question).size(), 2);
     EXPECT_EQ(Shown().count(U("Матрица")), 1);
     EXPECT_EQ(Groups(), (std::vector<std::vector<std::int64_t>>{{5, 6}}));
-    EXPECT_FALSE(Window().DeleteButton->isEnabled());
+    // The selection goes to the film before it in the groups, the last one left.
+    EXPECT_EQ(Window().SelectedFilm(), std::optional<std::int64_t>(Window().Model().Position(
+                                           Window().Model().Groups().front().Rows.back())));
+    EXPECT_TRUE(Window().DeleteButton->isEnabled());
 
     // Ctrl+Z in the window takes the delete back, as in the table.
     QTest::keyClick(Window().GroupView, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(Shown().count(U("Матрица")), 2);
     EXPECT_EQ(Groups(), (std::vector<std::vector<std::int64_t>>{{0, 3}, {5, 6}}));
+}
+
+TEST_F(DuplicatesWindowTest, TheWindowLeavesTheFilmChosenInSight)
+{
+    // Thirty films before the two Titanics in the table and ten after them.
+    QList<TFilmRecord> films;
+    for (int i = 1; i <= 30; ++i)
+        films << Made(U("Альфа %1").arg(i).toUtf8().constData(), "", "2000");
+    films << Made("Титаник", "", "1997") << Made("Титаник", "", "1997", "VHS");
+    for (int i = 1; i <= 10; ++i)
+        films << Made(U("Фильм %1").arg(i).toUtf8().constData(), "", "2000");
+    Start(films, false);
+    QWidget* rows = Main().ListView1->viewport();
+    const auto onScreen = [](const QWidget* widget) { return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()); };
+
+    // Where the screen has no room for it below or above the main window, it stands below the
+    // table's rows, shorter, with its list and buttons inside it.
+    OpenWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window()));
+    const QRect screen = Main().screen()->availableGeometry();
+    ASSERT_LT(screen.height(), Main().frameGeometry().height() * 2 + 300) << "a screen this test does not fit";
+    EXPECT_FALSE(Window().frameGeometry().intersects(onScreen(rows)));
+    EXPECT_LE(Window().frameGeometry().bottom(), screen.bottom());
+    EXPECT_LT(Window().height(), 300);
+    EXPECT_EQ(Window().CloseButton->geometry().bottom(), Window().height() - 9);
+    EXPECT_EQ(Window().GroupView->geometry().bottom() + 1, Window().DeleteButton->y() - 8);
+
+    // Moved over the lower half of the table, the window still leaves a film chosen in sight: the
+    // table scrolls it into the upper half.
+    const QRect table = onScreen(rows);
+    Window().move(Window().x(), table.top() + table.height() / 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window().frameGeometry().top() == table.top() + table.height() / 2; }));
+    for (const std::int64_t titanic : {30, 31}) {
+        ASSERT_TRUE(Window().SelectFilm(titanic));
+        ASSERT_EQ(SelectedInTable(), titanic);
+        const QRect row = Main().ListView1->visualRect(Main().Model().index(Main().SelectedIndex(), 0))
+                              .translated(rows->mapToGlobal(QPoint(0, 0)));
+        EXPECT_TRUE(table.contains(row)) << titanic;
+        EXPECT_FALSE(row.intersects(Window().frameGeometry())) << titanic;
+    }
+}
+
+TEST_F(DuplicatesWindowTest, AfterADeleteTheKeyboardStaysInTheWindowOnTheNextFilmOfTheGroups)
+{
+    Start(SevenFilms(), true);
+    OpenWindow();
+    Window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
+    // As a real box does when it closes, the question activates the main window it belongs to.
+    P.Ui.AfterQuestion = [](QWidget* parent) {
+        parent->window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(parent->window()));
+    };
+    const auto keyboardInWindow = [this] {
+        return QTest::qWaitFor([this] { return QApplication::activeWindow() == &Window(); }, 2000)
+            && QApplication::focusWidget() == Window().GroupView;
+    };
+
+    // Del on the first film of the first group (Кин-дза-дза): that group is gone, and the first
+    // film of the next one, the Matrix of record 0, is selected here and in the table.
+    const std::int64_t first = Window().Model().Position(Window().Model().Groups().front().Rows.front());
+    ASSERT_TRUE(Window().SelectFilm(first));
+    Window().GroupView->setFocus();
+    P.Ui.YesNoAnswers = {true};
+    QTest::keyClick(Window().GroupView, Qt::Key_Delete);
+    EXPECT_EQ(Groups(), (std::vector<std::vector<std::int64_t>>{{0, 3}}));
+    EXPECT_EQ(Window().SelectedFilm(), std::optional<std::int64_t>(0));
+    EXPECT_EQ(SelectedInTable(), 0);
+    EXPECT_TRUE(keyboardInWindow());
+
+    // "Удалить" on it, answered "Нет": the keyboard comes back to the film.
+    P.Ui.YesNoAnswers = {false};
+    Window().DeleteButton->click();
+    EXPECT_EQ(Window().SelectedFilm(), std::optional<std::int64_t>(0));
+    EXPECT_TRUE(keyboardInWindow());
+
+    // "Да": no group is left, and the keyboard stays on the window; the next Del deletes nothing.
+    P.Ui.YesNoAnswers = {true};
+    Window().DeleteButton->click();
+    EXPECT_TRUE(Groups().empty());
+    EXPECT_TRUE(keyboardInWindow());
+    const int beeps = P.Ui.Beeps;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    EXPECT_EQ(P.Ui.Beeps, beeps + 1);
+    EXPECT_EQ(Shown().size(), 5);
+    EXPECT_EQ(P.Ui.Texts(Kind::Question).size(), 3);
 }
 
 } // namespace

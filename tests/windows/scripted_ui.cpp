@@ -24,7 +24,7 @@ void ScriptedUi::ShowDetailedMessage(QWidget*, const QString& caption, const QSt
     ShownItems.push_back({Kind::Message, caption, text, details});
 }
 
-bool ScriptedUi::AskYesNo(QWidget*, const QString& caption, const QString& text)
+bool ScriptedUi::AskYesNo(QWidget* parent, const QString& caption, const QString& text)
 {
     ShownItems.push_back({Kind::Question, caption, text, {}});
     if (YesNoAnswers.empty()) {
@@ -33,6 +33,8 @@ bool ScriptedUi::AskYesNo(QWidget*, const QString& caption, const QString& text)
     }
     const bool answer = YesNoAnswers.front();
     YesNoAnswers.pop_front();
+    if (AfterQuestion)
+        AfterQuestion(parent);
     return answer;
 }
 

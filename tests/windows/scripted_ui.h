@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -28,6 +29,9 @@ public:
     // The file types chosen in the file dialogs answered with a name (counting from 1); when
     // empty, the type stays as the dialog offered it.
     std::deque<int> FilterIndexAnswers;
+    // Runs when a question was answered, with the question's parent: a test makes it do what the
+    // system does as a real box closes (activating the window the box belonged to).
+    std::function<void(QWidget* parent)> AfterQuestion;
 
     // What was shown, in order.
     std::vector<Shown> ShownItems;

@@ -101,6 +101,39 @@ TEST_F(TableMenuTest, ItemsForTheSelectedFilmAreEnabledOnlyWithOne)
     EXPECT_TRUE(Menu().DeleteFilm->isEnabled());
 }
 
+TEST_F(TableMenuTest, TheRowTheMenuActsOnStaysHighlightedWhileItIsOpen)
+{
+    // Where a popup takes the activation from the main window, its inactive colours are the ones
+    // shown: while the menu is open they mark the selected row as the active ones do.
+    const QPalette& palette = Main().ListView1->palette();
+    const auto inactiveHighlight = [&] { return palette.color(QPalette::Inactive, QPalette::Highlight); };
+    const QColor active = palette.color(QPalette::Active, QPalette::Highlight);
+    const QColor base = palette.color(QPalette::Inactive, QPalette::Base);
+    ASSERT_NE(active, base);
+    EXPECT_EQ(inactiveHighlight(), base);
+
+    RightClickRow(1);
+    ASSERT_TRUE(Menu().isVisible());
+    EXPECT_EQ(inactiveHighlight(), active);
+    Menu().hide();
+    EXPECT_EQ(inactiveHighlight(), base);
+
+    // The same for Shift+F10; and the three dialogs the menu opens keep the table unmarked.
+    QTest::keyClick(Main().ListView1, Qt::Key_F10, Qt::ShiftModifier);
+    ASSERT_TRUE(Menu().isVisible());
+    EXPECT_EQ(inactiveHighlight(), active);
+    WhileModal(
+        [&] {
+            for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return})   // "Изменить"
+                QTest::keyClick(&Menu(), key);
+        },
+        [&](QWidget* modal) {
+            EXPECT_EQ(modal, &P.Form2());
+            EXPECT_EQ(inactiveHighlight(), base);
+        });
+    EXPECT_FALSE(Menu().isVisible());
+}
+
 TEST_F(TableMenuTest, TheUndoItemNamesWhatItTakesBackAndIsDisabledWithNothingToUndo)
 {
     const auto undoItem = [this] {

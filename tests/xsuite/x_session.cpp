@@ -3,6 +3,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLibrary>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -201,6 +202,39 @@ bool ProgramUnderX::WaitForWindowGone(const QString& caption, int timeoutMs) con
 {
     return WaitUntil([&] { return m_x.Xdo({"search", "--onlyvisible", "--name", ExactPattern(caption)}).isEmpty(); },
                      timeoutMs);
+}
+
+std::vector<quint32> XSession::ScreenLine(int x, int y, int width) const
+{
+    // The few calls of libX11 needed, looked up at run time: the suite builds without X headers.
+    QLibrary xlib(QStringLiteral("X11"), 6);
+    using OpenDisplay = void* (*)(const char*);
+    using CloseDisplay = int (*)(void*);
+    using RootWindow = unsigned long (*)(void*);
+    using GetImage = void* (*)(void*, unsigned long, int, int, unsigned, unsigned, unsigned long, int);
+    using GetPixel = unsigned long (*)(void*, int, int);
+    using DestroyImage = int (*)(void*);
+    const auto open = reinterpret_cast<OpenDisplay>(xlib.resolve("XOpenDisplay"));
+    const auto close = reinterpret_cast<CloseDisplay>(xlib.resolve("XCloseDisplay"));
+    const auto root = reinterpret_cast<RootWindow>(xlib.resolve("XDefaultRootWindow"));
+    const auto getImage = reinterpret_cast<GetImage>(xlib.resolve("XGetImage"));
+    const auto getPixel = reinterpret_cast<GetPixel>(xlib.resolve("XGetPixel"));
+    const auto destroyImage = reinterpret_cast<DestroyImage>(xlib.resolve("XDestroyImage"));
+    if (!open || !close || !root || !getImage || !getPixel || !destroyImage || width <= 0)
+        return {};
+    void* display = open(m_display.toLatin1().constData());
+    if (!display)
+        return {};
+    constexpr unsigned long kAllPlanes = ~0ul;
+    constexpr int kZPixmap = 2;
+    std::vector<quint32> pixels;
+    if (void* image = getImage(display, root(display), x, y, unsigned(width), 1, kAllPlanes, kZPixmap)) {
+        for (int at = 0; at < width; ++at)
+            pixels.push_back(quint32(getPixel(image, at, 0) & 0xFFFFFF));
+        destroyImage(image);
+    }
+    close(display);
+    return pixels;
 }
 
 void ProgramUnderX::Key(const QStringList& keys) const

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace kadrix::test {
 
@@ -45,6 +46,9 @@ public:
     // Runs an X tool (xdotool, xprop, ...) on this display; its standard output, trimmed.
     QString Run(const QString& tool, const QStringList& arguments, int timeoutMs = 10000) const;
     QString Xdo(const QStringList& arguments, int timeoutMs = 10000) const { return Run("xdotool", arguments, timeoutMs); }
+    // The colours (0xRRGGBB) of a row of screen pixels from (x, y) rightwards, read through the X
+    // library; empty when it could not be read.
+    std::vector<quint32> ScreenLine(int x, int y, int width) const;
 
 private:
     bool StartServer();

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QMargins>
 #include <QRect>
 #include <QStandardPaths>
 #include <QThread>
@@ -472,6 +473,134 @@ TEST_F(XSuiteTest, TheSearchStandsBelowTheMainWindowCoveringNoneOfItAndFollowsIt
               5000);
     ASSERT_NE(moved(), QPoint());
     EXPECT_EQ(WindowGeometry(X, find).topLeft(), search.topLeft() + moved());
+}
+
+// Films of two likely duplicate groups, with a remake between them that is in none: in file and
+// table order Alpha (2000, DVD), Alpha (2000, VHS), Alpha (2010), Bravo (1990, DVD), Bravo (1990, VHS).
+QList<TFilmRecord> TwoGroupsAndARemake()
+{
+    const auto made = [](const char* title, const char* year, const char* format) {
+        TFilmRecord film = Film(title, "", format);
+        film.Year = year;
+        return film;
+    };
+    return {made("Alpha", "2000", "DVD"), made("Alpha", "2000", "VHS"), made("Alpha", "2010", "DVD"),
+            made("Bravo", "1990", "DVD"), made("Bravo", "1990", "VHS")};
+}
+
+const QString kDuplicatesCaption = QString::fromUtf8("Возможные дубликаты");
+const QString kConfirmCaption = QString::fromUtf8("Подтверждение");
+
+TEST_F(XSuiteTest, DelInTheDuplicatesWindowTwiceDeletesTwoDuplicatesAndNeverTheFilmAfterOneInTheTable)
+{
+    WriteCatalogue(Program->CataloguePath(), TwoGroupsAndARemake());
+    Start();
+    // With no film selected: Добавить, Найти…, Статистика…, Возможные дубликаты…
+    Program->Key({"shift+F10", "Down", "Down", "Down", "Down", "Return"});
+    ASSERT_FALSE(Program->WaitForWindow(kDuplicatesCaption).isEmpty());
+
+    // The first film of the first group.
+    Program->Key({"Down", "Delete"});
+    ASSERT_FALSE(Program->WaitForWindow(kConfirmCaption).isEmpty());
+    Program->Key({"Return"});
+    ASSERT_TRUE(Program->WaitForWindowGone(kConfirmCaption));
+    QList<TFilmRecord> expected = TwoGroupsAndARemake();
+    expected[0] = TFilmRecord{};
+    ExpectCatalogue(CatalogueBytes(expected));
+
+    // The Alpha group is gone; the keyboard is on the first Bravo, in the window.
+    Program->Key({"Delete"});
+    ASSERT_FALSE(Program->WaitForWindow(kConfirmCaption).isEmpty());
+    Program->Key({"Return"});
+    ASSERT_TRUE(Program->WaitForWindowGone(kConfirmCaption));
+    expected[3] = TFilmRecord{};
+    ExpectCatalogue(CatalogueBytes(expected));
+
+    // No group is left: Del in the window deletes nothing.
+    Program->Key({"Delete"});
+    EXPECT_TRUE(Program->WaitForWindow(kConfirmCaption, 1500).isEmpty());
+    ExpectCatalogue(CatalogueBytes(expected));
+}
+
+// Where a window's client area begins on the screen.
+QPoint ClientOrigin(const XSession& x, const QString& window)
+{
+    QPoint origin;
+    for (const QString& line : x.Run("xwininfo", {"-id", window}).split(QLatin1Char('\n'))) {
+        const int value = line.section(QLatin1Char(':'), 1).trimmed().toInt();
+        if (line.contains(QLatin1String("Absolute upper-left X")))
+            origin.setX(value);
+        else if (line.contains(QLatin1String("Absolute upper-left Y")))
+            origin.setY(value);
+    }
+    return origin;
+}
+
+// The frame a window manager drew around a window: left, right, top and bottom.
+QMargins FrameExtents(const XSession& x, const QString& window)
+{
+    const QStringList values =
+        x.Run("xprop", {"-id", window, "_NET_FRAME_EXTENTS"}).section(QLatin1Char('='), 1).split(QLatin1Char(','));
+    if (values.size() != 4)
+        return {};
+    return {values[0].trimmed().toInt(), values[2].trimmed().toInt(), values[1].trimmed().toInt(),
+            values[3].trimmed().toInt()};
+}
+
+TEST_F(XSuiteTest, TheDuplicatesWindowCoversNoneOfTheTableRowsWhereTheFilmsChosenAreShown)
+{
+    QList<TFilmRecord> films;
+    for (int i = 0; i < 40; ++i)
+        films << Film(qPrintable(QStringLiteral("Film %1").arg(i, 2, 10, QLatin1Char('0'))));
+    films << Film("Zulu") << Film("Zulu", "", "VHS");   // the last rows of the table
+    WriteCatalogue(Program->CataloguePath(), films);
+    Start();
+    Program->Key({"shift+F10", "Down", "Down", "Down", "Down", "Return"});
+    const QString window = Program->WaitForWindow(kDuplicatesCaption);
+    ASSERT_FALSE(window.isEmpty());
+    // The last film chosen with the keyboard, then Enter to go to it in the table.
+    Program->Key({"End", "Return"});
+
+    // The table's rows: from its top (8) to its foot (8 + 265) in the main window.
+    const QRect main = WindowGeometry(X, Program->MainWindow());
+    const QRect rows(main.left() + 8, main.top() + 8, 625, 265);
+    const auto clear = [&] {
+        const QRect frame = WindowGeometry(X, window).marginsAdded(FrameExtents(X, window));
+        return frame.isValid() && !frame.intersects(rows);
+    };
+    EXPECT_TRUE(WaitUntil(clear, 5000)) << "the window's frame "
+                                        << WindowGeometry(X, window).marginsAdded(FrameExtents(X, window)).top()
+                                        << " over the table's foot " << rows.bottom();
+}
+
+TEST_F(XSuiteTest, TheRowARightClickOpensTheMenuOnStaysHighlightedWhileTheMenuIsOpen)
+{
+    StartOnFourFilms();
+    // The clicked row's line left of the pointer, where the menu does not stand.
+    const auto rowLine = [&] {
+        const QPoint origin = ClientOrigin(X, Program->MainWindow());
+        return X.ScreenLine(origin.x() + 12, origin.y() + kFirstRowY, kFirstRowX - 20);
+    };
+    const auto share = [](const std::vector<quint32>& line, quint32 colour) {
+        return line.empty() ? 0.0 : double(std::count(line.begin(), line.end(), colour)) / double(line.size());
+    };
+    // A click selects the row: its highlight is the colour most of the line has.
+    Program->Click(Program->MainWindow(), kFirstRowX, kFirstRowY);
+    QThread::msleep(300);
+    const std::vector<quint32> selected = rowLine();
+    ASSERT_FALSE(selected.empty()) << "the screen could not be read";
+    quint32 highlight = selected.front();
+    for (const quint32 colour : selected) {
+        if (share(selected, colour) > share(selected, highlight))
+            highlight = colour;
+    }
+    ASSERT_GT(share(selected, highlight), 0.5);
+    ASSERT_NE(highlight, 0xFFFFFFu);
+
+    Program->RightClick(Program->MainWindow(), kFirstRowX, kFirstRowY);
+    QThread::msleep(1000);   // past the time a window loses its activation in
+    EXPECT_GT(share(rowLine(), highlight), 0.5);
+    Program->Key({"Escape"});
 }
 
 TEST_F(XSuiteTest, EveryWindowAsksForNoMaximiseAndTheWindowManagerOffersNone)
