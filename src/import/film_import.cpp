@@ -232,12 +232,14 @@ bool IsSpaceByte(char byte)
 }
 
 // What a film is compared by under the rule: each compared field in stored order, as its length
-// and text (trimmed and folded when the rule is loose) or its media byte.
-std::string MatchKey(const TPackedFilm& film, const MatchRule& rule)
+// and text (trimmed and folded when the rule is loose) or its media byte. Under the exact rule
+// that is the film's packed bytes themselves; otherwise it is built in `key`.
+std::string_view MatchKey(const TPackedFilm& film, const MatchRule& rule, std::string& key)
 {
     const std::string_view bytes = film.Bytes();
-    std::string key;
-    key.reserve(bytes.size());
+    if (!rule.Loose && std::all_of(rule.Compared.begin(), rule.Compared.end(), [](bool compared) { return compared; }))
+        return bytes;
+    key.clear();
     size_t at = 0;
     for (const TFilmField& field : kFilmFields) {
         if (field.IsMedia()) {
@@ -281,7 +283,7 @@ public:
     {
         m_hashes.reserve(size_t(rows.Count()));
         for (int row = 0; row < rows.Count(); ++row)
-            m_hashes.emplace_back(HashOf(MatchKey(TPackedFilm(rows.Texts(row)), m_rule)), row);
+            m_hashes.emplace_back(HashOf(MatchKey(TPackedFilm(rows.Texts(row)), m_rule, m_key)), row);
         std::sort(m_hashes.begin(), m_hashes.end());
     }
 
@@ -289,22 +291,24 @@ public:
     {
         if (m_hashes.empty())
             return false;
-        const std::string key = MatchKey(film, m_rule);
+        const std::string key(MatchKey(film, m_rule, m_key));
         const std::size_t hash = HashOf(key);
         auto it = std::lower_bound(m_hashes.begin(), m_hashes.end(), std::make_pair(hash, 0));
         for (; it != m_hashes.end() && it->first == hash; ++it) {
-            if (MatchKey(TPackedFilm(m_rows.Texts(it->second)), m_rule) == key)
+            const TPackedFilm other(m_rows.Texts(it->second));
+            if (MatchKey(other, m_rule, m_key) == key)
                 return true;
         }
         return false;
     }
 
 private:
-    static std::size_t HashOf(const std::string& key) { return qHashBits(key.data(), key.size()); }
+    static std::size_t HashOf(std::string_view key) { return qHashBits(key.data(), key.size()); }
 
     const TCatalogueRows& m_rows;
     const MatchRule m_rule;
     std::vector<std::pair<std::size_t, int>> m_hashes;
+    mutable std::string m_key;   // room for the keys built, reused
 };
 
 // A cell that Kadrix's CSV writer guarded, read back (see UnguardedCell).
