@@ -105,15 +105,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const TDecodedText decoded = DecodeText(bytes, encoding);
         const bool singleByte = encoding != TextEncoding::Utf8 && encoding != TextEncoding::Utf16;
         Check(decoded.Problem == CsvProblem::None || decoded.Problem == CsvProblem::Empty
-                  || decoded.Problem == CsvProblem::Binary || decoded.Problem == CsvProblem::NotUtf8,
-              "decoding tells only of emptiness, binary bytes or bad UTF-8");
+                  || decoded.Problem == CsvProblem::Binary || decoded.Problem == CsvProblem::NotUtf8
+                  || decoded.Problem == CsvProblem::NotUtf16,
+              "decoding tells only of emptiness, binary bytes, bad UTF-8 or no UTF-16");
         Check(decoded.Problem != CsvProblem::NotUtf8 || encoding == TextEncoding::Utf8, "only UTF-8 can be bad UTF-8");
+        Check(decoded.Problem != CsvProblem::NotUtf16 || (encoding == TextEncoding::Utf16 && decoded.Line == 0),
+              "only UTF-16 can be no UTF-16, which has no line");
         Check(decoded.Problem != CsvProblem::NotUtf8 || detected.Encoding != TextEncoding::Utf8
                   || detected.ByteOrderMark,
               "bytes found to be UTF-8 decode as UTF-8");
         Check(decoded.Problem == CsvProblem::None || decoded.Text.isEmpty(), "a problem leaves no text");
         Check(decoded.Problem != CsvProblem::Empty || decoded.Line == 0, "an empty text has no line");
-        Check(decoded.Problem == CsvProblem::Empty || decoded.Problem == CsvProblem::None || decoded.Line >= 1,
+        Check(decoded.Problem == CsvProblem::Empty || decoded.Problem == CsvProblem::None
+                  || decoded.Problem == CsvProblem::NotUtf16 || decoded.Line >= 1,
               "a bad byte has its line");
         if (decoded.Problem != CsvProblem::None)
             continue;

@@ -275,6 +275,36 @@ qsizetype BinaryAt(QStringView text)
     return controls >= kFewControls && controls * 32 > text.size() ? first : -1;
 }
 
+// Whether text read as UTF-16 is no text: a surrogate without its pair, or fewer than half of its
+// characters (line ends and spaces aside) from the alphabets, digits, punctuation and symbols
+// below U+2C00 or outside the Basic Multilingual Plane. Bytes of a one-byte encoding read as
+// UTF-16 pair up into CJK ideographs, Hangul syllables and private-use characters.
+bool IsGarbledUtf16(QStringView text)
+{
+    constexpr qsizetype kSample = qsizetype(1) << 16;
+    const QStringView sample = text.first(std::min(text.size(), kSample));
+    qsizetype counted = 0;
+    qsizetype readable = 0;
+    for (qsizetype i = 0; i < sample.size(); ++i) {
+        const char16_t c = sample[i].unicode();
+        if (QChar::isHighSurrogate(c)) {
+            if (i + 1 == text.size() || !QChar::isLowSurrogate(text[i + 1].unicode()))
+                return true;
+            ++counted;
+            ++readable;
+            ++i;
+            continue;
+        }
+        if (QChar::isLowSurrogate(c))
+            return true;
+        if (c <= 0x20)
+            continue;
+        ++counted;
+        readable += c < 0x2C00 || c == 0xFEFF ? 1 : 0;
+    }
+    return readable * 2 < counted;
+}
+
 bool IsBlank(QStringView text)
 {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
@@ -323,6 +353,10 @@ TDecodedText DecodeText(QByteArrayView bytes, TextEncoding encoding, bool startO
     if (conversion.BadByte >= 0) {
         result.Problem = CsvProblem::NotUtf8;
         result.Line = LineAt(bytes.data(), conversion.BadByte);
+        return result;
+    }
+    if (encoding == TextEncoding::Utf16 && IsGarbledUtf16(conversion.Text)) {
+        result.Problem = CsvProblem::NotUtf16;
         return result;
     }
     if (const qsizetype binary = BinaryAt(conversion.Text); binary >= 0) {

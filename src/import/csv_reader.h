@@ -29,9 +29,11 @@ enum class CsvProblem {
     Empty,            // no bytes, or only white space and line ends
     Binary,           // bytes no text holds (NUL bytes outside UTF-16, and the like)
     NotUtf8,          // read as UTF-8 but holds bytes that are not UTF-8: another encoding should be chosen
+    NotUtf16,         // read as UTF-16 but does not read as text: another encoding should be chosen
     UnbalancedQuote,  // a quoted field is never closed: Line is where it opens
     LineTooLong,      // a row longer than kMaxCsvRowChars: Line is where it begins
-    OneColumn,        // no separator splits any row: nothing to map
+    OneColumn,        // no separator splits any row: a list of one column
+    TooManyColumns,   // a row has more fields than a list of films may (told by the list's import)
 };
 
 // The most characters one row may hold (a film's seventeen fields take a few hundred).
@@ -52,6 +54,7 @@ TDetectedEncoding DetectEncoding(QByteArrayView bytes);
 
 // The text of the bytes in the encoding, its byte-order mark left out. UTF-16 without a mark is
 // read as little-endian. Bytes that are not UTF-8 give NotUtf8 (Line: that of the first bad byte),
+// bytes that read in UTF-16 as mostly no alphabet's letters or as broken surrogates NotUtf16,
 // a NUL or a text thick with control characters gives Binary, and a text of nothing but white
 // space gives Empty; the text is left empty then.
 struct TDecodedText {

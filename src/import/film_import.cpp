@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -64,6 +65,9 @@ const QHash<QString, int>& HeaderNames()
             {"Кол-во носителей", ColMedia},
             {"Количество носителей", ColMedia},
             {"Носители", ColMedia},
+            {"Кол-во дисков", ColMedia},
+            {"Количество дисков", ColMedia},
+            {"Дисков", ColMedia},
             {"Comment", ColComment},
             {"Comments", ColComment},
             {"Notes", ColComment},
@@ -174,6 +178,13 @@ bool PutStoredText(QStringView text, int capacity, TPackedFilm& film, RowFinding
             break;
         }
         const char16_t unit = text[i].unicode();
+        if (unit == u'\r' || unit == u'\n') {
+            // A line break (CR LF, LF or CR) is one space: every field is shown on one line.
+            out[used++] = ' ';
+            if (unit == u'\r' && i + 1 < size && text[i + 1] == QLatin1Char('\n'))
+                ++i;
+            continue;
+        }
         if (unit < 0x80) {
             out[used++] = char(unit);
             continue;
@@ -198,16 +209,81 @@ bool PutStoredText(QStringView text, int capacity, TPackedFilm& film, RowFinding
     return used > 0;
 }
 
-// The catalogue's films as the hashes of their stored bytes, sorted, each with its row: one pass
-// over the rows, then a search per film planned.
+// Which fields a film is compared by, and whether their texts count letter case, "ё" against
+// "е", line breaks against spaces and the white space around them.
+struct MatchRule {
+    std::array<bool, kColumnCount> Compared{};   // by display column
+    bool Loose = false;
+};
+
+// Every field, exactly as stored: a film of another catalogue is one of this catalogue's when
+// their records are equal.
+MatchRule ExactRule()
+{
+    MatchRule rule;
+    rule.Compared.fill(true);
+    return rule;
+}
+
+bool IsSpaceByte(char byte)
+{
+    const auto value = static_cast<unsigned char>(byte);
+    return value <= 0x20 || value == 0xA0;   // the controls, the space and the no-break space
+}
+
+// What a film is compared by under the rule: each compared field in stored order, as its length
+// and text (trimmed and folded when the rule is loose) or its media byte. Under the exact rule
+// that is the film's packed bytes themselves; otherwise it is built in `key`.
+std::string_view MatchKey(const TPackedFilm& film, const MatchRule& rule, std::string& key)
+{
+    const std::string_view bytes = film.Bytes();
+    if (!rule.Loose && std::all_of(rule.Compared.begin(), rule.Compared.end(), [](bool compared) { return compared; }))
+        return bytes;
+    key.clear();
+    size_t at = 0;
+    for (const TFilmField& field : kFilmFields) {
+        if (field.IsMedia()) {
+            if (rule.Compared[size_t(field.Shown)])
+                key += bytes[at];
+            ++at;
+            continue;
+        }
+        std::string_view text = bytes.substr(at + 1, static_cast<unsigned char>(bytes[at]));
+        at += 1 + text.size();
+        if (!rule.Compared[size_t(field.Shown)])
+            continue;
+        if (!rule.Loose) {
+            key += char(text.size());
+            key.append(text);
+            continue;
+        }
+        while (!text.empty() && IsSpaceByte(text.front()))
+            text.remove_prefix(1);
+        while (!text.empty() && IsSpaceByte(text.back()))
+            text.remove_suffix(1);
+        const size_t lengthAt = key.size();
+        key += '\0';
+        for (size_t i = 0; i < text.size(); ++i) {
+            // A line break is one space, as the import stores it.
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            key += text[i] == '\r' || text[i] == '\n' ? ' ' : Cp1251Fold(text[i]);
+        }
+        key[lengthAt] = char(key.size() - lengthAt - 1);
+    }
+    return key;
+}
+
+// The catalogue's films as the hashes of what they are compared by, sorted, each with its row:
+// one pass over the rows, then a search per film planned.
 class CatalogueFilms {
 public:
-    explicit CatalogueFilms(const TCatalogueRows& rows)
-        : m_rows(rows)
+    CatalogueFilms(const TCatalogueRows& rows, const MatchRule& rule)
+        : m_rows(rows), m_rule(rule)
     {
         m_hashes.reserve(size_t(rows.Count()));
         for (int row = 0; row < rows.Count(); ++row)
-            m_hashes.emplace_back(TPackedFilm(rows.Texts(row)).Hash(), row);
+            m_hashes.emplace_back(HashOf(MatchKey(TPackedFilm(rows.Texts(row)), m_rule, m_key)), row);
         std::sort(m_hashes.begin(), m_hashes.end());
     }
 
@@ -215,18 +291,24 @@ public:
     {
         if (m_hashes.empty())
             return false;
-        const std::size_t hash = film.Hash();
+        const std::string key(MatchKey(film, m_rule, m_key));
+        const std::size_t hash = HashOf(key);
         auto it = std::lower_bound(m_hashes.begin(), m_hashes.end(), std::make_pair(hash, 0));
         for (; it != m_hashes.end() && it->first == hash; ++it) {
-            if (TPackedFilm(m_rows.Texts(it->second)) == film)
+            const TPackedFilm other(m_rows.Texts(it->second));
+            if (MatchKey(other, m_rule, m_key) == key)
                 return true;
         }
         return false;
     }
 
 private:
+    static std::size_t HashOf(std::string_view key) { return qHashBits(key.data(), key.size()); }
+
     const TCatalogueRows& m_rows;
+    const MatchRule m_rule;
     std::vector<std::pair<std::size_t, int>> m_hashes;
+    mutable std::string m_key;   // room for the keys built, reused
 };
 
 // A cell that Kadrix's CSV writer guarded, read back (see UnguardedCell).
@@ -276,22 +358,140 @@ bool LooksLikeHeader(const QStringList& firstRow)
     return namesAField;
 }
 
+namespace {
+
+// What a cell of a list without a header row looks like, in the order it is told.
+enum class CellKind {
+    Year,      // a whole number from 1880 to 2100
+    Small,     // a whole number from 0 to 20, a count of media
+    Length,    // "1:36", "1:36:00", "96 мин", "1 ч 36 мин", "96 min"
+    Size,      // "700 MB", "1,4 ГБ", "4.7GB"
+    Text,      // holds a letter: a title, a name, a genre
+    Other,
+};
+constexpr int kCellKinds = int(CellKind::Other) + 1;
+
+CellKind KindOfCell(QStringView cell)
+{
+    static const QRegularExpression length(
+        QStringLiteral(R"(^(?:\d{1,2}:\d{2}(?::\d{2})?|\d{1,3}\s*(?:мин|минут[аы]?|min|mins|minutes)\.?)"
+                       R"(|\d{1,2}\s*(?:ч|час|часа|часов|h)\.?(?:\s*\d{1,2}\s*(?:мин|минут[аы]?|min|m)\.?)?)$)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression size(
+        QStringLiteral(R"(^\d+(?:[.,]\d+)?\s*(?:байт|[кмгт]б|[кмгт]байт|bytes|[kmgt]i?b)$)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    bool number = !cell.isEmpty() && cell.size() <= 4;
+    int value = 0;
+    for (const QChar c : cell) {
+        number = number && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        value = number ? value * 10 + (c.unicode() - u'0') : value;
+    }
+    if (number && cell.size() == 4 && value >= 1880 && value <= 2100)
+        return CellKind::Year;
+    if (number && cell.size() <= 2 && value <= 20)
+        return CellKind::Small;
+    if (length.match(cell).hasMatch())
+        return CellKind::Length;
+    if (size.match(cell).hasMatch())
+        return CellKind::Size;
+    if (std::any_of(cell.begin(), cell.end(), [](QChar c) { return c.isLetter(); }))
+        return CellKind::Text;
+    return CellKind::Other;
+}
+
+} // namespace
+
+QList<int> GuessColumns(const TCsvTable& table, qsizetype columns)
+{
+    // The field of each kind of column; a text column is a title, by its alphabet.
+    constexpr std::array<int, kCellKinds> kFieldOfKind = {ColYear, ColMedia, ColLength, ColSize, kNotLoaded, kNotLoaded};
+    const qsizetype rows = std::min(table.RowCount(), kGuessRows);
+    QList<int> mapping;
+    mapping.reserve(columns);
+    QSet<int> taken;
+    bool titled = false;
+    for (qsizetype column = 0; column < columns; ++column) {
+        std::array<qsizetype, kCellKinds> kinds{};
+        qsizetype filled = 0;
+        qsizetype cyrillic = 0;
+        qsizetype latin = 0;
+        for (qsizetype row = 0; row < rows; ++row) {
+            const QStringView cell = table.Cell(row, column).trimmed();
+            if (cell.isEmpty())
+                continue;
+            ++filled;
+            const CellKind kind = KindOfCell(cell);
+            ++kinds[size_t(kind)];
+            if (kind != CellKind::Text)
+                continue;
+            for (const QChar c : cell) {
+                if (c.isLetter() && c.script() == QChar::Script_Cyrillic)
+                    ++cyrillic;
+                else if (c.isLetter() && c.script() == QChar::Script_Latin)
+                    ++latin;
+            }
+        }
+        // The kind of at least four cells in five decides, so that a stray note in a column of
+        // years leaves it a column of years.
+        const auto most = std::max_element(kinds.begin(), kinds.end());
+        const auto kind = CellKind(most - kinds.begin());
+        int field = kNotLoaded;
+        if (filled > 0 && *most * 5 >= filled * 4) {
+            if (kind == CellKind::Text && !titled) {
+                field = cyrillic >= latin ? ColTitle : ColOrigTitle;
+                titled = true;
+            } else {
+                field = kFieldOfKind[size_t(kind)];
+            }
+        }
+        if (field != kNotLoaded && taken.contains(field))
+            field = kNotLoaded;
+        if (field != kNotLoaded)
+            taken.insert(field);
+        mapping.append(field);
+    }
+    return mapping;
+}
+
 QString UnguardedCell(const QString& cell)
 {
     const QStringView kept = Unguarded(cell);
     return kept.size() == cell.size() ? cell : kept.toString();
 }
 
+namespace {
+
+// The list column of each field under the mapping, -1 for none.
+std::array<qsizetype, kColumnCount> ColumnsOfFields(const QList<int>& mapping)
+{
+    std::array<qsizetype, kColumnCount> columnOf;
+    columnOf.fill(-1);
+    for (qsizetype column = 0; column < mapping.size(); ++column) {
+        const int field = mapping[column];
+        if (field >= 0 && field < kColumnCount && columnOf[size_t(field)] < 0)
+            columnOf[size_t(field)] = column;
+    }
+    return columnOf;
+}
+
+// A film of a list is one of the catalogue's when their texts agree in every field the list has a
+// column for, letter case, "ё" and the white space around them aside; the fields it has no column
+// for are not compared, so a list of a few columns finds the films it added before.
+MatchRule ListRule(const std::array<qsizetype, kColumnCount>& columnOf)
+{
+    MatchRule rule;
+    rule.Loose = true;
+    for (size_t field = 0; field < columnOf.size(); ++field)
+        rule.Compared[field] = columnOf[field] >= 0;
+    return rule;
+}
+
+} // namespace
+
 struct TImportPlanner::State {
     State(const TImportOptions& options, const TCatalogueRows& catalogue)
-        : Options(options), Existing(catalogue)
+        : Options(options), ColumnOf(ColumnsOfFields(options.Mapping)), Existing(catalogue, ListRule(ColumnOf))
     {
-        ColumnOf.fill(-1);
-        for (qsizetype column = 0; column < options.Mapping.size(); ++column) {
-            const int field = options.Mapping[column];
-            if (field >= 0 && field < kColumnCount && ColumnOf[size_t(field)] < 0)
-                ColumnOf[size_t(field)] = column;
-        }
     }
 
     // Plans the rows that `cellOf(row, column)` reads, `rowCount` of them, the first being row
@@ -301,8 +501,8 @@ struct TImportPlanner::State {
     void NoteUnstorable(const QString& met);
 
     const TImportOptions Options;
+    const std::array<qsizetype, kColumnCount> ColumnOf;   // the list column of each field, -1 for none
     const CatalogueFilms Existing;
-    std::array<qsizetype, kColumnCount> ColumnOf;   // the list column of each field, -1 for none
     QSet<char32_t> Listed;
     TImportPlan Plan;
 };
@@ -421,7 +621,7 @@ TImportPlan PlanImport(const QList<QStringList>& rows, const TImportOptions& opt
 TImportPlan PlanCatalogueImport(const TCatalogueRows& other, const TCatalogueRows& catalogue, bool addExisting)
 {
     TImportPlan plan;
-    const CatalogueFilms existing(catalogue);
+    const CatalogueFilms existing(catalogue, ExactRule());
     for (int row = 0; row < other.Count(); ++row) {
         const TPackedFilm film(other.Texts(row));
         if (existing.Holds(film)) {

@@ -34,6 +34,16 @@ QList<int> MapColumns(const QStringList& header);
 // unit ("1999", "2", "1:45", "720x576", "700 MB", "1,4 ГБ").
 bool LooksLikeHeader(const QStringList& firstRow);
 
+// How many of a list's first rows GuessColumns looks at.
+constexpr qsizetype kGuessRows = 200;
+// The field of each of `columns` columns of a list without a header row, guessed from what its
+// first rows hold: a column of years (1880 to 2100) is "Год", of small whole numbers (0 to 20)
+// "Носителей", of lengths ("1:36", "96 мин") "Длина", of sizes ("700 MB", "1,4 ГБ") "Размер";
+// the first column of texts "Русское название", or "Оригинальное название" when its letters are
+// mostly Latin. A column is of a kind when at least four of its five filled cells are; a column
+// nothing fits, and a second column of a kind already given, is not loaded.
+QList<int> GuessColumns(const TCsvTable& table, qsizetype columns);
+
 // A cell that Kadrix's CSV writer guarded against a spreadsheet's formulas read back: a text that
 // begins with apostrophes followed by "=", "+", "-", "@", a tab or a CR loses its first
 // apostrophe (the writer adds exactly one to such a text).
@@ -57,7 +67,7 @@ struct TImportOptions {
 struct TImportPlan {
     TPackedFilms Films;               // to append, in the list's order
     QList<int> FilmRows;              // the row of each film
-    int Existing = 0;                 // rows equal to a film of the catalogue (after the cut)
+    int Existing = 0;                 // rows that are a film of the catalogue (after the cut; see PlanImport)
     int EmptyTitles = 0;              // rows with both titles empty, which would be deleted records
     int CutFields = 0;                // fields longer than their field holds, media counts outside 0..255
     int UnstorableCharacters = 0;     // characters Windows-1251 cannot hold
@@ -71,7 +81,10 @@ struct TImportPlan {
 
 // The plan for the rows of a list against the films of the catalogue shown. Each text becomes its
 // Windows-1251 bytes, cut to its field's capacity; the media column is read as a decimal number
-// (a cell that is none stores 0 and counts as cut, an empty cell or no media column stores 1).
+// (a cell that is none stores 0 and counts as cut, an empty cell or no media column stores 1),
+// and a line break (CR LF, LF or CR) one space. A film is one of the catalogue's when a film there
+// has the same text in every field the mapping gives a column, letter case, "ё" against "е" and
+// the white space around the texts aside; the fields without a column are not compared.
 TImportPlan PlanImport(const TCsvTable& table, const TImportOptions& options, const TCatalogueRows& catalogue);
 // The same for rows given as lists of texts.
 TImportPlan PlanImport(const QList<QStringList>& rows, const TImportOptions& options, const TCatalogueRows& catalogue);

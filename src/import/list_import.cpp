@@ -25,15 +25,14 @@ bool IsUtf16(TextEncoding encoding)
 
 } // namespace
 
-QList<int> DefaultMapping(const QStringList& firstRow, bool firstRowIsHeader)
+QList<int> DefaultMapping(const TCsvTable& table, bool firstRowIsHeader, qsizetype columns)
 {
-    if (firstRowIsHeader)
-        return MapColumns(firstRow);
-    QList<int> mapping;
-    mapping.reserve(firstRow.size());
-    for (qsizetype column = 0; column < firstRow.size(); ++column)
-        mapping << (column < kColumnCount ? int(column) : kNotLoaded);
-    return mapping;
+    if (!firstRowIsHeader)
+        return GuessColumns(table, columns);
+    QStringList header = table.IsEmpty() ? QStringList() : table.Row(0);
+    while (header.size() < columns)
+        header << QString();
+    return MapColumns(header.first(columns));
 }
 
 TListImport::Opened TListImport::Open(const QString& path)
@@ -121,6 +120,16 @@ qsizetype LineEnds(QByteArrayView bytes)
     return lines;
 }
 
+// Whether a table's rows are wider than a list may be; the view says so then.
+bool TooWide(TListReading& view, qsizetype columns)
+{
+    if (columns <= TListImport::kMostColumns)
+        return false;
+    view.Problem = CsvProblem::TooManyColumns;
+    view.Columns = columns;
+    return true;
+}
+
 // The options of an import under the choices for a list whose first row and widest row are
 // known: the chosen mapping, or the default one, with every column it does not name unloaded.
 TImportOptions OptionsFor(const TListChoices& choices, const QList<int>& mapping)
@@ -152,11 +161,14 @@ TListReading TListImport::Read(const TListChoices& choices, const TCatalogueRows
     TCsvTable table = ParseCsv(decoded.Text, choices.Separator, rows);
     if (table.Problem == CsvProblem::UnbalancedQuote && !whole && m_bytes.size() > kWholeAtOnceBytes)
         return Read(choices, catalogue, true);   // a quoted field runs past the part read
-    if (table.Problem != CsvProblem::None) {
+    // A list of one column is a list of titles.
+    if (table.Problem != CsvProblem::None && table.Problem != CsvProblem::OneColumn) {
         view.Problem = table.Problem;
         view.Line = table.Line;
         return view;
     }
+    if (TooWide(view, table.MostCells()))
+        return view;
     view.Whole = whole || table.Complete;
     if (table.IsEmpty()) {
         view.Problem = CsvProblem::Empty;
@@ -183,7 +195,9 @@ void TListImport::ShowFirstRows(TListReading& view, const TListChoices& choices,
         view.Example << QString();
     // The chosen mapping may name columns beyond those of the first rows read, which a list read
     // in pieces meets later; columns it does not name are not loaded.
-    view.Mapping = choices.Mapping.isEmpty() ? DefaultMapping(view.FirstRow, choices.FirstRowIsHeader) : choices.Mapping;
+    view.Guessed = choices.Mapping.isEmpty() && !choices.FirstRowIsHeader;
+    view.Columns = columns;
+    view.Mapping = choices.Mapping.isEmpty() ? DefaultMapping(table, choices.FirstRowIsHeader, columns) : choices.Mapping;
     while (view.Mapping.size() < columns)
         view.Mapping << kNotLoaded;
 }
@@ -228,13 +242,15 @@ TListReading TListImport::ReadInPieces(const TListChoices& choices, const TCatal
                 view.Line = linesBefore + table.Line;
                 return view;
             }
+            if (TooWide(view, table.MostCells()))
+                return view;
             if (!planner) {
-                // The first rows decide the mapping; a list whose later rows are wider loads
-                // their further columns by the same rule as the first rows' columns.
+                // The first rows decide the mapping; the further columns of wider rows later on
+                // are not loaded (no header names them, no guess saw them).
                 ShowFirstRows(view, choices, table, table.MostCells());
                 QList<int> mapping = view.Mapping;
                 for (qsizetype column = mapping.size(); column < kColumnCount; ++column)
-                    mapping << (choices.FirstRowIsHeader ? kNotLoaded : int(column));
+                    mapping << kNotLoaded;
                 planner = std::make_unique<TImportPlanner>(OptionsFor(choices, mapping), catalogue);
             }
             planner->Add(table, rowsBefore);
@@ -254,18 +270,14 @@ TListReading TListImport::ReadInPieces(const TListChoices& choices, const TCatal
         view.Problem = CsvProblem::Empty;
         return view;
     }
-    if (mostCells < 2) {
-        view.Problem = CsvProblem::OneColumn;
-        view.Line = 0;
-        return view;
-    }
     while (view.FirstRow.size() < mostCells)
         view.FirstRow << QString();
     while (view.Example.size() < mostCells)
         view.Example << QString();
     while (view.Mapping.size() < mostCells)
-        view.Mapping << (choices.FirstRowIsHeader || view.Mapping.size() >= kColumnCount ? kNotLoaded : int(view.Mapping.size()));
+        view.Mapping << kNotLoaded;
     view.Mapping = view.Mapping.first(mostCells);
+    view.Columns = mostCells;
     view.Plan = planner->Take();
     return view;
 }

@@ -35,6 +35,8 @@ struct TListReading {
     QStringList FirstRow;     // the header row, or the first film's texts without one
     QStringList Example;      // the first film's texts, for each column (empty where it has none)
     QList<int> Mapping;       // the mapping used: the choice's, or the default for this first row
+    bool Guessed = false;     // the default mapping of a list without a header row, guessed from its rows
+    qsizetype Columns = 0;    // the most cells a row has (where TooManyColumns, the row's count)
     TImportPlan Plan;         // of the rows read
     bool Whole = true;        // the plan is of every row; otherwise of the first kPreviewRows
     bool Cancelled = false;   // the reading was stopped (TReadProgress); nothing else holds then
@@ -52,6 +54,8 @@ public:
     static constexpr qsizetype kPreviewRows = 100;
     // The largest list opened at all.
     static constexpr qint64 kMostBytes = qint64(1) << 31;
+    // The most columns a list may have: each is a choice of field in the window.
+    static constexpr qsizetype kMostColumns = 1000;
 
     // The file read whole, or the system's reason it could not be.
     struct Opened;
@@ -93,8 +97,8 @@ struct TListImport::Opened {
     TListImport List;
 };
 
-// The default field of each column: by the header's names, or without a header row Kadrix's own
-// column order (the order its CSV export writes when every column is chosen).
-QList<int> DefaultMapping(const QStringList& firstRow, bool firstRowIsHeader);
+// The default field of each of `columns` columns of the table: by the names in its first row when
+// that is a header row, otherwise guessed from what the rows hold (GuessColumns).
+QList<int> DefaultMapping(const TCsvTable& table, bool firstRowIsHeader, qsizetype columns);
 
 } // namespace kadrix

@@ -2,6 +2,7 @@
 #pragma once
 // The import's own texts, in Russian as every text of the program.
 #include "import/csv_reader.h"
+#include "import/list_import.h"
 
 #include <QLocale>
 #include <QString>
@@ -30,8 +31,8 @@ inline QString FilmCount(qint64 count)
 
 inline QString UndoImportItem(qint64 films) { return QStringLiteral("Отменить импорт (") + FilmCount(films) + QLatin1Char(')'); }
 
-// What stops a list from being imported, where it is.
-inline QString ListProblemText(CsvProblem problem, qsizetype line)
+// What stops a list from being imported, where it is (or, for too many columns, how many).
+inline QString ListProblemText(CsvProblem problem, qsizetype line, qsizetype columns = 0)
 {
     const QString where = QString::number(line);
     switch (problem) {
@@ -43,12 +44,18 @@ inline QString ListProblemText(CsvProblem problem, qsizetype line)
         return QStringLiteral("Это не таблица: в файле есть двоичные данные");
     case CsvProblem::NotUtf8:
         return QStringLiteral("Файл не в кодировке UTF-8 (строка ") + where + QStringLiteral("): выберите другую кодировку");
+    case CsvProblem::NotUtf16:
+        return QStringLiteral("Файл не в кодировке UTF-16: выберите другую кодировку");
     case CsvProblem::UnbalancedQuote:
         return QStringLiteral("Кавычка в строке ") + where + QStringLiteral(" не закрыта");
     case CsvProblem::LineTooLong:
         return QStringLiteral("Строка ") + where + QStringLiteral(" слишком длинная для таблицы фильмов");
     case CsvProblem::OneColumn:
         return QStringLiteral("В файле один столбец: выберите другой разделитель");
+    case CsvProblem::TooManyColumns:
+        return QStringLiteral("Столбцов в файле: ") + QLocale(QLocale::Russian, QLocale::Russia).toString(columns)
+            + QStringLiteral(", а загрузить можно не больше ")
+            + QLocale(QLocale::Russian, QLocale::Russia).toString(TListImport::kMostColumns);
     }
     return {};
 }

@@ -15,7 +15,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
+#include <QScrollBar>
 #include <QTableWidget>
+
+#include <algorithm>
 
 namespace kadrix {
 
@@ -120,6 +123,7 @@ TImportWindow::TImportWindow(const QString& iniPath, UiServices& ui, QWidget* pa
     MappingTable->horizontalHeader()->setStretchLastSection(true);
     // The keyboard goes through the columns' field choices, not through the table's cells.
     MappingTable->setFocusPolicy(Qt::NoFocus);
+    connect(MappingTable->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { MakeFieldBoxesInView(); });
 
     m_previewLabel = AddLabel(this, QStringLiteral("PreviewLabel"), QStringLiteral("Так фильмы будут записаны:"), 8,
                               kPreviewTop - 16);
@@ -129,6 +133,10 @@ TImportWindow::TImportWindow(const QString& iniPath, UiServices& ui, QWidget* pa
     for (int column = 0; column < kColumnCount; ++column)
         captions << Cp1251ToQString(ColumnCaption(column));
     PreviewTable->setHorizontalHeaderLabels(captions);
+    // Each column is at least as wide as its caption, which is then never cut.
+    QHeaderView* previewHeader = PreviewTable->horizontalHeader();
+    for (int column = 0; column < kColumnCount; ++column)
+        previewHeader->resizeSection(column, std::max(previewHeader->defaultSectionSize(), previewHeader->sectionSizeHint(column)));
 
     SummaryLabel = AddLabel(this, QStringLiteral("SummaryLabel"), QString(), 8, 454);
     SummaryLabel->setWordWrap(true);
@@ -149,6 +157,9 @@ TImportWindow::TImportWindow(const QString& iniPath, UiServices& ui, QWidget* pa
                              110, 25);
     CancelButton = AddButton(this, "CancelButton", QStringLiteral("Отмена"), kClientWidth - 110, kClientHeight - 33, 102,
                              25);
+    // Enter imports from anywhere in the window (a focused button takes it for itself, an open
+    // drop-down for its entry), and Escape cancels, as the dialog's default and cancel buttons.
+    ImportButton->setDefault(true);
     SetTabOrder({EncodingBox, SeparatorBox, HeaderBox, MappingTable, PreviewTable, ExistingBox, UnstorableBox,
                  RowsButton, ImportButton, CancelButton});
     // Each control is named by its label for assistive technology.
@@ -177,6 +188,7 @@ void TImportWindow::OpenCatalogue(const QString& path, RecordFormat format, TCat
     m_list = TListImport();
     m_catalogue = &catalogue;
     m_choices = TListChoices{};
+    ClearMapping();
     for (QWidget* control : m_listControls)
         control->hide();
     m_previewLabel->move(8, kCataloguePreviewTop - 16);
@@ -198,6 +210,11 @@ void TImportWindow::Open(TListImport list, const TCatalogueRows& catalogue)
     m_list = std::move(list);
     m_catalogue = &catalogue;
     m_choices = TListChoices{};
+    // A list opened again in the same run starts at the top of its columns and films.
+    for (QTableWidget* table : {MappingTable, PreviewTable}) {
+        table->scrollToTop();
+        table->horizontalScrollBar()->setValue(0);
+    }
     m_choices.Encoding = m_list.DetectedEncoding().Encoding;
     m_choices.Separator = m_list.DetectedSeparator(m_choices.Encoding);
     PathLabel->setText(QStringLiteral("Файл: ") + m_list.Path());
@@ -280,31 +297,129 @@ void TImportWindow::Refresh(std::optional<TListReading> reading)
 
 void TImportWindow::ShowMapping()
 {
-    MappingTable->setRowCount(0);
-    QWidget::setTabOrder(HeaderBox, PreviewTable);
-    if (m_view.Problem != CsvProblem::None)
-        return;
-    const int columns = int(m_view.Mapping.size());
-    MappingTable->setRowCount(columns);
-    QWidget* before = HeaderBox;
-    for (int column = 0; column < columns; ++column) {
-        const QString name = m_choices.FirstRowIsHeader ? m_view.FirstRow.value(column)
-                                                        : QStringLiteral("Столбец %1").arg(column + 1);
-        MappingTable->setItem(column, 0, new QTableWidgetItem(name));
-        MappingTable->setItem(column, 1, new QTableWidgetItem(m_view.Example.value(column)));
-        auto* box = new QComboBox;
-        box->addItem(NotLoadedChoice(), kNotLoaded);
-        for (int field = 0; field < kColumnCount; ++field)
-            box->addItem(Cp1251ToQString(ColumnCaption(field)), field);
-        box->setCurrentIndex(box->findData(m_view.Mapping[column]));
-        MappingTable->setCellWidget(column, 2, box);
-        box->setAccessibleName(QStringLiteral("Поле столбца ") + name);
-        QWidget::setTabOrder(before, box);
-        before = box;
-        ConnectHandler(box, &QComboBox::currentIndexChanged, this, m_ui,
-                       [this, box, column] { MappingChanged(column, box->currentData().toInt()); });
+    const int columns = m_view.Problem == CsvProblem::None ? int(m_view.Mapping.size()) : 0;
+    QStringList names;
+    names.reserve(columns);
+    for (int column = 0; column < columns; ++column)
+        names << (m_choices.FirstRowIsHeader ? m_view.FirstRow.value(column) : QStringLiteral("Столбец %1").arg(column + 1));
+    const auto fieldText = [](int field) {
+        return field == kNotLoaded ? NotLoadedChoice() : Cp1251ToQString(ColumnCaption(field));
+    };
+
+    // The same columns again (another field chosen, another choice for existing films): each row
+    // and drop-down made is kept and shows its field now, and the list keeps its place.
+    bool same = columns == MappingTable->rowCount() && columns == m_fieldBoxes.size();
+    for (int column = 0; same && column < columns; ++column) {
+        same = MappingTable->item(column, 0)->text() == names[column]
+            && MappingTable->item(column, 1)->text() == m_view.Example.value(column);
     }
-    QWidget::setTabOrder(before, PreviewTable);
+    if (!same) {
+        ClearMapping();
+        m_fieldBoxes = QList<QComboBox*>(columns, nullptr);
+        MappingTable->setRowCount(columns);
+        for (int column = 0; column < columns; ++column) {
+            MappingTable->setItem(column, 0, new QTableWidgetItem(names[column]));
+            MappingTable->setItem(column, 1, new QTableWidgetItem(m_view.Example.value(column)));
+            MappingTable->setItem(column, 2, new QTableWidgetItem(fieldText(m_view.Mapping[column])));
+        }
+        MappingTable->scrollToTop();
+        MakeFieldBoxesInView();
+        return;
+    }
+    for (int column = 0; column < columns; ++column) {
+        MappingTable->item(column, 2)->setText(fieldText(m_view.Mapping[column]));
+        if (QComboBox* box = m_fieldBoxes[column])
+            box->setCurrentIndex(box->findData(m_view.Mapping[column]));
+    }
+}
+
+void TImportWindow::ClearMapping()
+{
+    m_fieldBoxes.clear();
+    MappingTable->setRowCount(0);   // the view lets the drop-downs of its rows go
+}
+
+QComboBox* TImportWindow::FieldBox(int column)
+{
+    if (column < 0 || column >= m_fieldBoxes.size())
+        return nullptr;
+    if (QComboBox* made = m_fieldBoxes[column])
+        return made;
+    const bool filling = m_filling;
+    m_filling = true;
+    auto* box = new QComboBox;
+    box->addItem(NotLoadedChoice(), kNotLoaded);
+    for (int field = 0; field < kColumnCount; ++field)
+        box->addItem(Cp1251ToQString(ColumnCaption(field)), field);
+    box->setCurrentIndex(box->findData(m_view.Mapping.value(column, kNotLoaded)));
+    box->setAccessibleName(QStringLiteral("Поле столбца ") + MappingTable->item(column, 0)->text());
+    MappingTable->setCellWidget(column, 2, box);
+    // In the focus chain between the header box and the preview; Tab goes from column to column
+    // by focusNextPrevChild.
+    QWidget::setTabOrder(HeaderBox, box);
+    ConnectHandler(box, &QComboBox::currentIndexChanged, this, m_ui,
+                   [this, box, column] { MappingChanged(column, box->currentData().toInt()); });
+    m_fieldBoxes[column] = box;
+    m_filling = filling;
+    return box;
+}
+
+void TImportWindow::MakeFieldBoxesInView()
+{
+    if (m_fieldBoxes.isEmpty())
+        return;
+    const int first = std::max(0, MappingTable->rowAt(0));
+    const int rowHeight = std::max(1, MappingTable->verticalHeader()->defaultSectionSize());
+    const int last = std::min(int(m_fieldBoxes.size()) - 1, first + MappingTable->height() / rowHeight + 1);
+    // The drop-downs scrolled out of view go (but the one with the keyboard), so that scrolling,
+    // which moves every one of them, stays quick however far the list is scrolled.
+    for (int column = 0; column < m_fieldBoxes.size(); ++column) {
+        QComboBox* box = m_fieldBoxes[column];
+        if (box && (column < first || column > last) && box != focusWidget()) {
+            m_fieldBoxes[column] = nullptr;
+            box->hide();
+            MappingTable->removeCellWidget(column, 2);
+        }
+    }
+    for (int column = first; column <= last; ++column)
+        FieldBox(column);
+}
+
+int TImportWindow::FieldBoxColumn(const QWidget* widget) const
+{
+    for (; widget; widget = widget->parentWidget()) {
+        const qsizetype column = m_fieldBoxes.indexOf(widget);
+        if (column >= 0)
+            return int(column);
+        if (widget == MappingTable)
+            break;
+    }
+    return -1;
+}
+
+bool TImportWindow::focusNextPrevChild(bool next)
+{
+    const int columns = int(m_fieldBoxes.size());
+    QWidget* focused = focusWidget();
+    const int column = FieldBoxColumn(focused);
+    int to = -1;
+    if (column >= 0)
+        to = next ? column + 1 : column - 1;
+    else if (columns > 0 && next && focused == HeaderBox)
+        to = 0;
+    else if (columns > 0 && !next && focused == PreviewTable)
+        to = columns - 1;
+    if (column >= 0 && (to < 0 || to >= columns)) {
+        QWidget* beyond = next ? static_cast<QWidget*>(PreviewTable) : static_cast<QWidget*>(HeaderBox);
+        beyond->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    if (to < 0)
+        return QDialog::focusNextPrevChild(next);
+    MappingTable->scrollToItem(MappingTable->item(to, 2));
+    QComboBox* box = FieldBox(to);
+    box->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void TImportWindow::ShowPreview()
@@ -326,12 +441,13 @@ void TImportWindow::ShowSummary()
     ImportButton->setEnabled(!problem && (!m_view.Whole || !plan.Films.empty()));
     RowsButton->setEnabled(!problem);
     if (problem) {
-        SummaryLabel->setText(ListProblemText(m_view.Problem, m_view.Line));
+        SummaryLabel->setText(ListProblemText(m_view.Problem, m_view.Line, m_view.Columns));
         return;
     }
-    QString text = m_view.Whole ? QString()
-                                : QStringLiteral("В первых %1 строках (файл будет прочитан целиком при импорте): ")
-                                      .arg(TListImport::kPreviewRows);
+    QString text = m_view.Guessed ? QStringLiteral("Поля столбцов угаданы по их содержимому: проверьте их. ") : QString();
+    text += m_view.Whole ? QString()
+                         : QStringLiteral("В первых %1 строках (файл будет прочитан целиком при импорте): ")
+                               .arg(TListImport::kPreviewRows);
     text += QStringLiteral("Будет добавлено: ") + Count(qint64(plan.Films.size())) + QStringLiteral(". Уже есть в базе: ")
         + Count(plan.Existing) + (m_choices.AddExisting ? QStringLiteral(" (добавить)") : QStringLiteral(" (пропустить)"))
         + QStringLiteral(". Обрезано полей: ") + Count(plan.CutFields) + QStringLiteral(". Символов вне кодировки: ")

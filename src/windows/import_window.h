@@ -38,6 +38,11 @@ public:
     // The view shown now (of the first rows of a large list).
     const TListReading& View() const { return m_view; }
 
+    // The drop-down of the field of a column of the list, made now when it was not yet: the
+    // column list makes them only for the columns scrolled into view, so that a list of hundreds
+    // of columns opens at once. Null when the list has no such column.
+    QComboBox* FieldBox(int column);
+
     // Handlers.
     void ChoiceChanged();
     void MappingChanged(int column, int field);
@@ -57,11 +62,21 @@ public:
     QPushButton* ImportButton = nullptr;
     QPushButton* CancelButton = nullptr;
 
+protected:
+    // Tab and Shift+Tab go through the field of every column of the list in turn.
+    bool focusNextPrevChild(bool next) override;
+
 private:
     // Shows the list as read under the choices: `reading` when it is that already, otherwise the
     // list is read again.
     void Refresh(std::optional<TListReading> reading = std::nullopt);
     void ShowMapping();
+    // Empties the column list.
+    void ClearMapping();
+    // Makes the field drop-downs of the columns in view.
+    void MakeFieldBoxesInView();
+    // The column whose field drop-down `widget` is, -1 for none.
+    int FieldBoxColumn(const QWidget* widget) const;
     void ShowPreview();
     void ShowSummary();
 
@@ -75,6 +90,7 @@ private:
     const TCatalogueRows* m_catalogue = nullptr;
     TListChoices m_choices;
     TListReading m_view;
+    QList<QComboBox*> m_fieldBoxes;   // of each column shown, null where not made yet
     bool m_filling = false;   // the controls are being set from the view, not by the person
 };
 

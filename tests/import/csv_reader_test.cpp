@@ -17,8 +17,8 @@ void PrintTo(TextEncoding encoding, std::ostream* out)
 
 void PrintTo(CsvProblem problem, std::ostream* out)
 {
-    constexpr const char* kNames[] = {"None",  "Empty",           "Binary",     "NotUtf8",
-                                      "UnbalancedQuote", "LineTooLong", "OneColumn"};
+    constexpr const char* kNames[] = {"None",        "Empty",     "Binary",        "NotUtf8",       "NotUtf16",
+                                      "UnbalancedQuote", "LineTooLong", "OneColumn", "TooManyColumns"};
     *out << kNames[int(problem)];
 }
 
@@ -159,6 +159,39 @@ TEST(CsvReader, DecodingTellsEmptyBinaryAndNotUtf8TextsWithTheirLines)
         if (c.Problem != CsvProblem::None) {
             EXPECT_TRUE(decoded.Text.isEmpty());
         }
+    }
+}
+
+TEST(CsvReader, BytesOfAnotherEncodingReadAsUtf16AreNotUtf16)
+{
+    for (const char* encoding : {"windows-1251", "KOI8-R", "IBM866", "UTF-8"}) {
+        for (const QString& phrase : kRussianPhrases) {
+            SCOPED_TRACE(std::string(encoding) + ": " + phrase.toStdString());
+            const TDecodedText decoded = DecodeText(Encoded(phrase, encoding), TextEncoding::Utf16);
+            EXPECT_EQ(decoded.Problem, CsvProblem::NotUtf16);
+            EXPECT_TRUE(decoded.Text.isEmpty());
+        }
+    }
+    const std::string_view latin[] = {"Title;Year\r\nStalker;1979\r\n", "The Matrix"};
+    for (const std::string_view bytes : latin)
+        EXPECT_EQ(DecodeText(Bytes(bytes), TextEncoding::Utf16).Problem, CsvProblem::NotUtf16) << bytes;
+
+    // Texts that are UTF-16: Russian, English, a few CJK titles among them, emoji.
+    const QString texts[] = {
+        QStringLiteral("Брат;Россия;1997\r\nСталкер;СССР;1979\r\n"),
+        QStringLiteral("Title;Year\r\nStalker;1979\r\n"),
+        QStringLiteral("Название\r\nСемь самураев\r\n七人の侍\r\nРасёмон\r\n"),
+        QStringLiteral("Фильм 😀;1999"),
+    };
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        for (const char* encoding : {"UTF-16LE", "UTF-16BE"}) {
+            const QByteArray mark = QByteArray(encoding) == "UTF-16LE" ? "\xFF\xFE" : "\xFE\xFF";
+            const TDecodedText decoded = DecodeText(mark + Encoded(text, encoding), TextEncoding::Utf16);
+            EXPECT_EQ(decoded.Problem, CsvProblem::None) << encoding;
+            EXPECT_EQ(decoded.Text, text) << encoding;
+        }
+        EXPECT_EQ(DecodeText(Encoded(text, "UTF-16LE"), TextEncoding::Utf16).Text, text) << "without a mark";
     }
 }
 

@@ -91,6 +91,10 @@ TEST(FieldNamedBy, KadrixsCaptionsInAnyLetterCaseAndCommonNamesNameTheirFields)
         {"Продолжительность", ColLength},
         {"Длительность", ColLength},
         {"Кол-во носителей", ColMedia},
+        {"Кол-во дисков", ColMedia},
+        {"КОЛ-ВО ДИСКОВ", ColMedia},
+        {"Количество дисков", ColMedia},
+        {"Дисков", ColMedia},
         {"Title", ColTitle},
         {"name", ColTitle},
         {"Russian title", ColTitle},
@@ -180,6 +184,40 @@ TEST(LooksLikeHeader, ARowNamingAFieldWithoutDataIsAHeader)
     };
     for (const auto& c : cases)
         EXPECT_EQ(LooksLikeHeader(c.Row), c.Header) << c.What;
+}
+
+TEST(GuessColumns, AListWithoutAHeaderRowIsMappedByWhatItsColumnsHold)
+{
+    const struct {
+        const char* What;
+        const char* List;
+        QList<int> Mapping;
+    } cases[] = {
+        {"a Russian title, a year and a director", "Кин-дза-дза!;1986;Георгий Данелия\nБрат;1997;Алексей Балабанов",
+         {ColTitle, ColYear, kNotLoaded}},
+        {"a Latin title, media, a length and a size", "The Matrix;1999;2;2:16;4,7 ГБ\nAlien;1979;1;1:57:00;700 MB",
+         {ColOrigTitle, ColYear, ColMedia, ColLength, ColSize}},
+        {"lengths in words and sizes without a space", "96 мин;Брат;1997;1.4GB\n1 ч 36 мин;Сталкер;1979;700mb\n"
+                                                       "100 min;Зеркало;1975;2 Гб",
+         {ColLength, ColTitle, ColYear, ColSize}},
+        {"the first text column is the title, by its alphabet", "1;Сталкер;Stalker\n2;Солярис;Solaris",
+         {ColMedia, ColTitle, kNotLoaded}},
+        {"a Latin title column with a few Russian titles", "Stalker;1979\nThe Mirror;1975\nБрат;1997\nSolaris;1972",
+         {ColOrigTitle, ColYear}},
+        {"a stray note among years", "Асса;1987\nБрат;1997\nИгла;н/д\nСталкер;1979\nЗеркало;1975",
+         {ColTitle, ColYear}},
+        {"a second column of years, and numbers that are no count", "Асса;1987;1988;120\nБрат;1997;1997;96",
+         {ColTitle, ColYear, kNotLoaded, kNotLoaded}},
+        {"a resolution, an empty column and a column of marks", "Асса;720x576;;+\nБрат;640x480;;-",
+         {ColTitle, kNotLoaded, kNotLoaded, kNotLoaded}},
+        {"years outside 1880 to 2100", "Асса;1879\nБрат;2101", {ColTitle, kNotLoaded}},
+        {"counts over 20", "Асса;21\nБрат;3", {ColTitle, kNotLoaded}},
+        {"one column of titles", "Сталкер\nЗеркало", {ColTitle}},
+    };
+    for (const auto& c : cases) {
+        const TCsvTable table = ParseCsv(U(c.List), QLatin1Char(';'));
+        EXPECT_EQ(GuessColumns(table, table.MostCells()), c.Mapping) << c.What;
+    }
 }
 
 TEST(UnguardedCell, TakesOffExactlyTheApostropheTheCsvWriterPutBeforeAFormula)
@@ -334,6 +372,99 @@ TEST(PlanImport, FilmsAlreadyInTheCatalogueAreLeftOutUnlessAskedFor)
     }
 }
 
+TEST(PlanImport, AFilmIsAlreadyThereWhenEveryFieldTheListFillsAgreesCaseYoAndSpacesAside)
+{
+    TFilmRecord kinDzaDza = Film("Кин-дза-дза!", "Kin-dza-dza!", "DVD", 2);
+    kinDzaDza.Year = "1986";
+    kinDzaDza.Director = W("Георгий Данелия");
+    kinDzaDza.Genre = W("Комедия");
+    kinDzaDza.Comment = W("две серии");
+    TFilmRecord yolki = Film("Ёлки");
+    yolki.Year = "2010";
+    yolki.Director = W("Тимур Бекмамбетов");
+    yolki.Genre = W("комедия");
+    yolki.Comment = W("первая\r\nчасть");
+    const TCatalogueRows catalogue = Catalogue({kinDzaDza, yolki});
+    // A list of four columns: title, year, director, genre.
+    const QList<int> fourColumns{ColTitle, ColYear, ColDirector, ColGenre};
+    const struct {
+        const char* What;
+        QList<int> Mapping;
+        QStringList Row;
+        bool There;
+    } cases[] = {
+        {"the same texts", fourColumns, Cells({"Кин-дза-дза!", "1986", "Георгий Данелия", "Комедия"}), true},
+        {"in other letter case", fourColumns, Cells({"КИН-ДЗА-ДЗА!", "1986", "георгий данелия", "комедия"}), true},
+        {"with spaces around", fourColumns, Cells({"  Кин-дза-дза! ", "1986 ", "\tГеоргий Данелия", "Комедия\u00a0"}), true},
+        {"with е for ё", fourColumns, Cells({"Елки", "2010", "Тимур Бекмамбетов", "Комедия"}), true},
+        {"with ё for е", fourColumns, Cells({"Ёлки", "2010", "Тимур Бёкмамбетов", "КОМЕДИЯ"}), true},
+        {"another year", fourColumns, Cells({"Кин-дза-дза!", "1987", "Георгий Данелия", "Комедия"}), false},
+        {"a director the catalogue has and the list leaves empty", fourColumns, Cells({"Кин-дза-дза!", "1986", "", "Комедия"}), false},
+        {"spaces inside a title", fourColumns, Cells({"Кин-дза- дза!", "1986", "Георгий Данелия", "Комедия"}), false},
+        {"a title alone", {ColTitle}, Cells({"кин-дза-дза!"}), true},
+        {"the original title alone", {ColOrigTitle}, Cells({"KIN-DZA-DZA!"}), true},
+        {"the media count the list has", {ColTitle, ColMedia}, Cells({"Кин-дза-дза!", "2"}), true},
+        {"another media count", {ColTitle, ColMedia}, Cells({"Кин-дза-дза!", "1"}), false},
+        {"a line break for the catalogue's", {ColTitle, ColComment}, Cells({"Ёлки", "первая\nчасть"}), true},
+        {"a line break where the catalogue has a space", {ColTitle, ColComment}, Cells({"Ёлки", "первая часть"}), true},
+        {"a film the catalogue has not", fourColumns, Cells({"Брат", "1997", "Алексей Балабанов", "Драма"}), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        const TImportPlan plan = PlanImport({c.Row}, Options(c.Mapping), catalogue);
+        EXPECT_EQ(plan.Existing, c.There ? 1 : 0);
+        EXPECT_EQ(plan.Films.size(), c.There ? 0u : 1u);
+    }
+}
+
+TEST(PlanImport, APartialListImportedTwiceAddsNothingTheSecondTime)
+{
+    const QList<QStringList> rows = {
+        Cells({"Название", "Год", "Режиссёр", "Жанр"}),
+        Cells({"Кин-дза-дза!", "1986", "Георгий Данелия", "комедия"}),
+        Cells({"Ёжик в тумане", "1975", "Юрий Норштейн", "мультфильм"}),
+        Cells({"Сталкер", "1979", "Андрей Тарковский", "\"фантастика\"\r\nдрама"}),
+    };
+    const TImportOptions options = Options(MapColumns(rows.front()), true);
+    TCatalogueRows catalogue = Catalogue({Film("Асса")});
+    const TImportPlan first = PlanImport(rows, options, catalogue);
+    ASSERT_EQ(first.Films.size(), 3u);
+    for (size_t film = 0; film < first.Films.size(); ++film)
+        catalogue.Append(first.Films.Film(film));
+    const TImportPlan second = PlanImport(rows, options, catalogue);
+    EXPECT_TRUE(second.Films.empty());
+    EXPECT_EQ(second.Existing, 3);
+}
+
+TEST(PlanImport, ALineBreakInACellIsStoredAsOneSpace)
+{
+    const struct {
+        const char* Cell;
+        QByteArray Stored;
+        bool Cut;
+    } cases[] = {
+        {"две\r\nсерии", W("две серии"), false},
+        {"две\nсерии", W("две серии"), false},
+        {"две\rсерии", W("две серии"), false},
+        {"две\r\n\r\nсерии", W("две  серии"), false},
+        {"\n", " ", false},
+        {"\n\r", "  ", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Cell);
+        const TImportPlan plan = PlanImport({Cells({"Фильм", c.Cell})}, Options({ColTitle, ColComment}), {});
+        ASSERT_EQ(plan.Films.size(), 1u);
+        EXPECT_EQ(plan.Films.Film(0).Comment, c.Stored);
+        EXPECT_EQ(plan.CutFields, c.Cut ? 1 : 0);
+    }
+    // A line break at a field's end takes one byte of it.
+    const QString title = QString(59, QChar(0x0416)) + U("\r\n");
+    const TImportPlan full = PlanImport({{title}}, Options({ColTitle}), {});
+    ASSERT_EQ(full.Films.size(), 1u);
+    EXPECT_EQ(full.Films.Film(0).Title, QByteArray(59, '\xC6') + ' ');
+    EXPECT_EQ(full.CutFields, 0);
+}
+
 TEST(PlanImport, FindsTheExistingFilmsAmongManyByTheirStoredBytes)
 {
     QList<TFilmRecord> films;
@@ -427,8 +558,9 @@ TEST(PlanImport, RowsAreNumberedAsTheListShowsThemAndExtraCellsIgnored)
     }
 }
 
-// A film filling every field with Cyrillic and every other byte the code page has, shown as the
-// table's texts and read back through the plan, is stored as the same bytes.
+// A film filling every field with Cyrillic and every other byte the code page has (but the line
+// ends, which become spaces), shown as the table's texts and read back through the plan, is stored
+// as the same bytes.
 TEST(PlanImport, AFilmAtFullCapacityComesBackAsTheSameStoredBytes)
 {
     TFilmRecord film;
@@ -439,7 +571,9 @@ TEST(PlanImport, AFilmAtFullCapacityComesBackAsTheSameStoredBytes)
         QByteArray text;
         for (int i = 0; i < field.Capacity; ++i) {
             // Mostly Cyrillic letters (0xC0 to 0xFF, Ё and ё), and every byte in turn.
-            const int byte = i % 3 == 2 ? next++ % 256 : 0xC0 + (i * 7 + next) % 64;
+            int byte = i % 3 == 2 ? next++ % 256 : 0xC0 + (i * 7 + next) % 64;
+            if (byte == '\r' || byte == '\n')
+                byte = next++ % 256;
             text.append(char(byte));
         }
         film.*field.Text = text;

@@ -3,6 +3,7 @@
 // the line of a problem are those of the list read in one go, wherever a piece ends.
 #include "import/list_import.h"
 
+#include "store/cp1251.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +62,7 @@ TEST(ListImport, ALargeListReadInPiecesGivesTheFilmsOfTheListReadInOneGo)
         ASSERT_EQ(reading.Plan.Films.Record(film), expected.Films.Record(film)) << film;
     EXPECT_EQ(reading.Plan.FilmRows, expected.FilmRows);
     EXPECT_EQ(reading.Plan.FilmRows.back(), 50001);
-    EXPECT_EQ(reading.Plan.Films.Film(996).Comment, QByteArray("\xf1\xf2\xf0\xee\xea\xe0\n\xe5\xf9\xb8 \xf1\xf2\xf0\xee\xea\xe0\r\n\xe8 \"\xf6\xe8\xf2\xe0\xf2\xe0\""));
+    EXPECT_EQ(reading.Plan.Films.Film(996).Comment, QByteArray("\xf1\xf2\xf0\xee\xea\xe0 \xe5\xf9\xb8 \xf1\xf2\xf0\xee\xea\xe0 \xe8 \"\xf6\xe8\xf2\xe0\xf2\xe0\""));
 }
 
 TEST(ListImport, ReadingALargeListTellsHowFarItIsAndStopsWhenAsked)
@@ -112,6 +113,134 @@ TEST(ListImport, AProblemFarIntoALargeListIsReportedAtItsLine)
         EXPECT_EQ(reading.Problem, c.Problem);
         EXPECT_EQ(reading.Line, lines + 1);
         EXPECT_TRUE(reading.Plan.Films.empty());
+    }
+}
+
+// A list of `films` rows of the cells given, repeated, in UTF-8 with CR LF line ends; large
+// enough (`films` in the tens of thousands) to be read in pieces.
+QByteArray Repeated(const QByteArray& head, const QByteArray& row, int films)
+{
+    QByteArray bytes = head;
+    for (int film = 0; film < films; ++film)
+        bytes += row;
+    return bytes;
+}
+
+// The choices a list is read with: the encoding and separator it has, the header row as told.
+TListChoices Choices(bool header)
+{
+    TListChoices choices;
+    choices.FirstRowIsHeader = header;
+    return choices;
+}
+
+TEST(ListImport, AListOfOneColumnIsAListOfTitles)
+{
+    const struct {
+        const char* What;
+        QByteArray Bytes;
+        bool Header;
+        int Field;
+        size_t Films;
+    } cases[] = {
+        {"Russian titles", "Сталкер\r\nЗеркало\r\n", false, ColTitle, 2},
+        {"Latin titles", "Stalker\nThe Mirror\n", false, ColOrigTitle, 2},
+        {"a header row naming them", "Название\nСталкер\nЗеркало\nСолярис\n", true, ColTitle, 3},
+        {"a list read in pieces", Repeated("", "Фильм номер один\r\n", 100000), false, ColTitle, 100000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TempFolder folder;
+        const QString path = folder.File(QStringLiteral("titles.txt"));
+        WriteBytes(path, c.Bytes);
+        TListImport::Opened opened = TListImport::Open(path);
+        ASSERT_TRUE(opened.Ok);
+        for (const bool whole : {false, true}) {
+            const TListReading reading = whole ? opened.List.Whole(Choices(c.Header), {})
+                                               : opened.List.Preview(Choices(c.Header), {});
+            ASSERT_EQ(reading.Problem, CsvProblem::None) << whole;
+            EXPECT_EQ(reading.Mapping, QList<int>{c.Field}) << whole;
+            EXPECT_EQ(reading.Guessed, !c.Header) << whole;
+            if (whole) {
+                EXPECT_EQ(reading.Plan.Films.size(), c.Films);
+            }
+        }
+    }
+}
+
+TEST(ListImport, AListWithoutAHeaderRowHasItsColumnsGuessedFromTheRows)
+{
+    const QByteArray head = "Кин-дза-дза!;1986;Георгий Данелия\r\n";
+    const struct {
+        const char* What;
+        QByteArray Bytes;
+    } cases[] = {
+        {"a short list", head + "Брат;1997;Алексей Балабанов;лишнее\r\n"},
+        {"a list read in pieces, with a wider row far on", Repeated(head, "Брат;1997;Алексей Балабанов\r\n", 50000)
+                                                               + "Игла;1988;Рашид Нугманов;2;лишнее\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TempFolder folder;
+        const QString path = folder.File(QStringLiteral("films.csv"));
+        WriteBytes(path, c.Bytes);
+        TListImport::Opened opened = TListImport::Open(path);
+        ASSERT_TRUE(opened.Ok);
+        const TListReading reading = opened.List.Whole(Choices(false), {});
+        ASSERT_EQ(reading.Problem, CsvProblem::None);
+        EXPECT_TRUE(reading.Guessed);
+        ASSERT_GE(reading.Mapping.size(), 3);
+        EXPECT_EQ(reading.Mapping.first(3), (QList<int>{ColTitle, ColYear, kNotLoaded}));
+        for (qsizetype column = 3; column < reading.Mapping.size(); ++column)
+            EXPECT_EQ(reading.Mapping[column], kNotLoaded) << column;
+        ASSERT_FALSE(reading.Plan.Films.empty());
+        const TFilmRecord first = reading.Plan.Films.Film(0);
+        EXPECT_EQ(first.Title, Cp1251("Кин-дза-дза!"));
+        EXPECT_EQ(first.Year, "1986");
+        EXPECT_EQ(first.OrigTitle, "");
+        EXPECT_EQ(first.Genre, "");
+        const TFilmRecord last = reading.Plan.Films.Film(reading.Plan.Films.size() - 1);
+        EXPECT_EQ(last.Media, 1) << "a column beyond those guessed is not loaded";
+        EXPECT_EQ(last.Comment, "");
+
+        TListChoices chosen = Choices(false);
+        chosen.Mapping = {ColTitle, ColYear, ColDirector};
+        EXPECT_FALSE(opened.List.Whole(chosen, {}).Guessed) << "a mapping the person chose is no guess";
+        EXPECT_FALSE(opened.List.Whole(Choices(true), {}).Guessed) << "a header row names the columns";
+    }
+}
+
+TEST(ListImport, AListOfMoreThanAThousandColumnsIsRefusedWithItsCount)
+{
+    const auto row = [](int columns) {
+        QByteArray cells = "Фильм";
+        for (int column = 1; column < columns; ++column)
+            cells += ";" + QByteArray::number(column);
+        return cells + "\r\n";
+    };
+    const struct {
+        const char* What;
+        QByteArray Bytes;
+        qsizetype Columns;   // 0: read
+    } cases[] = {
+        {"a thousand columns", row(1000) + row(1000), 0},
+        {"one more", row(1000) + row(1001), 1001},
+        {"ten thousand in a header row", row(10000) + row(3), 10000},
+        {"a wide row far into a list read in pieces", Repeated(row(3), row(3), 100000) + row(1200), 1200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TempFolder folder;
+        const QString path = folder.File(QStringLiteral("wide.csv"));
+        WriteBytes(path, c.Bytes);
+        TListImport::Opened opened = TListImport::Open(path);
+        ASSERT_TRUE(opened.Ok);
+        const TListReading reading = opened.List.Whole(Choices(true), {});
+        EXPECT_EQ(reading.Problem, c.Columns > 0 ? CsvProblem::TooManyColumns : CsvProblem::None);
+        EXPECT_EQ(reading.Columns, c.Columns > 0 ? c.Columns : 1000);
+        if (c.Columns > 0) {
+            EXPECT_TRUE(reading.Plan.Films.empty());
+        }
     }
 }
 

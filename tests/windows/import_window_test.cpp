@@ -15,11 +15,15 @@
 #include "windows/catalogue_table_model.h"
 #include "windows/import_window.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -38,9 +42,10 @@ QByteArray Windows1251List(const char* utf8)
     return QStringToCp1251(text);
 }
 
-QString MappedField(const TImportWindow& window, int column)
+// The field a column goes to, as its drop-down shows it.
+QString MappedField(TImportWindow& window, int column)
 {
-    const auto* box = qobject_cast<QComboBox*>(window.MappingTable->cellWidget(column, 2));
+    const QComboBox* box = window.FieldBox(column);
     return box ? box->currentText() : QString();
 }
 
@@ -153,7 +158,8 @@ TEST_F(ImportTest, AListThatCannotBeReadSaysWhyAndOffersNoImport)
     } cases[] = {
         {"empty.csv", "", "Файл пуст: в нём нет ни одного фильма"},
         {"quote.csv", Windows1251List("Название;Год\nСталкер;1979\n\"Зеркало;1975\n"), "Кавычка в строке 3 не закрыта"},
-        {"one column.csv", Windows1251List("Сталкер\nЗеркало\n"), "В файле один столбец: выберите другой разделитель"},
+        {"wide.csv", "Фильм" + QByteArray(";").repeated(1000) + "\r\n",
+         "Столбцов в файле: 1\u00a0001, а загрузить можно не больше 1\u00a0000"},
         {"binary.csv", QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0", 16), "Это не таблица: в файле есть двоичные данные"},
     };
     for (const auto& c : cases) {
@@ -165,6 +171,198 @@ TEST_F(ImportTest, AListThatCannotBeReadSaysWhyAndOffersNoImport)
     }
     EXPECT_EQ(ReadBytes(P.DefaultCatalogue()), Original);
     EXPECT_TRUE(Main().UndoItemText().isEmpty());
+}
+
+TEST_F(ImportTest, AListInAnotherEncodingReadAsUtf16SaysSoNotThatItHasOneColumn)
+{
+    Import(ListFile("films.csv", Windows1251List(kExcelList)), [](TImportWindow& window) {
+        window.EncodingBox->setCurrentIndex(window.EncodingBox->findText("UTF-16"));
+        EXPECT_EQ(window.SummaryLabel->text(), U("Файл не в кодировке UTF-16: выберите другую кодировку"));
+        EXPECT_FALSE(window.ImportButton->isEnabled());
+        EXPECT_EQ(window.MappingTable->rowCount(), 0);
+        window.EncodingBox->setCurrentIndex(window.EncodingBox->findText("Windows-1251"));
+        EXPECT_TRUE(window.ImportButton->isEnabled());
+        window.CancelButton->click();
+    });
+    EXPECT_EQ(ReadBytes(P.DefaultCatalogue()), Original);
+}
+
+TEST_F(ImportTest, AListOfTitlesAloneIsImportedAsTitles)
+{
+    Import(ListFile("titles.txt", Windows1251List("Сталкер\nЗеркало\n")), [](TImportWindow& window) {
+        EXPECT_FALSE(window.HeaderBox->isChecked());
+        ASSERT_EQ(window.MappingTable->rowCount(), 1);
+        EXPECT_EQ(MappedField(window, 0), U("Русское название"));
+        EXPECT_TRUE(window.SummaryLabel->text().contains(U("Будет добавлено: 2.")));
+        window.ImportButton->click();
+    });
+    TFilmRecord stalker;
+    stalker.Title = Cp1251("Сталкер");
+    stalker.Media = 1;
+    TFilmRecord mirror = stalker;
+    mirror.Title = Cp1251("Зеркало");
+    EXPECT_EQ(ReadBytes(P.DefaultCatalogue()), Original + CatalogueBytes({stalker, mirror}));
+}
+
+TEST_F(ImportTest, AListWithoutAHeaderRowHasItsColumnsGuessedAndTheSummarySaysSo)
+{
+    const QString list = ListFile("films.csv", Windows1251List("Кин-дза-дза!;1986;Георгий Данелия\n"
+                                                               "Брат;1997;Алексей Балабанов\n"));
+    Import(list, [](TImportWindow& window) {
+        EXPECT_FALSE(window.HeaderBox->isChecked());
+        ASSERT_EQ(window.MappingTable->rowCount(), 3);
+        EXPECT_EQ(MappedField(window, 0), U("Русское название"));
+        EXPECT_EQ(MappedField(window, 1), U("Год"));
+        EXPECT_EQ(MappedField(window, 2), U("Не загружать"));
+        EXPECT_EQ(window.SummaryLabel->text(), U("Поля столбцов угаданы по их содержимому: проверьте их. Будет добавлено: 2. "
+                                                 "Уже есть в базе: 0 (пропустить). Обрезано полей: 0. "
+                                                 "Символов вне кодировки: 0."));
+        // A field the person chooses is no guess.
+        window.FieldBox(2)->setCurrentIndex(window.FieldBox(2)->findText(U("Режиссер")));
+        EXPECT_TRUE(window.SummaryLabel->text().startsWith(U("Будет добавлено: 2.")));
+        window.ImportButton->click();
+    });
+    TFilmRecord kinDzaDza;
+    kinDzaDza.Title = Cp1251("Кин-дза-дза!");
+    kinDzaDza.Year = "1986";
+    kinDzaDza.Director = Cp1251("Георгий Данелия");
+    kinDzaDza.Media = 1;
+    TFilmRecord brother = kinDzaDza;
+    brother.Title = Cp1251("Брат");
+    brother.Year = "1997";
+    brother.Director = Cp1251("Алексей Балабанов");
+    EXPECT_EQ(ReadBytes(P.DefaultCatalogue()), Original + CatalogueBytes({kinDzaDza, brother}));
+}
+
+TEST_F(ImportTest, EnterImportsFromAnywhereButAnOpenDropDownAndEscapeCancels)
+{
+    const QString list = ListFile("films.csv", Windows1251List(kExcelList));
+    const struct {
+        const char* What;
+        std::function<QWidget*(TImportWindow&)> Focus;
+        Qt::Key Key;
+        bool Imported;
+    } cases[] = {
+        {"Escape in the encoding", [](TImportWindow& w) { return w.EncodingBox; }, Qt::Key_Escape, false},
+        {"Escape in a column's field", [](TImportWindow& w) { return w.FieldBox(1); }, Qt::Key_Escape, false},
+        {"Escape in the preview", [](TImportWindow& w) { return w.PreviewTable; }, Qt::Key_Escape, false},
+        {"Enter in the encoding", [](TImportWindow& w) { return w.EncodingBox; }, Qt::Key_Return, true},
+        {"Enter on the header box", [](TImportWindow& w) { return w.HeaderBox; }, Qt::Key_Return, true},
+        {"Enter in a column's field", [](TImportWindow& w) { return w.FieldBox(3); }, Qt::Key_Return, true},
+        {"Enter in the preview", [](TImportWindow& w) { return w.PreviewTable; }, Qt::Key_Enter, true},
+        {"Enter in the choice for films already there", [](TImportWindow& w) { return w.ExistingBox; }, Qt::Key_Enter, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        WriteBytes(P.DefaultCatalogue(), Original);
+        Main().FormCreate();
+        bool shownAfter = true;
+        Import(list, [&](TImportWindow& window) {
+            EXPECT_TRUE(window.ImportButton->isDefault());
+            QWidget* focus = c.Focus(window);
+            focus->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(focus, c.Key);
+            shownAfter = window.isVisible();
+        });
+        EXPECT_FALSE(shownAfter);
+        EXPECT_EQ(ReadBytes(P.DefaultCatalogue()).size(), Original.size() + (c.Imported ? 2 : 0) * kFilmRecordSize);
+    }
+
+    // In an open drop-down Enter chooses the entry and the window stays.
+    WriteBytes(P.DefaultCatalogue(), Original);
+    Main().FormCreate();
+    Import(list, [&](TImportWindow& window) {
+        window.ExistingBox->setFocus(Qt::TabFocusReason);
+        window.ExistingBox->showPopup();
+        QWidget* popup = QApplication::activePopupWidget();
+        ASSERT_NE(popup, nullptr);
+        QTest::keyClick(window.ExistingBox->view(), Qt::Key_Down);
+        QTest::keyClick(window.ExistingBox->view(), Qt::Key_Return);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(window.ExistingBox->currentIndex(), 1);
+        window.CancelButton->click();
+    });
+    EXPECT_EQ(ReadBytes(P.DefaultCatalogue()), Original);
+}
+
+TEST_F(ImportTest, TheListsColumnsAndPreviewStartAtTheTopWhenTheWindowOpensAgain)
+{
+    QByteArray header = "Название";
+    QByteArray row = "Сталкер";
+    for (int column = 1; column < 40; ++column) {
+        header += ";Столбец " + QByteArray::number(column);
+        row += ";" + QByteArray::number(column);
+    }
+    const QString list = ListFile("wide.csv", header + "\r\n" + row + "\r\n");
+    for (int time = 0; time < 2; ++time) {
+        SCOPED_TRACE(time);
+        Import(list, [&](TImportWindow& window) {
+            EXPECT_EQ(window.MappingTable->verticalScrollBar()->value(), 0);
+            EXPECT_EQ(window.PreviewTable->horizontalScrollBar()->value(), 0);
+            EXPECT_NE(window.MappingTable->cellWidget(0, 2), nullptr) << "the first column's field in view";
+            window.MappingTable->scrollToBottom();
+            window.PreviewTable->horizontalScrollBar()->setValue(window.PreviewTable->horizontalScrollBar()->maximum());
+            EXPECT_GT(window.MappingTable->verticalScrollBar()->value(), 0);
+            EXPECT_NE(window.MappingTable->cellWidget(39, 2), nullptr) << "the last column's field in view";
+            window.CancelButton->click();
+        });
+    }
+}
+
+TEST_F(ImportTest, EachCaptionOfThePreviewFitsItsColumn)
+{
+    Import(ListFile("films.csv", Windows1251List(kExcelList)), [](TImportWindow& window) {
+        const QHeaderView* header = window.PreviewTable->horizontalHeader();
+        for (int column = 0; column < kColumnCount; ++column) {
+            const QString caption = window.PreviewTable->horizontalHeaderItem(column)->text();
+            EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column)) << caption.toStdString();
+            EXPECT_GE(header->sectionSize(column), header->fontMetrics().horizontalAdvance(caption) + 8)
+                << caption.toStdString();
+        }
+        window.CancelButton->click();
+    });
+}
+
+TEST_F(ImportTest, AListOfAThousandColumnsOpensWithTheFieldsInViewAndTabReachesEveryOne)
+{
+    constexpr int kColumns = 1000;
+    QByteArray header = "Название;Год";
+    QByteArray row = "Сталкер;1979";
+    for (int column = 2; column < kColumns; ++column) {
+        header += ";x" + QByteArray::number(column);
+        row += ";" + QByteArray::number(column);
+    }
+    Import(ListFile("wide.csv", header + "\r\n" + row + "\r\n"), [&](TImportWindow& window) {
+        ASSERT_EQ(window.MappingTable->rowCount(), kColumns);
+        EXPECT_LE(window.MappingTable->findChildren<QComboBox*>().size(), 20) << "drop-downs made for the columns in view";
+        EXPECT_EQ(window.MappingTable->item(1, 2)->text(), U("Год"));
+        EXPECT_EQ(window.MappingTable->item(kColumns - 1, 2)->text(), U("Не загружать"));
+
+        window.HeaderBox->setFocus(Qt::TabFocusReason);
+        for (int column = 0; column < kColumns; ++column) {
+            QTest::keyClick(window.focusWidget(), Qt::Key_Tab);
+            ASSERT_EQ(window.focusWidget(), window.MappingTable->cellWidget(column, 2)) << column;
+            // The drop-downs scrolled away go, as they would between two keys.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_LE(window.MappingTable->findChildren<QComboBox*>().size(), 20) << column;
+        }
+        EXPECT_GT(window.MappingTable->verticalScrollBar()->value(), kColumns - 20);
+        QTest::keyClick(window.focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(window.focusWidget(), window.PreviewTable);
+        QTest::keyClick(window.focusWidget(), Qt::Key_Backtab);
+        EXPECT_EQ(window.focusWidget(), window.MappingTable->cellWidget(kColumns - 1, 2));
+        QTest::keyClick(window.focusWidget(), Qt::Key_Backtab);
+        EXPECT_EQ(window.focusWidget(), window.MappingTable->cellWidget(kColumns - 2, 2));
+
+        // A field chosen far down the list keeps the list where it is.
+        const int place = window.MappingTable->verticalScrollBar()->value();
+        auto* last = qobject_cast<QComboBox*>(window.MappingTable->cellWidget(kColumns - 1, 2));
+        last->setCurrentIndex(last->findText(U("Комментарий")));
+        EXPECT_EQ(window.MappingTable->verticalScrollBar()->value(), place);
+        EXPECT_EQ(window.PreviewTable->item(0, ColComment)->text(), QString::number(kColumns - 1));
+        window.CancelButton->click();
+    });
 }
 
 TEST_F(ImportTest, AFieldChosenForAColumnIsRememberedForTheNextListWithTheSameHeaderRow)
@@ -275,6 +473,8 @@ TEST_F(ImportTest, ACsvExportedWithEveryColumnComesBackAsTheSameRecords)
             EXPECT_EQ(MappedField(window, column), Cp1251ToQString(ColumnCaption(column))) << column;
         window.ImportButton->click();
     });
+    // The same records, but that a line break is one space.
+    films.last().Title = Cp1251("@Сталкер вторая строка");
     EXPECT_EQ(ReadBytes(empty), CatalogueBytes(films));
 }
 

@@ -419,6 +419,54 @@ TEST_F(XSuiteTest, AWindows1251ListSavedAsExcelSavesItIsImportedWithCtrlIAndTheK
     ExpectCatalogue(CatalogueBytes(FourFilms()) + CatalogueBytes({stalker, irony}));
 }
 
+TEST_F(XSuiteTest, EnterImportsFromTheImportWindowAndEscapeCancelsIt)
+{
+    StartOnFourFilms();
+    const QByteArray original = ReadBytes(Program->CataloguePath());
+    const QString list = Program->File("films.csv");
+    WriteBytes(list, QStringToCp1251(QString::fromUtf8("Русское название;Год;Носителей\r\n"
+                                                       "Сталкер;1979;2\r\n"
+                                                       "Зеркало;1975;1\r\n")));
+    const QString importCaption = QString::fromUtf8("Импорт");
+    const auto openImport = [&] {
+        Program->Key({"ctrl+i"});
+        ASSERT_FALSE(Program->WaitForWindow(QString::fromUtf8("Открыть")).isEmpty());
+        Program->Key({"ctrl+a"});
+        Program->Type(list);
+        Program->Key({"Return"});
+        ASSERT_FALSE(Program->WaitForWindow(importCaption).isEmpty());
+    };
+
+    // Escape cancels: the window goes and nothing is written.
+    openImport();
+    Program->Key({"Escape"});
+    EXPECT_TRUE(Program->WaitForWindowGone(importCaption));
+    QThread::msleep(300);
+    EXPECT_EQ(ReadBytes(Program->CataloguePath()), original);
+
+    // Return in an open drop-down chooses its entry and leaves the window open; Return in a
+    // column's field (the header box, then the first column's) imports.
+    openImport();
+    Program->Key({"alt+Down"});
+    QThread::msleep(300);
+    Program->Key({"Return"});
+    QThread::msleep(500);
+    EXPECT_FALSE(Program->WaitForWindow(importCaption, 1000).isEmpty());
+    EXPECT_EQ(ReadBytes(Program->CataloguePath()), original);
+    Program->Key({"Tab", "Tab", "Tab", "Return"});
+    EXPECT_TRUE(Program->WaitForWindowGone(importCaption));
+
+    TFilmRecord stalker;
+    stalker.Title = Cp1251("Сталкер");
+    stalker.Year = "1979";
+    stalker.Media = 2;
+    TFilmRecord mirror;
+    mirror.Title = Cp1251("Зеркало");
+    mirror.Year = "1975";
+    mirror.Media = 1;
+    ExpectCatalogue(original + CatalogueBytes({stalker, mirror}));
+}
+
 TEST_F(XSuiteTest, CtrlFCtrlZAndF9WorkWithTheRussianLayoutActive)
 {
     StartOnFourFilms();
