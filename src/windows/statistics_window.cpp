@@ -4,6 +4,7 @@
 #include "windows/form_controls.h"
 #include "windows/form_style.h"
 #include "windows/handler_guard.h"
+#include "windows/progress_window.h"
 #include "windows/statistics_texts.h"
 
 #include <QHeaderView>
@@ -14,6 +15,7 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <utility>
 
 namespace kadrix {
 
@@ -209,10 +211,19 @@ TStatisticsWindow::TStatisticsWindow(UiServices& ui, QWidget* parent) : QDialog(
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TStatisticsWindow::Open(const TShownRows& shown, const QString& search)
+bool TStatisticsWindow::Open(const TShownRows& shown, const QString& search)
 {
+    TCollectionStatistics statistics = [&] {
+        TProgressWindow progress(parentWidget() ? parentWidget() : this, StatisticsCaption(), StatisticsCountText());
+        return CollectStatistics(shown, [&progress](std::int64_t done, std::int64_t total) {
+            return progress.Step(done, total);
+        });
+    }();
+    if (statistics.Cancelled)
+        return false;
     m_search = search.trimmed();
-    m_statistics = CollectStatistics(shown);
+    // The model shows the tables again (ShowTable) before it is asked for them.
+    m_statistics = std::move(statistics);
     ScopeLabel->setText(StatisticsScopeText(m_search));
     FilmsLabel->setText(QStringLiteral("Фильмов: ") + RussianNumber(m_statistics.Films));
     MediaLabel->setText(QStringLiteral("Носителей: ") + RussianNumber(m_statistics.Media));
@@ -223,6 +234,7 @@ void TStatisticsWindow::Open(const TShownRows& shown, const QString& search)
     // The table chosen last time stays chosen.
     ShowTable(StatisticsTable(std::max(0, TableTabs->currentIndex())));
     EntryView->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 void TStatisticsWindow::ShowTable(StatisticsTable table)
