@@ -215,7 +215,7 @@ private:
             const std::uint64_t held = m_slots.get()[slot];
             if (held == 0) {
                 const auto index = std::uint32_t(m_entries.size());
-                m_slots.get()[slot] = std::uint64_t(tag) << 32 | (index + 1);
+                m_slots.get()[slot] = (std::uint64_t(tag) << 32) | (index + 1);
                 Entry entry;
                 entry.Spelling = pending.Value.data();
                 entry.Prefix = pending.Prefix;
