@@ -43,9 +43,14 @@ void TStatisticsModel::Show(const TCollectionStatistics& statistics, StatisticsT
     m_entries = &statistics.Table(table);
     m_table = table;
     m_films = statistics.Films;
+    // The bars are measured against the largest line but the last one standing for the values
+    // not listed, which may hold most films and would leave the others' bars too short to see;
+    // its own bar fills its cell.
     m_most = 0;
-    for (const TStatisticsEntry& entry : *m_entries)
-        m_most = std::max(m_most, entry.Count);
+    for (const TStatisticsEntry& entry : *m_entries) {
+        if (entry.Kind != EntryKind::Rest)
+            m_most = std::max(m_most, entry.Count);
+    }
     endResetModel();
 }
 
@@ -88,7 +93,7 @@ QVariant TStatisticsModel::data(const QModelIndex& index, int role) const
             return int(Qt::AlignRight | Qt::AlignVCenter);
         break;
     case BarRole:
-        return m_most > 0 ? double(entry->Count) / m_most : 0.0;
+        return m_most > 0 ? std::min(1.0, double(entry->Count) / m_most) : 0.0;
     default:
         break;
     }

@@ -19,7 +19,7 @@ class QTreeView;
 namespace kadrix {
 
 // One table of counts: the value, its number of films, and its share of the films shown (the
-// share's column paints a bar as long as the count against the table's largest).
+// share's column paints a bar as long as the count against the table's largest value's).
 class TStatisticsModel : public QAbstractTableModel {
     Q_OBJECT
 public:

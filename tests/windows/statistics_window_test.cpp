@@ -249,6 +249,12 @@ TEST_F(StatisticsWindowTest, ATableOfMoreValuesThanItListsEndsWithTheOthersWhich
         EXPECT_EQ(lines.back(), U("(другие значения: 2): 2"));
         const int rest = kMostTableValues;
         EXPECT_EQ(window.Model().index(rest, TStatisticsModel::ShareColumn).data().toString(), U("0,2 %"));
+        // The bars are measured against the largest value, not against the line of the others.
+        const auto bar = [&](int row) {
+            return window.Model().index(row, TStatisticsModel::ShareColumn).data(TStatisticsModel::BarRole).toDouble();
+        };
+        EXPECT_DOUBLE_EQ(bar(0), 1.0);
+        EXPECT_DOUBLE_EQ(bar(rest), 1.0);
         window.EntryView->setCurrentIndex(window.Model().index(rest, 0));
         QTest::keyClick(window.EntryView, Qt::Key_Return);
         EXPECT_EQ(P.Ui.Beeps, 1);
