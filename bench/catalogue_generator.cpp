@@ -217,7 +217,44 @@ private:
     std::mt19937_64 m_random;
 };
 
+// `index` as four characters of 0-9 and a-z, the year field's width.
+QByteArray FourSymbols(std::int64_t index)
+{
+    static const char kSymbols[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    QByteArray text(4, '0');
+    for (int place = 3; place >= 0; --place) {
+        text[place] = kSymbols[index % 36];
+        index /= 36;
+    }
+    return text;
+}
+
 } // namespace
+
+TFilmRecord DistinctFilm(std::int64_t index)
+{
+    const QByteArray number = QByteArray::number(index).rightJustified(6, '0');
+    const auto numbered = [&](const char* utf8) { return Cp1251(utf8) + ' ' + number; };
+    TFilmRecord film;
+    film.Title = numbered("Фильм");
+    film.OrigTitle = "Film " + number;
+    film.Genre = numbered("Драма");
+    film.Year = FourSymbols(index);
+    film.Country = numbered("Страна");
+    film.Format = "DVD-" + number;
+    film.Media = std::uint8_t(1 + index % 255);
+    film.Comment = numbered("Комментарий");
+    film.Director = numbered("Режиссёр");
+    film.Actors = numbered("Актёр");
+    film.SQuality = numbered("Звук");
+    film.VQuality = numbered("Видео");
+    film.Length = QByteArray::number(index) + Cp1251(" мин");
+    film.Resolution = "720x" + number;
+    film.SFormat = "AC3 " + number;
+    film.TransQuality = numbered("Перевод");
+    film.Size = QByteArray::number(index) + Cp1251(" МБ");
+    return film;
+}
 
 bool WriteGeneratedCatalogue(const QString& path, std::int64_t films, std::uint64_t seed)
 {

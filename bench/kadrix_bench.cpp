@@ -390,6 +390,34 @@ void BM_Statistics(benchmark::State& state)
     state.counters["genres"] = genres;
 }
 
+// The statistics of a catalogue whose films share no value, so that every table has as many
+// values as films (range(0) films, made in memory). The peak resident memory is measured from just
+// before the first count, the films loaded (base_MB), and what counting added to it (count_MB).
+void BM_StatisticsDistinct(benchmark::State& state)
+{
+    const auto films = int(state.range(0));
+    TCatalogueRows rows;
+    rows.Reserve(films);
+    for (int film = 0; film < films; ++film)
+        rows.Append(DistinctFilm(film), film);
+    std::vector<int> order(size_t(rows.Count()));
+    std::iota(order.begin(), order.end(), 0);
+    const TShownRows shown{rows, order};
+    ResetPeakResidentMemory();
+    const double base = double(PeakResidentMemory()) / 1e6;
+    size_t directors = 0;
+    for (auto _ : state) {
+        const TCollectionStatistics statistics = CollectStatistics(shown);
+        directors = statistics.Table(StatisticsTable::Director).size();
+        benchmark::DoNotOptimize(statistics.Films);
+    }
+    const double peak = double(PeakResidentMemory()) / 1e6;
+    state.counters["films"] = films;
+    state.counters["director_lines"] = double(directors);
+    state.counters["base_MB"] = base;
+    state.counters["count_MB"] = peak - base;
+}
+
 // The likely duplicates among every film the table shows.
 void BM_Duplicates(benchmark::State& state)
 {
@@ -459,6 +487,7 @@ void RegisterBenchmarks(const std::vector<std::int64_t>& sizes, bool once)
             benchmark::RegisterBenchmark("BM_ImportCsv", BM_ImportCsv)->Arg(films),
             benchmark::RegisterBenchmark("BM_Filter", BM_Filter)->Args({films, 0})->Args({films, 1}),
             benchmark::RegisterBenchmark("BM_Statistics", BM_Statistics)->Arg(films),
+            benchmark::RegisterBenchmark("BM_StatisticsDistinct", BM_StatisticsDistinct)->Arg(films),
             benchmark::RegisterBenchmark("BM_Duplicates", BM_Duplicates)->Arg(films),
             benchmark::RegisterBenchmark("BM_DeleteFilm", BM_DeleteFilm)->Arg(films),
             benchmark::RegisterBenchmark("BM_UpdateFilm", BM_UpdateFilm)->Arg(films),

@@ -24,9 +24,36 @@ const QString kXlsxExtension = QStringLiteral(".xlsx");
 constexpr int kNarrowest = 6;
 constexpr int kWidest = 60;
 
-QByteArray Utf8(std::string_view cp1251)
+// The sheet's name, as the tab at the foot of the window shows it.
+const char* const kSheetName = "Фильмы";
+
+bool IsHexDigit(char byte)
 {
-    return Cp1251ToQString(QByteArray::fromRawData(cp1251.data(), qsizetype(cp1251.size()))).toUtf8();
+    return (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'F') || (byte >= 'a' && byte <= 'f');
+}
+
+// A text as a cell's XML is to hold it, in UTF-8. A spreadsheet reads "_xHHHH_" in a cell as the
+// character HHHH, and the library writes control characters so but leaves such texts as they are;
+// so an underscore that begins "_x" and four hex digits is written as "_x005F_", the underscore's
+// own escape. It is escaped whatever follows the digits: the library's escape of a control
+// character right after them ("_x1234" and U+0001) begins with the underscore that would close
+// them. A NUL byte, at which the library's C strings end, is written as a space, as the CSV file
+// has it.
+QByteArray CellText(std::string_view cp1251)
+{
+    QByteArray text;
+    text.reserve(qsizetype(cp1251.size()));
+    for (size_t i = 0; i < cp1251.size(); ++i) {
+        const char byte = cp1251[i];
+        if (byte == '_' && i + 5 < cp1251.size() && (cp1251[i + 1] == 'x' || cp1251[i + 1] == 'X')
+            && IsHexDigit(cp1251[i + 2]) && IsHexDigit(cp1251[i + 3]) && IsHexDigit(cp1251[i + 4])
+            && IsHexDigit(cp1251[i + 5])) {
+            text += "_x005F_";
+            continue;
+        }
+        text += byte == '\0' ? ' ' : byte;
+    }
+    return Cp1251ToQString(text).toUtf8();
 }
 
 struct WorkbookCloser {
@@ -48,7 +75,7 @@ QString WriteWorkbook(const QString& path, const QString& temporaryFolder, const
     std::unique_ptr<lxw_workbook, WorkbookCloser> workbook(workbook_new_opt(QFile::encodeName(path).constData(), &options));
     if (!workbook)
         return QStringLiteral("The workbook could not be created");
-    lxw_worksheet* sheet = workbook_add_worksheet(workbook.get(), nullptr);
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook.get(), kSheetName);
     lxw_format* text = workbook_add_format(workbook.get());
     format_set_num_format(text, "@");
     lxw_format* header = workbook_add_format(workbook.get());
@@ -76,8 +103,8 @@ QString WriteWorkbook(const QString& path, const QString& temporaryFolder, const
     lxw_error error = LXW_NO_ERROR;
     for (size_t c = 0; c < columns.size() && error == LXW_NO_ERROR; ++c) {
         const QByteArray caption = qsizetype(c) < page.HeaderCaptions.size()
-                                       ? Utf8(std::string_view(page.HeaderCaptions[qsizetype(c)].constData(),
-                                                               size_t(page.HeaderCaptions[qsizetype(c)].size())))
+                                       ? CellText(std::string_view(page.HeaderCaptions[qsizetype(c)].constData(),
+                                                                   size_t(page.HeaderCaptions[qsizetype(c)].size())))
                                        : QByteArray();
         error = worksheet_write_string(sheet, 0, lxw_col_t(c), caption.constData(), header);
     }
@@ -88,7 +115,7 @@ QString WriteWorkbook(const QString& path, const QString& temporaryFolder, const
             const std::string_view cell = texts[size_t(columns[c])];
             // An empty text is no cell, as a spreadsheet leaves an empty cell.
             if (!cell.empty())
-                error = worksheet_write_string(sheet, sheetRow, lxw_col_t(c), Utf8(cell).constData(), text);
+                error = worksheet_write_string(sheet, sheetRow, lxw_col_t(c), CellText(cell).constData(), text);
         }
         if (error != LXW_NO_ERROR)
             break;

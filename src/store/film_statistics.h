@@ -8,6 +8,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace kadrix {
@@ -23,7 +24,11 @@ enum class EntryKind : std::uint8_t {
     Value,      // films that give this value
     NotGiven,   // films whose field is empty (or holds spaces or separators only)
     NoDecade,   // decades only: films whose year does not begin with three digits ("?", "85")
+    Rest,       // the values past the most a table lists (kMostTableValues), together
 };
+
+// The most values a table lists, most films first; the values after them are one Rest entry.
+constexpr int kMostTableValues = 1000;
 
 // One line of a table: a value and the number of shown films that give it. Values are compared
 // with letter case ignored, "ё" as "е" and the spaces around them ignored, and shown as spelt
@@ -34,7 +39,10 @@ struct TStatisticsEntry {
     EntryKind Kind = EntryKind::Value;
     QByteArray Value;   // Windows-1251; empty unless Kind is Value
     int Decade = 0;     // decades only: the decade's first year (1980 for 1980 to 1989)
+    // The films that give the value; for Rest, the films the values it stands for count (a film
+    // listing two of them counts under each, as it would on their own lines).
     int Count = 0;
+    int Values = 0;     // Rest only: how many values it stands for
 };
 
 // The sum of the length or size texts that could be read (see film_measures.h), and how many
@@ -53,18 +61,28 @@ struct TCollectionStatistics {
     TMeasureTotal Size;          // bytes
     // By StatisticsTable: each table's entries, most films first; equal counts in the order of
     // the values folded (alphabetical for Russian and Latin), decades in time order, then
-    // NoDecade, then NotGiven.
+    // NoDecade, then NotGiven. A table of more than kMostTableValues values lists the first of
+    // them so and ends with one Rest entry for the others.
     std::array<std::vector<TStatisticsEntry>, kStatisticsTables> Tables;
+    // True when the count was stopped (see TStatisticsProgress); then nothing else is filled in.
+    bool Cancelled = false;
 
     const std::vector<TStatisticsEntry>& Table(StatisticsTable table) const { return Tables[size_t(table)]; }
 };
 
-// The figures of the shown films (those in `shown.Order`), in one pass over the rows' memory.
-TCollectionStatistics CollectStatistics(const TShownRows& shown);
+// Told now and then during a long count how far it is, `done` of `total` steps; returning false
+// stops the count.
+using TStatisticsProgress = std::function<bool(std::int64_t done, std::int64_t total)>;
+
+// The figures of the shown films (those in `shown.Order`). Each counted column is one pass over
+// the rows' memory, and its values are counted as Windows-1251 bytes in the rows' memory: the
+// time and the memory grow with the films and with each column's distinct values, some 50 bytes
+// for each value of the column being counted, none copied.
+TCollectionStatistics CollectStatistics(const TShownRows& shown, const TStatisticsProgress& progress = {});
 
 // The quick filter text that shows exactly the films an entry counts (see film_filter.h):
 // `жанр:=драма`, `год:=198*` for the 1980s, `жанр:=` for films that give no genre. Empty for a
-// NoDecade entry, which no filter text shows exactly.
+// NoDecade or Rest entry, which no filter text shows exactly.
 QString SearchWordFor(StatisticsTable table, const TStatisticsEntry& entry);
 
 } // namespace kadrix

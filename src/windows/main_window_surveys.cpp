@@ -31,8 +31,8 @@ void TForm1::ShowStatisticsWindow()
     }
     // The figures are of the films shown: under the search, when one is on.
     const QString search = m_model->IsFiltered() && m_find ? m_find->Edit1->text() : QString();
-    m_statisticsWindow->Open(ShownRows(), search);
-    m_statisticsWindow->exec();
+    if (m_statisticsWindow->Open(ShownRows(), search))
+        m_statisticsWindow->exec();
 }
 
 void TForm1::ShowFilmsOfSearch(const QString& text)

@@ -2,6 +2,7 @@
 #include "windows/progress_window.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 
 namespace kadrix {
 
@@ -31,7 +32,9 @@ TProgressWindow::~TProgressWindow()
 bool TProgressWindow::Step(std::int64_t done, std::int64_t total)
 {
     m_dialog.setValue(total > 0 ? int(done * kProgressSteps / total) : 0);
-    QCoreApplication::processEvents();
+    // Until the window shows, and so blocks its parent, keys and clicks wait for the task's end:
+    // the task works on what its parent shows, which a command given meanwhile could change.
+    QCoreApplication::processEvents(m_dialog.isVisible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     return !m_dialog.wasCanceled();
 }
 

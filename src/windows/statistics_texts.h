@@ -16,6 +16,7 @@ inline QLocale RussianLocale() { return QLocale(QLocale::Russian, QLocale::Russi
 inline QString RussianNumber(std::int64_t number) { return RussianLocale().toString(qlonglong(number)); }
 
 inline QString StatisticsCaption() { return QStringLiteral("Статистика"); }
+inline QString StatisticsCountText() { return QStringLiteral("Подсчёт статистики…"); }
 inline QString DuplicatesCaption() { return QStringLiteral("Возможные дубликаты"); }
 inline QString NoDuplicatesText() { return QStringLiteral("Нет возможных дубликатов"); }
 
@@ -42,7 +43,7 @@ inline QString StatisticsTableCaption(StatisticsTable table)
 }
 
 // A line of a table as shown: the value decoded, "1980-е" for a decade, "(не указано)" for films
-// that give none.
+// that give none, "(другие значения: 1 234)" for the values past the most a table lists.
 inline QString StatisticsEntryText(StatisticsTable table, const TStatisticsEntry& entry)
 {
     switch (entry.Kind) {
@@ -50,6 +51,8 @@ inline QString StatisticsEntryText(StatisticsTable table, const TStatisticsEntry
         return QStringLiteral("(не указано)");
     case EntryKind::NoDecade:
         return QStringLiteral("(год не распознан)");
+    case EntryKind::Rest:
+        return QStringLiteral("(другие значения: ") + RussianNumber(entry.Values) + QLatin1Char(')');
     case EntryKind::Value:
         break;
     }

@@ -4,6 +4,7 @@
 #include "windows/form_controls.h"
 #include "windows/form_style.h"
 #include "windows/handler_guard.h"
+#include "windows/progress_window.h"
 #include "windows/statistics_texts.h"
 
 #include <QHeaderView>
@@ -14,6 +15,7 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <utility>
 
 namespace kadrix {
 
@@ -41,9 +43,14 @@ void TStatisticsModel::Show(const TCollectionStatistics& statistics, StatisticsT
     m_entries = &statistics.Table(table);
     m_table = table;
     m_films = statistics.Films;
+    // The bars are measured against the largest line but the last one standing for the values
+    // not listed, which may hold most films and would leave the others' bars too short to see;
+    // its own bar fills its cell.
     m_most = 0;
-    for (const TStatisticsEntry& entry : *m_entries)
-        m_most = std::max(m_most, entry.Count);
+    for (const TStatisticsEntry& entry : *m_entries) {
+        if (entry.Kind != EntryKind::Rest)
+            m_most = std::max(m_most, entry.Count);
+    }
     endResetModel();
 }
 
@@ -86,7 +93,7 @@ QVariant TStatisticsModel::data(const QModelIndex& index, int role) const
             return int(Qt::AlignRight | Qt::AlignVCenter);
         break;
     case BarRole:
-        return m_most > 0 ? double(entry->Count) / m_most : 0.0;
+        return m_most > 0 ? std::min(1.0, double(entry->Count) / m_most) : 0.0;
     default:
         break;
     }
@@ -209,10 +216,19 @@ TStatisticsWindow::TStatisticsWindow(UiServices& ui, QWidget* parent) : QDialog(
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TStatisticsWindow::Open(const TShownRows& shown, const QString& search)
+bool TStatisticsWindow::Open(const TShownRows& shown, const QString& search)
 {
+    TCollectionStatistics statistics = [&] {
+        TProgressWindow progress(parentWidget() ? parentWidget() : this, StatisticsCaption(), StatisticsCountText());
+        return CollectStatistics(shown, [&progress](std::int64_t done, std::int64_t total) {
+            return progress.Step(done, total);
+        });
+    }();
+    if (statistics.Cancelled)
+        return false;
     m_search = search.trimmed();
-    m_statistics = CollectStatistics(shown);
+    // The model shows the tables again (ShowTable) before it is asked for them.
+    m_statistics = std::move(statistics);
     ScopeLabel->setText(StatisticsScopeText(m_search));
     FilmsLabel->setText(QStringLiteral("Фильмов: ") + RussianNumber(m_statistics.Films));
     MediaLabel->setText(QStringLiteral("Носителей: ") + RussianNumber(m_statistics.Media));
@@ -223,6 +239,7 @@ void TStatisticsWindow::Open(const TShownRows& shown, const QString& search)
     // The table chosen last time stays chosen.
     ShowTable(StatisticsTable(std::max(0, TableTabs->currentIndex())));
     EntryView->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 void TStatisticsWindow::ShowTable(StatisticsTable table)

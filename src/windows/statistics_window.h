@@ -19,7 +19,7 @@ class QTreeView;
 namespace kadrix {
 
 // One table of counts: the value, its number of films, and its share of the films shown (the
-// share's column paints a bar as long as the count against the table's largest).
+// share's column paints a bar as long as the count against the table's largest value's).
 class TStatisticsModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -61,8 +61,10 @@ public:
     TStatisticsWindow(UiServices& ui, QWidget* parent);
 
     // Works out the figures of the shown films; `search` is the quick filter's text they are shown
-    // under, empty when the table shows every film. Then the window is to be shown (exec).
-    void Open(const TShownRows& shown, const QString& search);
+    // under, empty when the table shows every film. Past half a second the count shows its progress
+    // over the window's parent, with "Отмена". Then the window is to be shown (exec); false when
+    // the count was cancelled, and the window is as it was.
+    bool Open(const TShownRows& shown, const QString& search);
 
     const TCollectionStatistics& Statistics() const { return m_statistics; }
     TStatisticsModel& Model() { return m_model; }

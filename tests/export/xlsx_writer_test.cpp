@@ -10,13 +10,17 @@
 
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 namespace kadrix {
 namespace {
 
+using namespace std::string_view_literals;
 using test::Film;
 using test::TempFolder;
 using test::W;
@@ -148,6 +152,77 @@ TEST(XlsxWriter, EveryCellIsTheTextTheTableShowsHeaderBoldAndFrozen)
         }
     }
     EXPECT_FALSE(cells.contains(QStringLiteral("A") + QString::number(rows.Count() + 2)));
+}
+
+// A cell's text as a spreadsheet reads it: each "_xHHHH_" of the XML is the character HHHH.
+QString AsSpreadsheetReads(const QString& xmlText)
+{
+    static const QRegularExpression escape(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
+    QString text;
+    qsizetype from = 0;
+    for (QRegularExpressionMatchIterator it = escape.globalMatch(xmlText); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        text += xmlText.mid(from, match.capturedStart() - from);
+        text += QChar(char16_t(match.captured(1).toUShort(nullptr, 16)));
+        from = match.capturedEnd();
+    }
+    return text + xmlText.mid(from);
+}
+
+TEST(XlsxWriter, TextsThatLookLikeEscapesOrHoldANulByteComeBackAsTheTableShowsThem)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty())
+        GTEST_SKIP() << "unzip is not installed (scripts/install-deps installs it)";
+    // The text stored (UTF-8 here) and the text a spreadsheet must show.
+    const struct {
+        std::string_view Stored;
+        QString Shown;
+    } cases[] = {
+        {"_x0041_"sv, QStringLiteral("_x0041_")},
+        {"a_x00e9_b_X004A_"sv, QStringLiteral("a_x00e9_b_X004A_")},
+        {"_x005F_"sv, QStringLiteral("_x005F_")},
+        {"__x0041__x0042_"sv, QStringLiteral("__x0041__x0042_")},
+        // The library writes the control character as "_x0001_", right after the text.
+        {"_x1234\x01"sv, QStringLiteral("_x1234\x01")},
+        {"_x12_ _x_ x_ _"sv, QStringLiteral("_x12_ _x_ x_ _")},
+        {"до\0после"sv, QStringLiteral("до после")},
+        {"\0"sv, QStringLiteral(" ")},
+    };
+    TCatalogueRows rows;
+    std::vector<int> order;
+    for (const auto& c : cases) {
+        TFilmRecord film = Film("Фильм");
+        film.Comment = QStringToCp1251(QString::fromUtf8(c.Stored.data(), qsizetype(c.Stored.size())));
+        order.push_back(rows.Count());
+        rows.Append(film);
+    }
+    TempFolder folder;
+    const TWriteResult written =
+        WriteXlsxList(folder.File("films.xlsx"), TExportPage{{W("Комментарий")}, {ColComment}, false}, rows, order);
+    ASSERT_TRUE(written) << written.Reason().toStdString();
+    const QMap<QString, Cell> cells = Cells(WorkbookEntry(written.Path(), QStringLiteral("xl/worksheets/sheet1.xml")));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const QString reference = QStringLiteral("A") + QString::number(i + 2);
+        EXPECT_EQ(AsSpreadsheetReads(cells.value(reference).Text).toStdString(), cases[i].Shown.toStdString())
+            << reference.toStdString();
+    }
+}
+
+TEST(XlsxWriter, TheSheetIsNamedFilms)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty())
+        GTEST_SKIP() << "unzip is not installed (scripts/install-deps installs it)";
+    TempFolder folder;
+    const TWriteResult written =
+        WriteXlsxList(folder.File("films.xlsx"), TExportPage{{W("Год")}, {ColYear}, false}, TCatalogueRows(), {});
+    ASSERT_TRUE(written) << written.Reason().toStdString();
+    QXmlStreamReader xml(WorkbookEntry(written.Path(), QStringLiteral("xl/workbook.xml")));
+    QStringList sheets;
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("sheet"))
+            sheets << xml.attributes().value(QLatin1String("name")).toString();
+    }
+    EXPECT_EQ(sheets, QStringList({QStringLiteral("Фильмы")}));
 }
 
 TEST(XlsxWriter, AFolderThatCannotBeWrittenGivesAFailureAndNoFile)

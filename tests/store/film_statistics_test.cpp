@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <numeric>
+#include <string>
+#include <utility>
 
 namespace kadrix {
 namespace {
@@ -63,7 +66,7 @@ std::vector<int> AllRows(const TCatalogueRows& rows)
 }
 
 // A table as "value:count" texts in its order, "()" for films that give none, "(?)" for years
-// of no decade, decades as their first year.
+// of no decade, "(+N)" for the N values past the most a table lists, decades as their first year.
 std::vector<std::string> Lines(const TCollectionStatistics& statistics, StatisticsTable table)
 {
     std::vector<std::string> lines;
@@ -79,6 +82,9 @@ std::vector<std::string> Lines(const TCollectionStatistics& statistics, Statisti
             break;
         case EntryKind::NoDecade:
             value = "(?)";
+            break;
+        case EntryKind::Rest:
+            value = "(+" + std::to_string(entry.Values) + ")";
             break;
         }
         lines.push_back(value + ":" + std::to_string(entry.Count));
@@ -184,6 +190,94 @@ TEST(FilmStatistics, OnlyTheShownFilmsCountWhateverTheirOrder)
     EXPECT_EQ(empty.Media, 0);
     for (const auto& table : empty.Tables)
         EXPECT_TRUE(table.empty());
+}
+
+TEST(FilmStatistics, ATableOfMoreValuesThanItListsKeepsTheFirstInOrderAndOneLineForTheRest)
+{
+    // 1,200 genres "Жанр 0000" to "Жанр 1199" (letter case varying, so only the folded values
+    // order them, past their first eight bytes), genre i given by 1 + i % 3 films, in a mixed
+    // order; and six films without a genre.
+    constexpr int kGenres = 1200;
+    std::vector<Counted> films;
+    std::vector<std::string> genres;
+    for (int turn = 0; turn < kGenres; ++turn) {
+        const int genre = turn * 7 % kGenres;
+        for (int film = 0; film <= genre % 3; ++film) {
+            char text[64];
+            std::snprintf(text, sizeof text, "%s %04d", film % 2 ? "жанр" : "Жанр", genre);
+            genres.emplace_back(text);
+        }
+    }
+    for (const std::string& genre : genres)
+        films.push_back({genre.c_str()});
+    for (int film = 0; film < 6; ++film)
+        films.push_back({" , "});
+    TCatalogueRows rows;
+    int number = 0;
+    for (const Counted& counted : films) {
+        TFilmRecord film = Film(QByteArray::number(++number).constData());
+        film.Genre = W(counted.Genre);
+        rows.Append(film);
+    }
+    const std::vector<int> order = AllRows(rows);
+    const TCollectionStatistics statistics = CollectStatistics({rows, order});
+
+    // Most films first, then by value: the 400 genres of 3 films, the 400 of 2, then of those of
+    // one film the first 200 by value; the 200 others are one line of 200 films, at the end.
+    Table expected = {"():6"};
+    for (int films = 3; films >= 1; --films) {
+        for (int genre = films - 1; genre < kGenres && expected.size() <= size_t(kMostTableValues); genre += 3) {
+            char line[64];
+            std::snprintf(line, sizeof line, "Жанр %04d:%d", genre, films);
+            expected.push_back(line);
+        }
+    }
+    expected.push_back("(+200):200");
+    EXPECT_EQ(Lines(statistics, StatisticsTable::Genre), expected);
+    const TStatisticsEntry& rest = statistics.Table(StatisticsTable::Genre).back();
+    EXPECT_EQ(rest.Kind, EntryKind::Rest);
+    EXPECT_TRUE(SearchWordFor(StatisticsTable::Genre, rest).isEmpty());
+    // Tables of fewer values have no such line.
+    EXPECT_EQ(Lines(statistics, StatisticsTable::Country), Table({"Россия:" + std::to_string(rows.Count())}));
+}
+
+TEST(FilmStatistics, ALongCountReportsHowFarItIsAndStopsWhenTold)
+{
+    TCatalogueRows rows;
+    for (int film = 0; film < 5000; ++film) {
+        TFilmRecord made = Film(QByteArray::number(film).constData());
+        made.Year = QByteArray::number(1900 + film % 120);
+        made.Length = QByteArray::number(film % 200);
+        rows.Append(made);
+    }
+    const std::vector<int> order = AllRows(rows);
+    const TCollectionStatistics whole = CollectStatistics({rows, order});
+
+    std::vector<std::pair<std::int64_t, std::int64_t>> told;
+    const TCollectionStatistics reported = CollectStatistics({rows, order}, [&](std::int64_t done, std::int64_t total) {
+        told.emplace_back(done, total);
+        return true;
+    });
+    ASSERT_FALSE(told.empty());
+    for (size_t i = 0; i < told.size(); ++i) {
+        EXPECT_GT(told[i].first, i ? told[i - 1].first : 0);
+        EXPECT_LT(told[i].first, told[i].second);
+        EXPECT_EQ(told[i].second, told.front().second);
+    }
+    EXPECT_FALSE(reported.Cancelled);
+    EXPECT_EQ(reported.Films, whole.Films);
+    EXPECT_EQ(reported.Length.Sum, whole.Length.Sum);
+    for (int table = 0; table < kStatisticsTables; ++table)
+        EXPECT_EQ(Lines(reported, StatisticsTable(table)), Lines(whole, StatisticsTable(table)));
+
+    int asked = 0;
+    const TCollectionStatistics stopped = CollectStatistics({rows, order}, [&](std::int64_t, std::int64_t) {
+        ++asked;
+        return false;
+    });
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(stopped.Cancelled);
+    EXPECT_FALSE(whole.Cancelled);
 }
 
 TEST(FilmStatistics, EachEntrysSearchWordShowsExactlyTheFilmsItCounts)

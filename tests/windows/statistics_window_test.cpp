@@ -15,8 +15,10 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -229,6 +231,67 @@ TEST_F(StatisticsWindowTest, AnUnreadableYearIsListedButActivatingItOnlyBeeps)
     });
     EXPECT_TRUE(Main().FindWindow() == nullptr || !Main().FindWindow()->isVisible());
     EXPECT_EQ(Shown().size(), 6);
+}
+
+TEST_F(StatisticsWindowTest, ATableOfMoreValuesThanItListsEndsWithTheOthersWhichOnlyBeep)
+{
+    QList<TFilmRecord> films;
+    for (int film = 0; film < kMostTableValues + 2; ++film)
+        films << FilmOf({"Фильм", "драма", "1999", QStringLiteral("Режиссёр %1").arg(film, 4, 10, QLatin1Char('0')).toUtf8().constData(),
+                         1, "", ""});
+    WriteCatalogue(P.DefaultCatalogue(), films);
+    Main().Reload();
+    WithStatistics([&](TStatisticsWindow& window) {
+        const QStringList lines = Lines(window, StatisticsTable::Director);
+        ASSERT_EQ(lines.size(), kMostTableValues + 1);
+        EXPECT_EQ(lines.front(), U("Режиссёр 0000: 1"));
+        EXPECT_EQ(lines[kMostTableValues - 1], U("Режиссёр 0999: 1"));
+        EXPECT_EQ(lines.back(), U("(другие значения: 2): 2"));
+        const int rest = kMostTableValues;
+        EXPECT_EQ(window.Model().index(rest, TStatisticsModel::ShareColumn).data().toString(), U("0,2 %"));
+        // The bars are measured against the largest value, not against the line of the others.
+        const auto bar = [&](int row) {
+            return window.Model().index(row, TStatisticsModel::ShareColumn).data(TStatisticsModel::BarRole).toDouble();
+        };
+        EXPECT_DOUBLE_EQ(bar(0), 1.0);
+        EXPECT_DOUBLE_EQ(bar(rest), 1.0);
+        window.EntryView->setCurrentIndex(window.Model().index(rest, 0));
+        QTest::keyClick(window.EntryView, Qt::Key_Return);
+        EXPECT_EQ(P.Ui.Beeps, 1);
+        EXPECT_TRUE(window.isVisible());
+    });
+}
+
+TEST_F(StatisticsWindowTest, ALongCountShowsItsProgressAndCancellingItOpensNoWindow)
+{
+    QList<TFilmRecord> films;
+    for (int film = 0; film < 5000; ++film)
+        films << FilmOf({"Фильм", "драма", "1999", "Тарковский", 1, "", ""});
+    WriteCatalogue(P.DefaultCatalogue(), films);
+    Main().Reload();
+    // The progress window is there from the count's first report (and shows past half a second):
+    // "Отмена" is pressed in it then.
+    QString caption;
+    QString text;
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            opened = true;
+            modal->close();
+            return;
+        }
+        QProgressDialog* progress = Main().findChild<QProgressDialog*>();
+        ASSERT_NE(progress, nullptr);
+        caption = progress->windowTitle();
+        text = progress->labelText();
+        progress->cancel();
+    });
+    QTest::keyClick(Main().ListView1, Qt::Key_F9);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(caption, U("Статистика"));
+    EXPECT_EQ(text, U("Подсчёт статистики…"));
+    EXPECT_TRUE(Main().StatisticsWindow() == nullptr || !Main().StatisticsWindow()->isVisible());
+    EXPECT_EQ(Main().findChild<QProgressDialog*>(), nullptr);
 }
 
 TEST_F(StatisticsWindowTest, TheContextMenuOpensItWithF9Shown)
