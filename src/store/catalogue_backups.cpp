@@ -28,7 +28,6 @@ const QString kNameFormat = QStringLiteral("yyyyMMdd-HHmmss-zzz");
 const QString kGenerationSuffix = QStringLiteral(".dat");
 const QString kPartPrefix = QStringLiteral("~");
 const QString kPartSuffix = QStringLiteral(".part");
-const QString kBeforeRestoreSuffix = QStringLiteral(".before-restore");
 // A temporary copy older than this was left by a run that ended while copying.
 constexpr int kStalePartSeconds = 600;
 constexpr int kNameChars = 64;
@@ -343,6 +342,13 @@ TRestoreResult TCatalogueBackups::Restore(const TGeneration& generation, const Q
     return {std::move(backup), CopyGeneration(generation, cataloguePath)};
 }
 
+namespace {
+
+// The empty marker beside a generation made just before a restore: the generation's name and this.
+const QString kBeforeRestoreSuffix = QStringLiteral(".before-restore");
+
+} // namespace
+
 bool TCatalogueBackups::MadeBeforeRestore(const TGeneration& generation)
 {
     return QFileInfo::exists(generation.Path + kBeforeRestoreSuffix);
@@ -359,9 +365,12 @@ void TCatalogueBackups::MarkMadeBeforeRestore(const QString& generationPath)
         if (!QFileInfo::exists(marked))
             RemoveFile(mark.filePath(), "the mark of a generation gone");
     }
-    // The mark only labels the generation: one that cannot be made is logged, and the restore goes on.
+    // The mark only labels the generation: one that cannot be made is logged, and the restore goes
+    // on. It is only ever created, never opened where something already stands (a link included).
     QFile mark(generationPath + kBeforeRestoreSuffix);
-    if (!mark.open(QIODevice::WriteOnly))
+    if (QFileInfo(mark.fileName()).exists() || QFileInfo(mark.fileName()).isSymLink())
+        return;
+    if (!mark.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         qCWarning(lcStore).noquote() << "could not mark" << generationPath << "as made before a restore:" << mark.errorString();
 }
 
