@@ -176,6 +176,7 @@ int main(int argc, char** argv)
     SetApplicationNames();
     QApplication::setQuitOnLastWindowClosed(true);
     kadrix::LoadQtTranslations();
+    kadrix::UseRussianFormats();
     // Ties the windows to the installed desktop entry, which names the same icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(KADRIX_APP_ID));
     QIcon icon;

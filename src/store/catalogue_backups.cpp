@@ -336,7 +336,42 @@ TRestoreResult TCatalogueBackups::Restore(const TGeneration& generation, const Q
     TBackupResult backup = BackUp(cataloguePath, generation.Path);
     if (!backup)
         return {std::move(backup), TWriteResult::Failed(WriteFailure::NotWritten, cataloguePath, {})};
+    // The state before the restore: a new generation, or the newest when it holds the same bytes.
+    if (!backup.Path().isEmpty())
+        MarkMadeBeforeRestore(backup.Path());
     return {std::move(backup), CopyGeneration(generation, cataloguePath)};
+}
+
+namespace {
+
+// The empty marker beside a generation made just before a restore: the generation's name and this.
+const QString kBeforeRestoreSuffix = QStringLiteral(".before-restore");
+
+} // namespace
+
+bool TCatalogueBackups::MadeBeforeRestore(const TGeneration& generation)
+{
+    return QFileInfo::exists(generation.Path + kBeforeRestoreSuffix);
+}
+
+void TCatalogueBackups::MarkMadeBeforeRestore(const QString& generationPath)
+{
+    // A mark whose generation the keep rules removed would otherwise stay for good.
+    const QFileInfo generation(generationPath);
+    const QFileInfoList marks = generation.dir().entryInfoList({QStringLiteral("*") + kBeforeRestoreSuffix},
+                                                               QDir::Files | QDir::Hidden);
+    for (const QFileInfo& mark : marks) {
+        const QString marked = mark.filePath().chopped(kBeforeRestoreSuffix.size());
+        if (!QFileInfo::exists(marked))
+            RemoveFile(mark.filePath(), "the mark of a generation gone");
+    }
+    // The mark only labels the generation: one that cannot be made is logged, and the restore goes
+    // on. It is only ever created, never opened where something already stands (a link included).
+    QFile mark(generationPath + kBeforeRestoreSuffix);
+    if (QFileInfo(mark.fileName()).exists() || QFileInfo(mark.fileName()).isSymLink())
+        return;
+    if (!mark.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        qCWarning(lcStore).noquote() << "could not mark" << generationPath << "as made before a restore:" << mark.errorString();
 }
 
 TGenerationSummary CompareGeneration(const QString& generationPath, const QString& cataloguePath)
@@ -365,6 +400,52 @@ TGenerationSummary CompareGeneration(const QString& generationPath, const QStrin
         return TGenerationSummary{};
     summary.Read = true;
     return summary;
+}
+
+TGenerationDifferences ListGenerationDifferences(const QString& generationPath, const QString& cataloguePath)
+{
+    TGenerationDifferences differences;
+    RecordBlocks generation(generationPath);
+    RecordBlocks catalogue(cataloguePath);
+    if (!generation.Open(false) || !catalogue.Open(true))
+        return differences;
+    // A film is named by its title, or its original title when it has none.
+    const auto titleOf = [](const char* record) {
+        const std::string_view title = ColumnText(record, ColTitle);
+        const std::string_view named = title.empty() ? ColumnText(record, ColOrigTitle) : title;
+        return QByteArray(named.data(), qsizetype(named.size()));
+    };
+    for (std::int64_t index = 0;; ++index) {
+        const char* then = generation.Record(index);
+        const char* now = catalogue.Record(index);
+        if (!then && !now)
+            break;
+        const bool filmThen = then && !IsDeletedRecord(then);
+        const bool filmNow = now && !IsDeletedRecord(now);
+        TFilmDifference film;
+        film.Index = index;
+        if (filmThen && !filmNow) {
+            film.What = TFilmDifference::Removed;
+            film.Title = titleOf(then);
+        } else if (!filmThen && filmNow) {
+            film.What = TFilmDifference::Added;
+            film.Title = titleOf(now);
+        } else if (filmThen && filmNow && std::memcmp(then, now, kFilmRecordSize) != 0) {
+            film.What = TFilmDifference::Changed;
+            film.Title = titleOf(now);
+            for (int column = 0; column < kColumnCount; ++column) {
+                if (ColumnText(then, column) != ColumnText(now, column))
+                    film.Columns |= std::uint32_t(1) << column;
+            }
+        } else {
+            continue;
+        }
+        differences.Films.push_back(std::move(film));
+    }
+    if (generation.Failed() || catalogue.Failed())
+        return TGenerationDifferences{};
+    differences.Read = true;
+    return differences;
 }
 
 } // namespace kadrix

@@ -6,7 +6,10 @@
 // Each catalogue path has a folder of its own, named from the file's name and a short hash of its
 // absolute path, so two files of one name in different folders never mix. A generation is a file
 // named after the moment it was made (UTC, "20240601-153012-123.dat"); it is written under a
-// temporary name in the same folder and renamed only when complete.
+// temporary name in the same folder and renamed only when complete. A generation made just before
+// a restore has an empty marker beside it, its name followed by ".before-restore", which neither
+// the keep rules nor the listing take for a generation.
+#include "store/film_record.h"
 #include "store/write_result.h"
 
 #include <QDateTime>
@@ -111,9 +114,12 @@ public:
 
     // Writes a generation's bytes over `target` whole or not at all.
     TWriteResult CopyGeneration(const TGeneration& generation, const QString& target) const;
-    // Backs the catalogue up (the generation restored is kept whatever the rules say), then
-    // writes the generation over it whole or not at all. Nothing is written when the backup failed.
+    // Backs the catalogue up (the generation restored is kept whatever the rules say) and marks
+    // that generation as made before a restore, then writes the generation over it whole or not
+    // at all. Nothing is written when the backup failed.
     TRestoreResult Restore(const TGeneration& generation, const QString& cataloguePath);
+    // True for a generation that holds the catalogue as it was just before a restore.
+    static bool MadeBeforeRestore(const TGeneration& generation);
 
     // The clock that names generations; tests set their own.
     void SetClock(std::function<QDateTime()> now) { m_now = std::move(now); }
@@ -122,6 +128,8 @@ private:
     QString RunKey(const QString& cataloguePath) const;
     // Deletes the generations the limits no longer keep, in every catalogue's folder.
     void ApplyLimits(const QString& keep) const;
+    // Marks a generation as made before a restore; the marks of generations gone go first.
+    static void MarkMadeBeforeRestore(const QString& generationPath);
 
     QString m_folder;
     TBackupLimits m_limits;
@@ -131,5 +139,22 @@ private:
 
 // The generation compared with the catalogue now (see TGenerationSummary).
 TGenerationSummary CompareGeneration(const QString& generationPath, const QString& cataloguePath);
+
+// One film counted by CompareGeneration, for listing what changed since a generation.
+struct TFilmDifference {
+    enum Kind { Added, Removed, Changed };
+    Kind What = Changed;
+    std::int64_t Index = -1;   // the record, the same in both files
+    QByteArray Title;          // the title now, or for a removed film then (its original title if it has none)
+    std::uint32_t Columns = 0; // for a changed film: bit (1 << column) for each display column whose text differs
+};
+
+struct TGenerationDifferences {
+    bool Read = false;         // false when either file could not be read; no films then
+    std::vector<TFilmDifference> Films;   // in record order
+};
+
+// The films added, removed and changed since a generation, as CompareGeneration counts them.
+TGenerationDifferences ListGenerationDifferences(const QString& generationPath, const QString& cataloguePath);
 
 } // namespace kadrix

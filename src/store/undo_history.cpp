@@ -5,6 +5,7 @@
 #include "store/store_log.h"
 
 #include "store/content_hash.h"
+#include "store/save_file.h"
 #include <QFile>
 
 #include <algorithm>
@@ -40,6 +41,34 @@ private:
     TUndoResult m_result;
     const char* m_change;
 };
+
+// The hash of a whole file's bytes; false, with the system's reason, when it cannot be read.
+bool HashWholeFile(const QString& path, QByteArray& hash, QString& reason)
+{
+    if (!IsUsableFilePath(path)) {
+        reason = UnusableFilePathReason(path);
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        reason = file.errorString();
+        return false;
+    }
+    TContentHash content;
+    QByteArray block(qsizetype(kBlockBytes), Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = file.read(block.data(), kBlockBytes);
+        if (got < 0) {
+            reason = file.errorString();
+            return false;
+        }
+        if (got == 0)
+            break;
+        content.AddData(QByteArrayView(block.constData(), got));
+    }
+    hash = content.Result();
+    return true;
+}
 
 } // namespace
 
@@ -137,6 +166,38 @@ TUndoResult TakeBackAppend(const QString& path, const TAppendedFilms& appended)
     return ended(UndoOutcome::Undone);
 }
 
+TUndoResult TakeBackRestore(const QString& path, const TRestoredCatalogue& restored)
+{
+    UndoEnding ending(path, "a restore");
+    QByteArray hash;
+    QString reason;
+    if (!HashWholeFile(path, hash, reason))
+        return ending.Failed(reason);
+    if (hash != restored.Hash)
+        return ending.Ended(UndoOutcome::RecordChanged);
+    // The state before lies in a generation: gone or other bytes, and there is nothing to go back to.
+    QFile before(restored.Before);
+    if (!before.exists() || !HashWholeFile(restored.Before, hash, reason) || hash != restored.BeforeHash)
+        return ending.Ended(UndoOutcome::RecordChanged);
+    if (!before.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return ending.Failed(before.errorString());
+    const TWriteResult written = SaveWholeFile(path, [&before](QIODevice& out) {
+        QByteArray block(qsizetype(kBlockBytes), Qt::Uninitialized);
+        for (;;) {
+            const qint64 got = before.read(block.data(), kBlockBytes);
+            if (got < 0)
+                return false;
+            if (got == 0)
+                return true;
+            if (out.write(block.constData(), got) != got)
+                return false;
+        }
+    });
+    if (!written)
+        return ending.Failed(written.Reason());
+    return ending.Ended(UndoOutcome::Undone);
+}
+
 void TUndoHistory::FollowFile(const QString& path, const TFileIdentity& before, const TFileIdentity& after)
 {
     for (Entry& entry : m_changes) {
@@ -177,11 +238,35 @@ void TUndoHistory::RecordImport(const QString& path, const TAppendedFilms& appen
     Remember(std::move(entry));
 }
 
+bool TUndoHistory::RecordRestore(const QString& path, const QString& before, const QDateTime& restored)
+{
+    m_changes.clear();
+    Entry entry;
+    entry.Path = path;
+    entry.IsRestore = true;
+    entry.Restored.Before = before;
+    entry.Restored.Restored = restored;
+    entry.Restored.FileAfter = ReadFileIdentity(path);
+    QString reason;
+    if (!entry.Restored.FileAfter.Known || !HashWholeFile(path, entry.Restored.Hash, reason)
+        || !HashWholeFile(before, entry.Restored.BeforeHash, reason)) {
+        qCWarning(lcStore).noquote() << "a restore of" << path << "cannot be taken back:" << reason;
+        return false;
+    }
+    Remember(std::move(entry));
+    return true;
+}
+
 TChangeSummary TUndoHistory::Last() const
 {
     TChangeSummary summary;
     if (m_changes.empty())
         return summary;
+    if (m_changes.back().IsRestore) {
+        summary.Kind = ChangeKind::Restore;
+        summary.Restored = m_changes.back().Restored.Restored;
+        return summary;
+    }
     if (m_changes.back().IsImport) {
         summary.Kind = ChangeKind::Import;
         summary.Films = m_changes.back().Appended.Count;
@@ -216,6 +301,12 @@ TUndoResult TUndoHistory::UndoLast(const QString& currentPath)
     if (!file.IsSameAs(last.FileAfter())) {
         result.Outcome = UndoOutcome::RecordChanged;
         m_changes.pop_back();
+        return result;
+    }
+    if (last.IsRestore) {
+        result = TakeBackRestore(last.Path, last.Restored);
+        if (result.Outcome != UndoOutcome::WriteFailed)
+            m_changes.pop_back();
         return result;
     }
     if (last.IsImport) {

@@ -21,8 +21,15 @@
 // still hash to what Kadrix wrote. Taking it back cuts the file to its size before, which changes
 // the file's identity: the older steps that were made in the file as the import left it follow it
 // to the identity after the cut.
+//
+// A restore of a backup is one step too (RecordRestore): it keeps the generation of the state
+// before it, a hash of that generation's bytes and of the bytes the restore wrote, follows Kadrix's
+// later writes as the other steps do, and is taken back only while the file is still the one
+// written, still holds those bytes, and the generation still holds the state before. Taking it
+// back writes the generation's bytes over the catalogue whole or not at all.
 #include "store/catalogue_file.h"
 
+#include <QDateTime>
 #include <QString>
 #include <cstddef>
 #include <deque>
@@ -60,17 +67,34 @@ TUndoResult WriteBackRecord(const QString& path, const TRecordChange& change);
 // opened, read or written.
 TUndoResult TakeBackAppend(const QString& path, const TAppendedFilms& appended);
 
+// What a restore wrote over a catalogue, so it can be taken back as one step.
+struct TRestoredCatalogue {
+    QString Before;              // the generation of the catalogue as it was just before the restore
+    QByteArray BeforeHash;       // TContentHash of that generation's bytes
+    QByteArray Hash;             // TContentHash of the catalogue's bytes after the restore
+    QDateTime Restored;          // the moment of the generation that was restored
+    TFileIdentity FileAfter;     // the catalogue's identity after the restore
+};
+
+// Writes `restored.Before` over the catalogue at `path` whole or not at all, when the catalogue
+// still holds the bytes the restore wrote and the generation the state before: Undone,
+// RecordChanged when either differs (or the generation is gone) and nothing was written, or
+// WriteFailed with the system's reason when a file could not be read or written.
+TUndoResult TakeBackRestore(const QString& path, const TRestoredCatalogue& restored);
+
 // What the most recent change did, for naming it before it is taken back.
 enum class ChangeKind {
     Delete,   // a film was marked deleted
     Edit,     // a film's fields were changed (or, its record not found, the film appended)
     Import,   // films of a list were appended
+    Restore,  // a backup was written over the catalogue
 };
 
 struct TChangeSummary {
     ChangeKind Kind = ChangeKind::Edit;
     QByteArray Title;   // the film's title as undo brings it back (its original title if it has none)
     std::int64_t Films = 0;   // for an import, the films it added
+    QDateTime Restored;       // for a restore, the moment of the generation restored
 };
 
 class TUndoHistory {
@@ -85,6 +109,11 @@ public:
     // Hears of an import Kadrix appended to `path`: the changes made to the file as it was just
     // before follow it, and the import is remembered as one step (unless it added no film).
     void RecordImport(const QString& path, const TAppendedFilms& appended);
+    // Hears of a restore of the generation made at `restored` over `path`, the catalogue's state
+    // before it kept in the generation `before`: the changes made before go (the file they were
+    // made in is replaced), and the restore is remembered as one step. False, and no step, when
+    // either file cannot be read.
+    bool RecordRestore(const QString& path, const QString& before, const QDateTime& restored);
     // What the most recent change did; only valid while the history is not empty.
     TChangeSummary Last() const;
     // Takes back the most recent change, when it was made to `currentPath` and the file there is
@@ -98,12 +127,20 @@ private:
     struct Entry {
         QString Path;
         bool IsImport = false;
+        bool IsRestore = false;
         TRecordChange Change;      // a delete or an edit
         TAppendedFilms Appended;   // an import
+        TRestoredCatalogue Restored;   // a restore
 
         // The file's identity after Kadrix's last write to it, which the step is taken back into.
-        TFileIdentity& FileAfter() { return IsImport ? Appended.FileAfter : Change.FileAfter; }
-        const TFileIdentity& FileAfter() const { return IsImport ? Appended.FileAfter : Change.FileAfter; }
+        TFileIdentity& FileAfter()
+        {
+            return IsRestore ? Restored.FileAfter : IsImport ? Appended.FileAfter : Change.FileAfter;
+        }
+        const TFileIdentity& FileAfter() const
+        {
+            return IsRestore ? Restored.FileAfter : IsImport ? Appended.FileAfter : Change.FileAfter;
+        }
     };
     // The steps made in the file at `path` as it was (`before`) follow it to `after`.
     void FollowFile(const QString& path, const TFileIdentity& before, const TFileIdentity& after);

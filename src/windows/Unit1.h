@@ -146,6 +146,9 @@ private:
     // Makes the shown row loaded from this record of the file the current and selected one, and
     // shows it.
     void SelectShownRecord(std::int64_t recordIndex);
+    // Reloads the catalogue (after it was replaced whole) with the film selected before selected
+    // again where the file still holds it.
+    void ReloadKeepingSelectedFilm();
     // Makes a shown row the current and selected one and scrolls it into view, so the next arrow
     // key moves on from it.
     void MakeCurrentRow(int displayRow);

@@ -31,7 +31,8 @@ constexpr Qt::WindowFlags kWindowFlags = Qt::Dialog | Qt::CustomizeWindowHint | 
                                          | Qt::WindowCloseButtonHint;
 
 // The save dialog's second and third file types, after the HTML one; its file types count from 1.
-constexpr char kAddedFileTypes[] = "CSV (Excel)|*.csv|Excel (*.xlsx)|*.xlsx";
+// The dialog shows each type's patterns after its name.
+constexpr char kAddedFileTypes[] = "CSV (Excel)|*.csv|Excel|*.xlsx";
 constexpr int kPageFilterIndex = 1;
 constexpr int kCsvFilterIndex = 2;
 constexpr int kXlsxFilterIndex = 3;
@@ -104,6 +105,9 @@ TForm4::TForm4(ProgramState& state, UiServices& ui, CatalogueWindow& catalogue, 
     CreateControls();
     SaveDialog1.Filter = QStringLiteral("HTML files|*.htm;*.html");
     SaveDialog1.AddedFilter = QString::fromLatin1(kAddedFileTypes);
+    // The save dialog's caption names the type of file it saves; this dialog keeps its own.
+    SaveDialog1.TypeCaptions = {QStringLiteral("Сохранить в HTML"), QStringLiteral("Сохранить в CSV"),
+                                QStringLiteral("Сохранить в XLSX")};
 }
 
 TForm4::~TForm4() = default;

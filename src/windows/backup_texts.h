@@ -28,4 +28,24 @@ inline QString RestoreQuestion(const QString& path, const QDateTime& made)
 
 inline QString BackupsCaption() { return QStringLiteral("Резервные копии"); }
 
+// The label of a generation that holds the catalogue as it was just before a restore.
+inline QString MadeBeforeRestoreLabel() { return QStringLiteral("перед восстановлением"); }
+
+// The window listing the films changed since a generation.
+inline QString ChangesCaption(const QDateTime& made)
+{
+    return QStringLiteral("Изменения после копии от ") + GenerationDate(made);
+}
+
+// The context menu's undo item after a restore, and its refusal.
+inline QString UndoRestoreItem(const QDateTime& made)
+{
+    return QStringLiteral("Отменить восстановление копии от ") + GenerationDate(made);
+}
+inline QString UndoRestoreChanged(const QString& path)
+{
+    return QStringLiteral("Восстановление нельзя отменить: база ") + path
+        + QStringLiteral(" или ее копия, сделанная перед восстановлением, с тех пор изменена");
+}
+
 } // namespace kadrix

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "windows/backups_window.h"
 
+#include "store/cp1251.h"
 #include "store/file_paths.h"
 #include "windows/backup_texts.h"
 #include "windows/change_backups.h"
@@ -14,6 +15,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
+#include <QShortcut>
 #include <QTreeWidget>
 
 namespace kadrix {
@@ -24,6 +26,8 @@ constexpr int kClientWidth = 610;
 constexpr int kClientHeight = 265;
 constexpr int kButtonLeft = 472;
 constexpr int kButtonWidth = 130;
+constexpr int kChangesWidth = 560;
+constexpr int kChangesHeight = 300;
 
 QLocale Russian()
 {
@@ -57,6 +61,101 @@ QString ShownDifference(const TGenerationSummary& summary)
     return parts.isEmpty() ? QStringLiteral("нет изменений") : parts.join(QStringLiteral(", "));
 }
 
+QString SuggestedCopyName(const QString& folder, const QString& cataloguePath, const QDateTime& made)
+{
+    return QDir(folder).filePath(QFileInfo(cataloguePath).completeBaseName() + QLatin1Char(' ')
+                                 + made.toString(QStringLiteral("yyyy-MM-dd HH-mm-ss")) + QStringLiteral(".dat"));
+}
+
+namespace {
+
+// A list of rows as the backups windows show them: whole rows, one selected, no editing.
+QTreeWidget* AddRowList(QWidget* window, const QString& name, const QStringList& headers)
+{
+    auto* list = new QTreeWidget(window);
+    list->setObjectName(name);
+    list->setHeaderLabels(headers);
+    list->setRootIsDecorated(false);
+    list->setItemsExpandable(false);
+    list->setUniformRowHeights(true);
+    list->setAllColumnsShowFocus(true);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->header()->setSectionsMovable(false);
+    list->header()->setStretchLastSection(true);
+    return list;
+}
+
+QString ChangeText(TFilmDifference::Kind what)
+{
+    switch (what) {
+    case TFilmDifference::Added:
+        return QStringLiteral("добавлен");
+    case TFilmDifference::Removed:
+        return QStringLiteral("удален");
+    case TFilmDifference::Changed:
+        break;
+    }
+    return QStringLiteral("изменен");
+}
+
+QString ChangedFields(std::uint32_t columns)
+{
+    QStringList captions;
+    for (int column = 0; column < kColumnCount; ++column) {
+        if (columns & (std::uint32_t(1) << column))
+            captions << Cp1251ToQString(ColumnCaption(column));
+    }
+    return captions.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+TGenerationChangesWindow::TGenerationChangesWindow(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("GenerationChangesWindow"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
+    setFont(FormFont());
+    setFixedSize(kChangesWidth, kChangesHeight);
+
+    SummaryLabel = AddLabel(this, QStringLiteral("SummaryLabel"), QString(), 8, 8);
+    SummaryLabel->setFixedWidth(kChangesWidth - 16);
+    FilmList = AddRowList(this, QStringLiteral("FilmList"),
+                          {QStringLiteral("Изменение"), QStringLiteral("Фильм"), QStringLiteral("Поля")});
+    FilmList->setAccessibleName(QStringLiteral("Изменения"));
+    FilmList->setColumnWidth(0, 80);
+    FilmList->setColumnWidth(1, 220);
+    Place(FilmList, 8, 28, kChangesWidth - 16, kChangesHeight - 69);
+    CloseButton = AddButton(this, "CloseButton", QStringLiteral("Закрыть"), kChangesWidth - 88, kChangesHeight - 33, 80, 25);
+    SetTabOrder({FilmList, CloseButton});
+    connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TGenerationChangesWindow::Open(const TGeneration& generation, const QString& cataloguePath)
+{
+    setWindowTitle(ChangesCaption(generation.Made));
+    TGenerationDifferences differences;
+    WithBusyCursorFor(generation.Path, [&] { differences = ListGenerationDifferences(generation.Path, cataloguePath); });
+    TGenerationSummary summary;
+    summary.Read = differences.Read;
+    FilmList->clear();
+    QList<QTreeWidgetItem*> items;
+    items.reserve(qsizetype(differences.Films.size()));
+    for (const TFilmDifference& film : differences.Films) {
+        summary.Added += film.What == TFilmDifference::Added ? 1 : 0;
+        summary.Removed += film.What == TFilmDifference::Removed ? 1 : 0;
+        summary.Changed += film.What == TFilmDifference::Changed ? 1 : 0;
+        items << new QTreeWidgetItem(QStringList{ChangeText(film.What), Cp1251ToQString(film.Title), ChangedFields(film.Columns)});
+    }
+    FilmList->addTopLevelItems(items);
+    SummaryLabel->setText(QStringLiteral("С тех пор: ") + ShownDifference(summary));
+    if (!items.isEmpty())
+        FilmList->setCurrentItem(items.constFirst());
+    FilmList->setFocus(Qt::OtherFocusReason);
+}
+
 TBackupsWindow::TBackupsWindow(const ProgramState& state, UiServices& ui, TChangeBackups& backups, QWidget* parent)
     : QDialog(parent), m_state(state), m_ui(ui), m_backups(backups)
 {
@@ -70,20 +169,10 @@ TBackupsWindow::TBackupsWindow(const ProgramState& state, UiServices& ui, TChang
     PathLabel = AddLabel(this, QStringLiteral("PathLabel"), QString(), 8, 8);
     PathLabel->setFixedWidth(kClientWidth - 16);
 
-    GenerationList = new QTreeWidget(this);
+    GenerationList = AddRowList(this, QStringLiteral("GenerationList"),
+                                {QStringLiteral("Дата и время"), QStringLiteral("Фильмов"), QStringLiteral("Размер"),
+                                 QStringLiteral("Изменения с тех пор")});
     GenerationList->setAccessibleName(QStringLiteral("Резервные копии"));
-    GenerationList->setObjectName(QStringLiteral("GenerationList"));
-    GenerationList->setHeaderLabels({QStringLiteral("Дата и время"), QStringLiteral("Фильмов"), QStringLiteral("Размер"),
-                                     QStringLiteral("Изменения с тех пор")});
-    GenerationList->setRootIsDecorated(false);
-    GenerationList->setItemsExpandable(false);
-    GenerationList->setUniformRowHeights(true);
-    GenerationList->setAllColumnsShowFocus(true);
-    GenerationList->setSelectionMode(QAbstractItemView::SingleSelection);
-    GenerationList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    GenerationList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    GenerationList->header()->setSectionsMovable(false);
-    GenerationList->header()->setStretchLastSection(true);
     GenerationList->setColumnWidth(0, 120);
     GenerationList->setColumnWidth(1, 60);
     GenerationList->setColumnWidth(2, 70);
@@ -99,6 +188,11 @@ TBackupsWindow::TBackupsWindow(const ProgramState& state, UiServices& ui, TChang
     ConnectHandler(RestoreButton, &QPushButton::clicked, this, m_ui, [this] { RestoreClick(); });
     ConnectHandler(SaveAsButton, &QPushButton::clicked, this, m_ui, [this] { SaveAsClick(); });
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);
+    ConnectHandler(GenerationList, &QAbstractItemView::doubleClicked, this, m_ui, [this] { ShowChangesClick(); });
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* enter = new QShortcut(QKeySequence(key), GenerationList, nullptr, nullptr, Qt::WidgetShortcut);
+        ConnectHandler(enter, &QShortcut::activated, this, m_ui, [this] { ShowChangesClick(); });
+    }
 
     SaveDialog.Filter = QStringLiteral("Все файлы|*.*");
 }
@@ -118,7 +212,10 @@ void TBackupsWindow::Open(const QString& cataloguePath)
         item->setText(0, GenerationDate(generation.Made));
         item->setText(1, summary.Read ? russian.toString(qlonglong(summary.Films)) : QStringLiteral("?"));
         item->setText(2, ShownSize(generation.Bytes));
-        item->setText(3, ShownDifference(summary));
+        const QString difference = ShownDifference(summary);
+        item->setText(3, TCatalogueBackups::MadeBeforeRestore(generation)
+                             ? MadeBeforeRestoreLabel() + QStringLiteral("; ") + difference
+                             : difference);
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
     }
@@ -160,8 +257,19 @@ void TBackupsWindow::RestoreClick()
                     restored.Written.Reason());
         return;
     }
-    emit CatalogueReplaced();
+    emit CatalogueReplaced(restored.Backup ? restored.Backup.Path() : QString(), generation.Made);
     accept();
+}
+
+void TBackupsWindow::ShowChangesClick()
+{
+    const TGeneration* chosen = Selected();
+    if (!chosen)
+        return;
+    if (!ChangesWindow)
+        ChangesWindow = new TGenerationChangesWindow(this);
+    ChangesWindow->Open(*chosen, m_catalogue);
+    ChangesWindow->exec();
 }
 
 void TBackupsWindow::SaveAsClick()
@@ -170,11 +278,13 @@ void TBackupsWindow::SaveAsClick()
     if (!chosen)
         return;
     const TGeneration generation = *chosen;
-    if (SaveDialog.FileName.isEmpty()) {
-        const QFileInfo catalogue(m_catalogue);
-        SaveDialog.FileName = catalogue.dir().filePath(catalogue.completeBaseName() + QLatin1Char(' ')
-                                                       + generation.Made.toString(QStringLiteral("yyyy-MM-dd HH-mm"))
-                                                       + QStringLiteral(".dat"));
+    // A generation other than the one saved last gets a name of its own (its moment to the second),
+    // in the folder chosen last; saving the same one again offers the name chosen for it.
+    if (SaveDialog.FileName.isEmpty() || m_savedGeneration != generation.Path) {
+        const QString folder = SaveDialog.FileName.isEmpty() ? QFileInfo(m_catalogue).absolutePath()
+                                                             : QFileInfo(SaveDialog.FileName).absolutePath();
+        SaveDialog.FileName = QDir::toNativeSeparators(SuggestedCopyName(folder, m_catalogue, generation.Made));
+        m_savedGeneration = generation.Path;
     }
     if (!m_ui.ExecuteSaveDialog(this, SaveDialog))
         return;

@@ -5,6 +5,7 @@
 
 #include "store/cp1251.h"
 #include "windows/Unit4.h"
+#include "windows/backup_texts.h"
 #include "windows/catalogue_menu.h"
 #include "windows/catalogue_table_model.h"
 #include "windows/find_window.h"
@@ -97,6 +98,8 @@ QString TForm1::UndoItemText() const
         return UndoEditItem(title);
     case ChangeKind::Import:
         return UndoImportItem(last.Films);
+    case ChangeKind::Restore:
+        return UndoRestoreItem(last.Restored);
     }
     return UndoEditItem(title);
 }
@@ -110,11 +113,16 @@ void TForm1::UndoLastChange()
     const QString path = Edit1->text();
     if (!BackUpBeforeChange(path))
         return;
+    const bool restore = m_undo.Last().Kind == ChangeKind::Restore;
     const TUndoResult undone = m_undo.UndoLast(path);
     switch (undone.Outcome) {
     case UndoOutcome::NothingToUndo:
         break;
     case UndoOutcome::Undone:
+        if (restore) {
+            ReloadKeepingSelectedFilm();
+            break;
+        }
         FormCreate();
         SelectShownRecord(undone.RestoredIndex);
         break;
@@ -122,7 +130,7 @@ void TForm1::UndoLastChange()
         ShowFailure(m_ui, this, UndoInOtherFile(undone.Path));
         break;
     case UndoOutcome::RecordChanged:
-        ShowFailure(m_ui, this, UndoRecordChanged(path));
+        ShowFailure(m_ui, this, restore ? UndoRestoreChanged(path) : UndoRecordChanged(path));
         break;
     case UndoOutcome::WriteFailed:
         ShowFailure(m_ui, this, FileNotWritten(path), undone.Reason);

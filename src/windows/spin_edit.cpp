@@ -134,7 +134,9 @@ bool TSpinEdit::IsTypeable(QChar character) const
         return true;
     if (character == QLatin1Char('+') || character == QLatin1Char('-'))
         return true;
-    return QLocale().decimalPoint() == QString(character);
+    // The user's own decimal separator, as the system's spin edit takes it; the Russian formats
+    // the interface shows do not change which key types it.
+    return QLocale::system().decimalPoint() == QString(character);
 }
 
 } // namespace kadrix

@@ -7,12 +7,17 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 #include <QGridLayout>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QSpacerItem>
 #include <QTranslator>
 #include <QUrl>
+
+#include <iterator>
 
 namespace kadrix {
 
@@ -60,9 +65,66 @@ int ExecuteBox(QMessageBox::Icon icon, const QString& caption, const QString& te
     return box.exec();
 }
 
+QLocale RussianLocale()
+{
+    return QLocale(QLocale::Russian, QLocale::Russia);
+}
+
+// A file's size as a Russian file manager shows it: "10 байт", "1,5 КБ", "12,3 МБ", "2,0 ГБ".
+QString RussianFileSize(qint64 bytes)
+{
+    if (bytes < 1024)
+        return RussianLocale().toString(bytes) + QStringLiteral(" байт");
+    static const char* const kUnits[] = {"КБ", "МБ", "ГБ", "ТБ"};
+    double size = double(bytes) / 1024;
+    int unit = 0;
+    for (; size >= 1024 && unit + 1 < int(std::size(kUnits)); ++unit)
+        size /= 1024;
+    return RussianLocale().toString(size, 'f', 1) + QLatin1Char(' ') + QString::fromUtf8(kUnits[unit]);
+}
+
+// The file dialog's details in Russian whatever the system language: Qt's file list formats sizes
+// and dates for the system's locale and names folders with a text its Russian translation lacks.
+// Sorting stays the file list's own (by size, by moment).
+class RussianFileDetails final : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (!files || role != Qt::DisplayRole || !index.isValid())
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex file = mapToSource(index);
+        switch (index.column()) {
+        case kSizeColumn:
+            if (!files->isDir(file))
+                return RussianFileSize(files->size(file));
+            break;
+        case kTypeColumn:
+            if (files->isDir(file))
+                return files->fileInfo(file).isRoot() ? QStringLiteral("Диск") : QStringLiteral("Папка");
+            break;
+        case kModifiedColumn:
+            return RussianLocale().toString(files->lastModified(file), QLocale::ShortFormat);
+        default:
+            break;
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+
+private:
+    // QFileSystemModel's columns: name, size, type, date modified.
+    static constexpr int kSizeColumn = 1;
+    static constexpr int kTypeColumn = 2;
+    static constexpr int kModifiedColumn = 3;
+};
+
 bool ExecuteFileDialog(QWidget* parent, FileDialogState& state, QFileDialog::AcceptMode mode)
 {
     QFileDialog dialog(parent);
+    // The dialog owns the model it shows through.
+    dialog.setProxyModel(new RussianFileDetails(&dialog));
     dialog.setAcceptMode(mode);
     // Neither dialog insists that the named file exists, asks before overwriting, or adds an extension.
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -72,6 +134,14 @@ bool ExecuteFileDialog(QWidget* parent, FileDialogState& state, QFileDialog::Acc
     const QStringList types = dialog.nameFilters();
     if (state.FilterIndex > 1 && state.FilterIndex <= types.size())
         dialog.selectNameFilter(types[state.FilterIndex - 1]);
+    // The caption names the file type chosen, and follows when another is chosen.
+    const auto nameType = [&dialog, &state, types](const QString& type) {
+        const qsizetype index = types.indexOf(type);
+        if (index >= 0 && index < state.TypeCaptions.size())
+            dialog.setWindowTitle(state.TypeCaptions[index]);
+    };
+    nameType(dialog.selectedNameFilter());
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, nameType);
     if (!state.FileName.isEmpty())
         dialog.selectFile(state.FileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -155,6 +225,11 @@ bool LoadQtTranslations()
     }
     delete translator;
     return false;
+}
+
+void UseRussianFormats()
+{
+    QLocale::setDefault(RussianLocale());
 }
 
 } // namespace kadrix

@@ -3,6 +3,7 @@
 // Everything that blocks on the user or leaves the program goes through this interface, so
 // tests can answer dialogs and record what was shown.
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -16,6 +17,9 @@ struct FileDialogState {
     QString FileName;
     QString AddedFilter;   // further file types offered after Filter's, in the same style
     int FilterIndex = 1;   // the file type chosen last, counting from 1 across both
+    // The dialog's caption for each file type, counting as FilterIndex does: it follows the type
+    // chosen, also while the dialog is open. Without one, the system's caption.
+    QStringList TypeCaptions;
 };
 
 class UiServices {
@@ -55,5 +59,9 @@ std::unique_ptr<UiServices> MakeQtUiServices();
 // Loads Qt's Russian translations for its own texts (message-box buttons, file dialogs), whatever
 // the system language, since the whole interface is Russian. False when they cannot be found.
 bool LoadQtTranslations();
+
+// Formats numbers, sizes and dates the Russian way wherever Qt formats them for the default
+// locale, whatever the system language; the system's locale stays as it is for collation.
+void UseRussianFormats();
 
 } // namespace kadrix

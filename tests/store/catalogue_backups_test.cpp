@@ -380,6 +380,71 @@ TEST_F(CatalogueBackupsTest, AGenerationIsComparedWithTheCatalogueRecordByRecord
     EXPECT_FALSE(CompareGeneration(Folder.File("no such generation"), Catalogue()).Read);
 }
 
+TEST_F(CatalogueBackupsTest, TheFilmsChangedSinceAGenerationAreListedByTitleWithTheFieldsChanged)
+{
+    TFilmRecord renamed = Film("Б 2");
+    renamed.Year = "1961";
+    TFilmRecord commented = Film("", "Only original");
+    commented.Comment = "new";
+    const QString generation = Folder.File("generation.dat");
+    test::WriteCatalogue(generation, {Film("А"), Film("Б"), TFilmRecord{}, Film("", "Only original"), Film("Д")});
+    test::WriteCatalogue(Catalogue(), {TFilmRecord{}, renamed, TFilmRecord{}, commented, Film("Д"), Film("Е")});
+
+    const TGenerationDifferences got = ListGenerationDifferences(generation, Catalogue());
+    ASSERT_TRUE(got.Read);
+    std::vector<std::tuple<TFilmDifference::Kind, std::int64_t, QByteArray, std::uint32_t>> films;
+    for (const TFilmDifference& film : got.Films)
+        films.emplace_back(film.What, film.Index, film.Title, film.Columns);
+    const std::vector<std::tuple<TFilmDifference::Kind, std::int64_t, QByteArray, std::uint32_t>> expected = {
+        {TFilmDifference::Removed, 0, test::W("А"), 0},
+        {TFilmDifference::Changed, 1, test::W("Б 2"), (1u << ColTitle) | (1u << ColYear)},
+        {TFilmDifference::Changed, 3, "Only original", 1u << ColComment},
+        {TFilmDifference::Added, 5, test::W("Е"), 0},
+    };
+    EXPECT_EQ(films, expected);
+
+    // The list counts what the comparison counts.
+    const TGenerationSummary summary = CompareGeneration(generation, Catalogue());
+    EXPECT_EQ(std::make_tuple(summary.Added, summary.Removed, summary.Changed), std::make_tuple(1, 1, 2));
+    EXPECT_FALSE(ListGenerationDifferences(Folder.File("no such generation"), Catalogue()).Read);
+}
+
+TEST_F(CatalogueBackupsTest, TheGenerationMadeBeforeARestoreIsMarkedSoBeyondTheRunAndTheMarkIsNoGeneration)
+{
+    const QByteArray then = CatalogueBytes(Films(3));
+    const QByteArray now = CatalogueBytes(Films(1));
+    WriteBytes(Catalogue(), then);
+    {
+        TCatalogueBackups run(Backups(), {1, 0, std::int64_t(1) << 30});
+        run.SetClock([] { return QDateTime(QDate(2024, 6, 1), QTime(10, 0), Qt::UTC); });
+        ASSERT_EQ(run.BackUp(Catalogue()).Outcome(), BackupOutcome::Made);
+        WriteBytes(Catalogue(), now);
+        run.SetClock([] { return QDateTime(QDate(2024, 6, 2), QTime(10, 0), Qt::UTC); });
+        ASSERT_TRUE(run.Restore(run.Generations(Catalogue()).front(), Catalogue()).Written.Ok());
+    }
+    // Another run sees the same generations, the one made before the restore marked.
+    TCatalogueBackups later(Backups(), {1, 0, std::int64_t(1) << 30});
+    const std::vector<TGeneration> generations = later.Generations(Catalogue());
+    ASSERT_EQ(generations.size(), 2u);
+    EXPECT_EQ(ReadBytes(generations[0].Path), now);
+    EXPECT_TRUE(TCatalogueBackups::MadeBeforeRestore(generations[0]));
+    EXPECT_EQ(ReadBytes(generations[1].Path), then);
+    EXPECT_FALSE(TCatalogueBackups::MadeBeforeRestore(generations[1]));
+    const QString folder = later.GenerationsFolder(Catalogue());
+    EXPECT_EQ(FilesIn(folder), QStringList({"20240601-100000-000.dat", "20240602-100000-000.dat",
+                                            "20240602-100000-000.dat.before-restore"}));
+
+    // A restore after the keep rules took a marked generation: the mark left alone goes.
+    later.SetClock([] { return QDateTime(QDate(2024, 6, 3), QTime(10, 0), Qt::UTC); });
+    WriteBytes(Catalogue(), CatalogueBytes(Films(2)));
+    ASSERT_EQ(later.BackUp(Catalogue()).Outcome(), BackupOutcome::Made);
+    later.SetClock([] { return QDateTime(QDate(2024, 6, 4), QTime(10, 0), Qt::UTC); });
+    WriteBytes(Catalogue(), CatalogueBytes(Films(4)));
+    ASSERT_TRUE(later.Restore(later.Generations(Catalogue()).front(), Catalogue()).Written.Ok());
+    EXPECT_EQ(FilesIn(folder), QStringList({"20240603-100000-000.dat", "20240604-100000-000.dat",
+                                            "20240604-100000-000.dat.before-restore"}));
+}
+
 TEST_F(CatalogueBackupsTest, AFileCopyIsByteForByteOrNamesWhatFailed)
 {
     const QByteArray bytes = CatalogueBytes(Films(5000));

@@ -353,6 +353,61 @@ TEST(UndoHistory, AnImportIsTakenBackOnlyWhileItsRecordsAndItsFileAreAsKadrixLef
     });
 }
 
+// --- A restore of a backup -------------------------------------------------------------------
+
+// A restore as the backups window makes it: the state before kept in a generation beside the
+// catalogue, then the generation restored put in the catalogue's place whole.
+void Restore(const QString& path, const QByteArray& before, const QByteArray& restored, TUndoHistory& history)
+{
+    WriteBytes(path, before);
+    WriteBytes(path + ".before", before);
+    RenameOnto(path, restored);
+    ASSERT_TRUE(history.RecordRestore(path, path + ".before", QDateTime(QDate(2026, 12, 13), QTime(10, 15, 30))));
+}
+
+TEST(UndoHistory, ARestoreIsOneStepTakenBackOnlyWhileTheCatalogueAndTheStateBeforeAreAsKadrixLeftThem)
+{
+    const QByteArray before = CatalogueBytes({Film("А"), TFilmRecord{}, Film("Новый")});
+    const QByteArray restored = CatalogueBytes({Film("А"), Film("Б")});
+    QByteArray oneByteChanged = restored;
+    oneByteChanged[kFilmRecordSize + 3] = 'x';
+    const std::vector<TMeanwhileCase> cases = {
+        {"nothing", [](const QString&, TUndoHistory&) {}, UndoOutcome::Undone, before},
+        {"one byte of the catalogue changed in place", WrittenOver(oneByteChanged), UndoOutcome::RecordChanged,
+         oneByteChanged},
+        {"the same bytes renamed onto its name",
+         [&](const QString& path, TUndoHistory&) { RenameOnto(path, restored); }, UndoOutcome::RecordChanged,
+         restored},
+        {"the state before gone", [](const QString& path, TUndoHistory&) { QFile::remove(path + ".before"); },
+         UndoOutcome::RecordChanged, restored},
+        {"the state before changed",
+         [&](const QString& path, TUndoHistory&) { WriteBytes(path + ".before", restored); },
+         UndoOutcome::RecordChanged, restored},
+    };
+    ExpectUndoAfterEach(cases, [&](const QString& path, TUndoHistory& history) {
+        // The steps before the restore were made in the file it replaced: they go.
+        DeleteOnlyFilm(path, Film("Старый"), history);
+        Restore(path, before, restored, history);
+        ASSERT_EQ(history.Count(), 1);
+        EXPECT_EQ(history.Last().Kind, ChangeKind::Restore);
+        EXPECT_EQ(history.Last().Restored, QDateTime(QDate(2026, 12, 13), QTime(10, 15, 30)));
+    });
+
+    // Kadrix's own delete after the restore is taken back first, then the restore.
+    TempFolder folder;
+    const QString path = folder.File("Kadrix.dat");
+    TUndoHistory history;
+    Restore(path, before, restored, history);
+    TRecordChange change;
+    ASSERT_TRUE(DeleteFilm(path, RecordToRow(Film("Б")), &change));
+    history.Record(path, change);
+    EXPECT_EQ(history.UndoLast(path).Outcome, UndoOutcome::Undone);
+    EXPECT_EQ(ReadBytes(path), restored);
+    EXPECT_EQ(history.UndoLast(path).Outcome, UndoOutcome::Undone);
+    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_TRUE(history.IsEmpty());
+}
+
 TEST(UndoHistory, StepsAroundAnImportAreTakenBackInOrder)
 {
     TempFolder folder;

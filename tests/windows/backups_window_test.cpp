@@ -5,6 +5,7 @@
 #include "program_fixture.h"
 #include "window_helpers.h"
 
+#include "store/cp1251.h"
 #include "store/old_catalogue.h"
 #include "support/film_builders.h"
 #include "windows/Unit1.h"
@@ -275,7 +276,8 @@ TEST_F(BackupsWindowTest, RestoreAsksThenBacksUpTheStateNowWritesTheCopyForgetsU
     EXPECT_EQ(ReadBytes(P.DefaultCatalogue()), Original);
     EXPECT_EQ(Generations(), (QList<QByteArray>{Deleted, Original}));
     EXPECT_EQ(ShownColumn(Main(), ColTitle), QStringList({U("Асса"), U("Брат"), U("Зеркало")}));
-    EXPECT_TRUE(Main().UndoItemText().isEmpty());
+    // The changes before were made to the file replaced; the restore itself can be taken back.
+    EXPECT_EQ(Main().UndoItemText(), U("Отменить восстановление копии от ") + made.toString("dd.MM.yyyy HH:mm:ss"));
     EXPECT_FALSE(Main().BackupsWindow()->isVisible());
 }
 
@@ -305,16 +307,13 @@ TEST_F(BackupsWindowTest, SaveAsCopiesTheGenerationToTheNamedFileAndLeavesTheCat
     EXPECT_EQ(P.Ui.Texts(Kind::SaveDialog).size(), 2);
 }
 
-TEST_F(BackupsWindowTest, KeysMoveThroughTheControlsEnterInTheListDoesNothingAndEscapeCloses)
+TEST_F(BackupsWindowTest, KeysMoveThroughTheControlsAndEscapeCloses)
 {
     InWindow([&](TBackupsWindow& window) {
         for (QWidget* control : window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
             EXPECT_FALSE(control->objectName().isEmpty()) << control->metaObject()->className();
         window.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
-        QTest::keyClick(window.GenerationList, Qt::Key_Return);
-        EXPECT_TRUE(window.isVisible());
-        EXPECT_TRUE(P.Ui.ShownItems.empty());
         QTest::keyClick(window.focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(window.focusWidget(), window.RestoreButton);
         QTest::keyClick(window.focusWidget(), Qt::Key_Tab);
@@ -325,6 +324,108 @@ TEST_F(BackupsWindowTest, KeysMoveThroughTheControlsEnterInTheListDoesNothingAnd
         EXPECT_FALSE(window.isVisible());
     });
     EXPECT_EQ(ReadBytes(P.DefaultCatalogue()), Deleted);
+}
+
+TEST_F(BackupsWindowTest, EnterOrADoubleClickOnAGenerationListsTheFilmsChangedSinceByTitleWithTheFieldsChanged)
+{
+    EditShown(0, "Брат 2");
+    AddFilm("Новый");
+    InWindow([&](TBackupsWindow& window) {
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        const QString caption = U("Изменения после копии от ") + window.Generations()[0].Made.toString("dd.MM.yyyy HH:mm:ss");
+        const std::function<void()> byKeys = [&] { QTest::keyClick(window.GenerationList, Qt::Key_Return); };
+        const std::function<void()> byMouse = [&] {
+            // A double-click's second press comes as a double-click event, after a click.
+            const QPoint row = window.GenerationList->visualItemRect(window.GenerationList->topLevelItem(0)).center();
+            QTest::mouseClick(window.GenerationList->viewport(), Qt::LeftButton, {}, row);
+            QTest::mouseDClick(window.GenerationList->viewport(), Qt::LeftButton, {}, row);
+        };
+        for (const auto& [what, open] : {std::pair{"Enter", byKeys}, std::pair{"double-click", byMouse}}) {
+            SCOPED_TRACE(what);
+            bool shown = false;
+            WhileModal(open, [&](QWidget* modal) {
+                auto* changes = qobject_cast<TGenerationChangesWindow*>(modal);
+                ASSERT_NE(changes, nullptr);
+                shown = true;
+                EXPECT_EQ(changes->windowTitle(), caption);
+                EXPECT_EQ(changes->SummaryLabel->text(), U("С тех пор: добавлено 1, удалено 1, изменено 1"));
+                QList<QStringList> rows;
+                for (int row = 0; row < changes->FilmList->topLevelItemCount(); ++row) {
+                    const QTreeWidgetItem* item = changes->FilmList->topLevelItem(row);
+                    rows << QStringList({item->text(0), item->text(1), item->text(2)});
+                }
+                EXPECT_EQ(rows, (QList<QStringList>{{U("удален"), U("Асса"), ""},
+                                                    {U("изменен"), U("Брат 2"), U("Русское название")},
+                                                    {U("добавлен"), U("Новый"), ""}}));
+                EXPECT_EQ(changes->focusWidget(), changes->FilmList);
+                QTest::keyClick(changes->FilmList, Qt::Key_Escape);
+                EXPECT_FALSE(changes->isVisible());
+            });
+            EXPECT_TRUE(shown);
+            EXPECT_TRUE(window.isVisible());
+        }
+    });
+    EXPECT_TRUE(P.Ui.ShownItems.empty());
+}
+
+TEST_F(BackupsWindowTest, SaveAsNamesEachGenerationToTheSecondInTheFolderChosenLast)
+{
+    // Two more generations within one minute.
+    TCatalogueBackups& backups = Main().ChangeBackups().Backups();
+    for (const int second : {5, 40}) {
+        DeleteShown(0);
+        backups.SetClock([second] { return QDateTime(QDate(2030, 1, 1), QTime(9, 30, second), Qt::UTC); });
+        ASSERT_EQ(backups.BackUp(P.DefaultCatalogue()).Outcome(), BackupOutcome::Made);
+    }
+    ASSERT_TRUE(QDir(P.Folder.Path()).mkpath("copies"));
+    const QString first = P.File("copies/first.dat");
+    P.Ui.FileAnswers = {first, P.File("copies/second.dat"), first};
+    std::vector<TGeneration> generations;
+    InWindow([&](TBackupsWindow& window) {
+        generations = window.Generations();
+        for (const int row : {0, 1, 0}) {
+            window.GenerationList->setCurrentItem(window.GenerationList->topLevelItem(row));
+            window.SaveAsButton->click();
+        }
+    });
+    ASSERT_GE(generations.size(), 2u);
+    const QString name = QFileInfo(P.DefaultCatalogue()).completeBaseName();
+    const auto named = [&](const QString& folder, const TGeneration& generation) {
+        return QDir::toNativeSeparators(folder + "/" + name + " " + generation.Made.toString("yyyy-MM-dd HH-mm-ss") + ".dat");
+    };
+    EXPECT_EQ(P.Ui.Texts(Kind::SaveDialog),
+              QStringList({named(QFileInfo(P.DefaultCatalogue()).absolutePath(), generations[0]),
+                           named(QFileInfo(first).absolutePath(), generations[1]),
+                           named(QFileInfo(first).absolutePath(), generations[0])}));
+    EXPECT_EQ(ReadBytes(first), ReadBytes(generations[0].Path));
+}
+
+TEST_F(BackupsWindowTest, RestoreKeepsTheSelectedFilmLabelsTheCopyMadeBeforeAndCtrlZTakesItBack)
+{
+    SelectShownRow(Main(), 1);
+    ASSERT_EQ(Cp1251ToQString(Main().SelectedRow()[ColTitle]), U("Зеркало"));
+    P.Ui.YesNoAnswers = {true};
+    InWindow([](TBackupsWindow& window) { window.RestoreButton->click(); });
+    ASSERT_EQ(ReadBytes(P.DefaultCatalogue()), Original);
+    EXPECT_EQ(Cp1251ToQString(Main().SelectedRow()[ColTitle]), U("Зеркало"));
+    EXPECT_EQ(Main().Model().rowCount(), 3);
+
+    // The copy of the state before is labelled as such.
+    InWindow([&](TBackupsWindow& window) {
+        ASSERT_EQ(window.GenerationList->topLevelItemCount(), 2);
+        EXPECT_EQ(Row(window, 0).value(3), U("перед восстановлением; добавлено 1"));
+        EXPECT_EQ(Row(window, 1).value(3), U("нет изменений"));
+    });
+
+    // Ctrl+Z (the context menu's undo item) puts that state back, the film still selected, in one step.
+    Main().TableMenu()->Undo->trigger();
+    EXPECT_EQ(ReadBytes(P.DefaultCatalogue()), Deleted);
+    EXPECT_EQ(ShownColumn(Main(), ColTitle), QStringList({U("Брат"), U("Зеркало")}));
+    EXPECT_EQ(Cp1251ToQString(Main().SelectedRow()[ColTitle]), U("Зеркало"));
+    EXPECT_TRUE(Main().UndoItemText().isEmpty());
+    EXPECT_EQ(Generations(), (QList<QByteArray>{Deleted, Original}));
+    EXPECT_TRUE(P.Ui.Texts(Kind::Message).isEmpty());
 }
 
 TEST_F(BackupsWindowTest, ACatalogueWithNoGenerationsSaysSoAndOffersNothingToRestore)

@@ -10,7 +10,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -805,7 +807,7 @@ TEST_F(ExportDialogTest, PageThatCannotBeWrittenIsReportedAndTheDialogStaysOpen)
 TEST_F(ExportDialogTest, TheCsvTypeWritesTheSameColumnsAndRowsForSpreadsheets)
 {
     Open();
-    EXPECT_EQ(D().SaveDialog1.AddedFilter, "CSV (Excel)|*.csv|Excel (*.xlsx)|*.xlsx");
+    EXPECT_EQ(D().SaveDialog1.AddedFilter, "CSV (Excel)|*.csv|Excel|*.xlsx");
     Choose({"Год", "Русское название"});
     P.Ui.FileAnswers = {P.File("films"), P.File("films.Csv"), P.File("again")};
     P.Ui.FilterIndexAnswers = {2, 2, 1};
@@ -863,6 +865,40 @@ TEST_F(ExportDialogTest, AFileTypeChosenBeforeOpeningIsTheTypeTheSaveDialogOffer
     EXPECT_EQ(D().SaveDialog1.FilterIndex, 1);
     QTest::mouseClick(D().Button3, Qt::LeftButton);
     EXPECT_TRUE(ReadBytes(P.File("list.htm")).startsWith(W("<html><head><title>список фильмов</title></head>\r\n")));
+}
+
+// The real save dialog: its caption names the file type chosen before it opened and follows the
+// type chosen in it by keys; each type shows its patterns once; the export dialog keeps its caption.
+TEST_F(ExportDialogTest, TheSaveDialogsCaptionNamesTheTypeChosenAndEachTypeShowsItsPatternsOnce)
+{
+    Open();
+    const std::unique_ptr<UiServices> qtUi = MakeQtUiServices();
+    const struct {
+        ExportFileType Type;
+        QString Caption;
+        QString NextCaption;   // after Down in the file type list
+    } cases[] = {
+        {ExportFileType::Page, "Сохранить в HTML", "Сохранить в CSV"},
+        {ExportFileType::Csv, "Сохранить в CSV", "Сохранить в XLSX"},
+        {ExportFileType::Xlsx, "Сохранить в XLSX", "Сохранить в XLSX"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Caption.toStdString());
+        D().ChooseFileType(c.Type);
+        WhileModal([&] { qtUi->ExecuteSaveDialog(&D(), D().SaveDialog1); }, [&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->windowTitle(), c.Caption);
+            EXPECT_EQ(dialog->nameFilters(),
+                      QStringList({"HTML files (*.htm *.html)", "CSV (Excel) (*.csv)", "Excel (*.xlsx)"}));
+            auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            ASSERT_NE(types, nullptr);
+            QTest::keyClick(types, Qt::Key_Down);
+            EXPECT_EQ(dialog->windowTitle(), c.NextCaption);
+            dialog->reject();
+        });
+    }
+    EXPECT_EQ(D().windowTitle(), "Сохранить в HTML");
 }
 
 TEST_F(ExportDialogTest, ACsvFileThatCannotBeWrittenIsReportedAndTheDialogStaysOpen)

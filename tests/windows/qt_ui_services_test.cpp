@@ -3,6 +3,8 @@
 #include "windows/ui_services.h"
 #include "window_helpers.h"
 
+#include "store/catalogue_order.h"
+
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -10,7 +12,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -33,7 +37,11 @@ void WithModalBox(const std::function<void()>& show, const std::function<void(QM
 
 class QtUiServicesTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { TranslationsLoaded = LoadQtTranslations(); }
+    static void SetUpTestSuite()
+    {
+        TranslationsLoaded = LoadQtTranslations();
+        UseRussianFormats();
+    }
     static inline bool TranslationsLoaded = false;
 
     std::unique_ptr<UiServices> Ui = MakeQtUiServices();
@@ -61,6 +69,55 @@ TEST_F(QtUiServicesTest, QtsOwnButtonsAndFileDialogTextsAreRussian)
     for (const char* english : {"Look in:", "File name:", "Open", "Cancel", "Files of type:"})
         EXPECT_FALSE(texts.contains(QString::fromLatin1(english).remove(QLatin1Char('&')))) << english;
     EXPECT_TRUE(texts.contains(U("Отмена"))) << texts.join(QLatin1Char('|')).toStdString();
+}
+
+// The file dialog's list formats sizes and dates and names folders the Russian way whatever the
+// system language; numbers are formatted the Russian way too, and the catalogue still collates
+// by the system's locale.
+TEST_F(QtUiServicesTest, FileDialogsShowSizesDatesAndFoldersTheRussianWayAndCollationKeepsTheSystemLocale)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir(folder.path()).mkdir(U("Фильмы")));
+    QFile big(folder.filePath(QStringLiteral("big.dat")));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    big.write(QByteArray(1536, 'x'));
+    big.close();
+    QFile list(folder.filePath(QStringLiteral("list.dat")));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write(QByteArray(10, 'x'));
+    list.flush();
+    ASSERT_TRUE(list.setFileTime(QDateTime(QDate(2026, 12, 13), QTime(9, 5)), QFileDevice::FileModificationTime));
+    list.close();
+
+    FileDialogState state;
+    state.Filter = U("Все файлы|*.*");
+    state.FileName = list.fileName();
+    WhileModal([&] { Ui->ExecuteOpenDialog(nullptr, state); }, [&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(view, nullptr);
+        const QAbstractItemModel* files = view->model();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return files->rowCount(view->rootIndex()) == 3; }));
+        QMap<QString, QStringList> rows;
+        for (int row = 0; row < files->rowCount(view->rootIndex()); ++row) {
+            QStringList texts;
+            for (int column = 1; column < 4; ++column)
+                texts << files->index(row, column, view->rootIndex()).data().toString();
+            rows[files->index(row, 0, view->rootIndex()).data().toString()] = texts;
+        }
+        EXPECT_EQ(rows.value(QStringLiteral("list.dat")).value(0), U("10 байт"));
+        EXPECT_EQ(rows.value(QStringLiteral("big.dat")).value(0), U("1,5 КБ"));
+        EXPECT_EQ(rows.value(QStringLiteral("list.dat")).value(2), U("13.12.2026 09:05"));
+        EXPECT_EQ(rows.value(U("Фильмы")).value(1), U("Папка"));
+        dialog->reject();
+    });
+
+    EXPECT_EQ(QLocale().toString(1234567.5, 'f', 1), U("1\u00A0234\u00A0567,5"));
+    QLocale system = QLocale::system();
+    if (system.language() == QLocale::C)
+        system = QLocale(QLocale::English, QLocale::UnitedStates);
+    EXPECT_EQ(MakeCatalogueCollator().locale(), system);
 }
 
 // A failure's reason goes behind the details button; the box's text stays as it is, and a

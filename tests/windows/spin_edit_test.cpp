@@ -69,7 +69,7 @@ TEST(SpinEditTest, OnlyDigitsSignsAndTheDecimalSeparatorCanBeTyped)
         QString Text;
         bool Accepted;
     };
-    const QString separator = QLocale().decimalPoint();
+    const QString separator = QLocale::system().decimalPoint();
     const std::vector<Case> cases = {
         {Qt::Key_7, QStringLiteral("7"), true},
         {Qt::Key_0, QStringLiteral("0"), true},

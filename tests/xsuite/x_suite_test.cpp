@@ -7,7 +7,9 @@
 #include "store/film_record.h"
 #include "support/film_builders.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMargins>
@@ -385,6 +387,38 @@ TEST_F(XSuiteTest, AfterDeleteHeldDownEmptiesTheCatalogueRestoringTheNewestBacku
 
     ExpectCatalogue(original);
     EXPECT_TRUE(Program->WaitForWindowGone(QString::fromUtf8("Резервные копии")));
+}
+
+TEST_F(XSuiteTest, EnterListsTheChangesSinceACopyAndCtrlZTakesARestoreBackWithTheRussianLayoutActive)
+{
+    StartOnFourFilms();
+    X.Run("setxkbmap", {"-layout", "ru,us"});
+    const QByteArray original = ReadBytes(Program->CataloguePath());
+    Program->Key({"Down", "Delete"});
+    ExpectCatalogue(FourFilmsWithout(0));
+    // The one generation, named after the moment it was made (UTC).
+    QDirIterator generations(QFileInfo(Program->CataloguePath()).absolutePath() + "/backups", {"*.dat"}, QDir::Files,
+                             QDirIterator::Subdirectories);
+    ASSERT_TRUE(generations.hasNext());
+    QDateTime made = QDateTime::fromString(QFileInfo(generations.next()).completeBaseName(), "yyyyMMdd-HHmmss-zzz");
+    made.setTimeSpec(Qt::UTC);
+
+    // From the bottom of the menu: "О программе", "Конвертировать старую базу…", "Резервные копии…".
+    Program->Key({"shift+F10", "Up", "Up", "Up", "Return"});
+    ASSERT_FALSE(Program->WaitForWindow(QString::fromUtf8("Резервные копии")).isEmpty());
+    const QString changes = QString::fromUtf8("Изменения после копии от ") + made.toLocalTime().toString("dd.MM.yyyy HH:mm:ss");
+    Program->Key({"Return"});
+    ASSERT_FALSE(Program->WaitForWindow(changes).isEmpty());
+    Program->Key({"Escape"});
+    ASSERT_TRUE(Program->WaitForWindowGone(changes));
+
+    Program->Key({"Tab", "Return"});
+    ASSERT_FALSE(Program->WaitForWindow(QString::fromUtf8("Подтверждение")).isEmpty());
+    Program->Key({"Return"});
+    ExpectCatalogue(original);
+    ASSERT_TRUE(Program->WaitForWindowGone(QString::fromUtf8("Резервные копии")));
+    Program->Key({"ctrl+Cyrillic_ya"});   // the key of Z
+    ExpectCatalogue(FourFilmsWithout(0));
 }
 
 TEST_F(XSuiteTest, AWindows1251ListSavedAsExcelSavesItIsImportedWithCtrlIAndTheKeyboard)
