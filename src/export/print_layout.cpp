@@ -204,7 +204,7 @@ TPrintLayout::TPrintLayout(const QPaintDevice& device, const TExportPage& page, 
         SetTextSize(device, points);
         widths = MeasureColumns(page, shown, sample);
     }
-    FitColumns(widths.Wanted, widths.Words, widths.Least);
+    FitColumns(widths.Wanted, widths.Words, widths.CaptionWords, widths.Least);
 
     const double band = heading.lineSpacing() + Millimetres(device, kBandGapMillimetres);
     m_tableTop = band;
@@ -308,6 +308,7 @@ TPrintLayout::TColumnWidths TPrintLayout::MeasureColumns(const TExportPage& page
         for (const QByteArray& part : captions.back().split(' '))
             captionWord = std::max(captionWord, TextWidth(View(part), true));
         least.push_back(leastText + 2 * m_padX);
+        result.CaptionWords.push_back(std::max(leastText, captionWord) + 2 * m_padX);
         words.push_back(std::max({leastText, std::min(word, widestWord), captionWord}) + 2 * m_padX);
         wanted.push_back(std::max({textWidth + 2 * m_padX, words.back()}));
     }
@@ -315,7 +316,7 @@ TPrintLayout::TColumnWidths TPrintLayout::MeasureColumns(const TExportPage& page
 }
 
 void TPrintLayout::FitColumns(const std::vector<double>& wanted, const std::vector<double>& words,
-                              const std::vector<double>& least)
+                              const std::vector<double>& captions, const std::vector<double>& least)
 {
     const size_t count = m_columns.size();
     std::vector<double> widths;
@@ -325,9 +326,12 @@ void TPrintLayout::FitColumns(const std::vector<double>& wanted, const std::vect
     } else if (Sum(words) <= m_pageWidth) {
         // Every column holds its widest word, and the long texts share what is left.
         widths = Squeezed(wanted, words, m_pageWidth);
+    } else if (Sum(captions) <= m_pageWidth) {
+        // Too little room even for the widest words: the columns with wide words give up alike,
+        // every caption still breaking between its words.
+        widths = Squeezed(words, captions, m_pageWidth);
     } else if (Sum(least) <= m_pageWidth) {
-        // Too little room even for the widest words: the columns with wide words give up alike.
-        widths = Squeezed(words, least, m_pageWidth);
+        widths = Squeezed(captions, least, m_pageWidth);
     } else {
         // Even the least widths overrun the page: all shrink alike, their texts clipped.
         widths = Scaled(least, m_pageWidth);

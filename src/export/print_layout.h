@@ -122,18 +122,19 @@ public:
     const std::vector<TPrintCell>& HeaderCells() const { return m_headerCells; }
 
 private:
-    // What each column wants: the width that holds its texts, its widest word, its least width;
-    // and its caption.
+    // What each column wants: the width that holds its texts, its widest word, its caption's
+    // widest word, its least width; and its caption.
     struct TColumnWidths {
         std::vector<double> Wanted;
         std::vector<double> Words;
+        std::vector<double> CaptionWords;
         std::vector<double> Least;
         std::vector<QByteArray> Captions;
     };
     void SetTextSize(const QPaintDevice& device, double points);
     TColumnWidths MeasureColumns(const TExportPage& page, TShownRows shown, const std::vector<int>& sample);
     void FitColumns(const std::vector<double>& wanted, const std::vector<double>& words,
-                    const std::vector<double>& least);
+                    const std::vector<double>& captions, const std::vector<double>& least);
     // Wraps a text into the lines of a cell `width` wide; counts them, and makes them into `cell`
     // unless it is null.
     int Wrap(double width, std::string_view text, bool bold, TPrintCell* cell) const;

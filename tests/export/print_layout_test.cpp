@@ -336,9 +336,16 @@ QString WordBrokenWithoutNeed(const TPrintLayout& layout, int index, const QByte
 
 TEST(TPrintLayout, LinesBreakBetweenWordsAndInsideAWordOnlyWhenItIsWiderThanItsColumn)
 {
-    const TCatalogueRows rows = Rows(FilledFilms());
-    std::vector<int> order(size_t(rows.Count()));
-    std::iota(order.begin(), order.end(), 0);
+    const TCatalogueRows filled = Rows(FilledFilms());
+    // A film whose every field is one long word: no page holds seventeen of them side by side.
+    QList<TFilmRecord> withLongWords = FilledFilms();
+    TFilmRecord longWords = Film("Достопримечательность", "Counterrevolutionary", "Профессиональный");
+    for (QByteArray* field : {&longWords.Genre, &longWords.Country, &longWords.Comment, &longWords.Director,
+                              &longWords.Actors, &longWords.SQuality, &longWords.VQuality, &longWords.TransQuality,
+                              &longWords.SFormat})
+        *field = W("Профессиональный");
+    withLongWords.push_back(longWords);
+    const TCatalogueRows long_ = Rows(withLongWords);
     const QPageLayout a4Portrait(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
                                  QPageLayout::Millimeter);
     const QPageLayout a5Portrait(QPageSize(QPageSize::A5), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
@@ -348,22 +355,28 @@ TEST(TPrintLayout, LinesBreakBetweenWordsAndInsideAWordOnlyWhenItIsWiderThanItsC
         const char* name;
         QPageLayout pageLayout;
         std::vector<int> columns;
+        const TCatalogueRows& rows;
         bool everyWordFits;   // the page holds every column's widest word: no word breaks at all
+        bool captionsWhole;   // the page holds every caption's widest word: no caption breaks inside one
     };
     const std::vector<Case> cases = {
-        {"A4 landscape, every column", DefaultPrintPageLayout(), AllColumns(), true},
-        {"A4 portrait, six columns", a4Portrait, six, true},
-        {"A4 portrait, every column", a4Portrait, AllColumns(), false},
-        {"A5 portrait, six columns", a5Portrait, six, false},
+        {"A4 landscape, every column", DefaultPrintPageLayout(), AllColumns(), filled, true, true},
+        {"A4 portrait, six columns", a4Portrait, six, filled, true, true},
+        {"A4 landscape, every column, long words", DefaultPrintPageLayout(), AllColumns(), long_, false, true},
+        {"A4 portrait, every column", a4Portrait, AllColumns(), filled, false, false},
+        {"A5 portrait, six columns", a5Portrait, six, filled, false, false},
     };
     for (const Case& c : cases) {
+        const TCatalogueRows& rows = c.rows;
+        std::vector<int> order(size_t(rows.Count()));
+        std::iota(order.begin(), order.end(), 0);
         PdfDevice device;
         device.Writer.setPageLayout(c.pageLayout);
         const TPrintLayout layout(device.Writer, Page(c.columns), TShownRows{rows, order});
         for (size_t i = 0; i < c.columns.size(); ++i) {
             const QByteArray caption = ColumnCaption(c.columns[i]);
             const QString header =
-                WordBrokenWithoutNeed(layout, int(i), caption, layout.HeaderCells()[i], true, c.everyWordFits);
+                WordBrokenWithoutNeed(layout, int(i), caption, layout.HeaderCells()[i], true, c.captionsWhole);
             EXPECT_TRUE(header.isEmpty()) << c.name << ", header: " << header.toStdString();
             for (int row = 0; row < rows.Count(); ++row) {
                 const std::string_view text = rows.Text(row, c.columns[i]);
