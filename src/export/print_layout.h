@@ -34,10 +34,11 @@ constexpr int kMaxCellLines = 3;
 
 // Hears now and then how far printing has gone, in steps out of a total, from 0 to the total:
 // each film counts kMeasureSteps when the page breaks are found and kPaintSteps when it is
-// painted, which is about what each takes. Returning false stops it.
+// painted, about what each takes (painting 100,000 films into a PDF takes some 18 s, finding their
+// page breaks some 0.15 s). Returning false stops it.
 using TPrintProgress = std::function<bool(int done, int total)>;
 constexpr int kMeasureSteps = 1;
-constexpr int kPaintSteps = 15;
+constexpr int kPaintSteps = 100;
 
 // What heads every page besides the header row.
 struct TPrintHeading {
