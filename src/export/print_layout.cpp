@@ -204,7 +204,7 @@ TPrintLayout::TPrintLayout(const QPaintDevice& device, const TExportPage& page, 
         SetTextSize(device, points);
         widths = MeasureColumns(page, shown, sample);
     }
-    FitColumns(widths.Wanted, widths.Words, widths.CaptionWords, widths.Least);
+    FitColumns(widths.Wanted, widths.Words, widths.CaptionWords, widths.Least, widths.ShortValues);
 
     const double band = heading.lineSpacing() + Millimetres(device, kBandGapMillimetres);
     m_tableTop = band;
@@ -290,12 +290,14 @@ TPrintLayout::TColumnWidths TPrintLayout::MeasureColumns(const TExportPage& page
             widths.push_back(whole);
         }
         double textWidth = 0;
+        bool isShort = widths.empty();
         if (!widths.empty()) {
             const auto widest = std::max_element(widths.begin(), widths.end());
             // A column of short values shows its widest value whole; one of long texts the width
             // that holds most of them on one line.
             if (*widest <= shortText) {
                 textWidth = *widest;
+                isShort = true;
             } else {
                 // Rounded up, so that a few rows' widest text counts.
                 const auto at = widths.begin() + std::ptrdiff_t(std::ceil(double(widths.size() - 1) * kWidthQuantile));
@@ -308,6 +310,7 @@ TPrintLayout::TColumnWidths TPrintLayout::MeasureColumns(const TExportPage& page
         for (const QByteArray& part : captions.back().split(' '))
             captionWord = std::max(captionWord, TextWidth(View(part), true));
         least.push_back(leastText + 2 * m_padX);
+        result.ShortValues.push_back(isShort);
         result.CaptionWords.push_back(std::max(leastText, captionWord) + 2 * m_padX);
         words.push_back(std::max({leastText, std::min(word, widestWord), captionWord}) + 2 * m_padX);
         wanted.push_back(std::max({textWidth + 2 * m_padX, words.back()}));
@@ -316,8 +319,14 @@ TPrintLayout::TColumnWidths TPrintLayout::MeasureColumns(const TExportPage& page
 }
 
 void TPrintLayout::FitColumns(const std::vector<double>& wanted, const std::vector<double>& words,
-                              const std::vector<double>& captions, const std::vector<double>& least)
+                              const std::vector<double>& captions, const std::vector<double>& least,
+                              const std::vector<bool>& shortValues)
 {
+    std::vector<double> shortWords(captions);
+    for (size_t i = 0; i < shortWords.size(); ++i) {
+        if (shortValues[i])
+            shortWords[i] = words[i];
+    }
     const size_t count = m_columns.size();
     std::vector<double> widths;
     if (Sum(wanted) <= m_pageWidth) {
@@ -326,9 +335,13 @@ void TPrintLayout::FitColumns(const std::vector<double>& wanted, const std::vect
     } else if (Sum(words) <= m_pageWidth) {
         // Every column holds its widest word, and the long texts share what is left.
         widths = Squeezed(wanted, words, m_pageWidth);
+    } else if (Sum(shortWords) <= m_pageWidth) {
+        // Too little room even for the widest words: the columns of long texts, whose lines break
+        // between words anyway, give up room alike, those of short values (a genre, a country:
+        // one word broken in every row) none.
+        widths = Squeezed(words, shortWords, m_pageWidth);
     } else if (Sum(captions) <= m_pageWidth) {
-        // Too little room even for the widest words: the columns with wide words give up alike,
-        // every caption still breaking between its words.
+        // Then every column gives up alike, each caption still breaking between its words.
         widths = Squeezed(words, captions, m_pageWidth);
     } else if (Sum(least) <= m_pageWidth) {
         widths = Squeezed(captions, least, m_pageWidth);

@@ -130,12 +130,14 @@ private:
         std::vector<double> Words;
         std::vector<double> CaptionWords;
         std::vector<double> Least;
+        std::vector<bool> ShortValues;   // all its sampled texts short: it shows its widest whole
         std::vector<QByteArray> Captions;
     };
     void SetTextSize(const QPaintDevice& device, double points);
     TColumnWidths MeasureColumns(const TExportPage& page, TShownRows shown, const std::vector<int>& sample);
     void FitColumns(const std::vector<double>& wanted, const std::vector<double>& words,
-                    const std::vector<double>& captions, const std::vector<double>& least);
+                    const std::vector<double>& captions, const std::vector<double>& least,
+                    const std::vector<bool>& shortValues);
     // Wraps a text into the lines of a cell `width` wide; counts them, and makes them into `cell`
     // unless it is null.
     int Wrap(double width, std::string_view text, bool bold, TPrintCell* cell) const;

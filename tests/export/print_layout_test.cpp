@@ -346,6 +346,24 @@ TEST(TPrintLayout, LinesBreakBetweenWordsAndInsideAWordOnlyWhenItIsWiderThanItsC
         *field = W("Профессиональный");
     withLongWords.push_back(longWords);
     const TCatalogueRows long_ = Rows(withLongWords);
+    // Long words in the long texts and in the columns of short values alike.
+    QList<TFilmRecord> withWideColumns = FilledFilms();
+    TFilmRecord wide = Film("Приключения Электроника", "Counterrevolutionary Extraordinary Adventures", "Blu-ray");
+    wide.Genre = W("Документальный");
+    wide.Country = W("США, Великобритания");
+    wide.Director = W("Кончаловский");
+    wide.Actors = W("Басилашвили, Кикабидзе, Хабенский");
+    wide.Comment = W("коллекционное издание, режиссёрская версия");
+    wide.TransQuality = W("Профессиональный");
+    wide.Length = W("2:15:00");
+    wide.Resolution = W("1920x1080");
+    wide.VQuality = W("Отличное");
+    withWideColumns.push_back(wide);
+    const TCatalogueRows wideRows = Rows(withWideColumns);
+    // The columns whose every text above is short, one or two words.
+    const std::vector<int> shortColumns = {ColGenre, ColCountry, ColYear, ColFormat, ColMedia, ColLength,
+                                           ColVQuality, ColSQuality, ColTransQuality, ColSize, ColResolution,
+                                           ColSFormat};
     const QPageLayout a4Portrait(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
                                  QPageLayout::Millimeter);
     const QPageLayout a5Portrait(QPageSize(QPageSize::A5), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
@@ -358,11 +376,13 @@ TEST(TPrintLayout, LinesBreakBetweenWordsAndInsideAWordOnlyWhenItIsWiderThanItsC
         const TCatalogueRows& rows;
         bool everyWordFits;   // the page holds every column's widest word: no word breaks at all
         bool captionsWhole;   // the page holds every caption's widest word: no caption breaks inside one
+        bool shortWhole = false;   // nor any word of the columns of short values
     };
     const std::vector<Case> cases = {
         {"A4 landscape, every column", DefaultPrintPageLayout(), AllColumns(), filled, true, true},
         {"A4 portrait, six columns", a4Portrait, six, filled, true, true},
         {"A4 landscape, every column, long words", DefaultPrintPageLayout(), AllColumns(), long_, false, true},
+        {"A4 landscape, every column, wide columns", DefaultPrintPageLayout(), AllColumns(), wideRows, false, true, true},
         {"A4 portrait, every column", a4Portrait, AllColumns(), filled, false, false},
         {"A5 portrait, six columns", a5Portrait, six, filled, false, false},
     };
@@ -381,8 +401,9 @@ TEST(TPrintLayout, LinesBreakBetweenWordsAndInsideAWordOnlyWhenItIsWiderThanItsC
             for (int row = 0; row < rows.Count(); ++row) {
                 const std::string_view text = rows.Text(row, c.columns[i]);
                 const QByteArray bytes(text.data(), qsizetype(text.size()));
-                const QString broken =
-                    WordBrokenWithoutNeed(layout, int(i), bytes, layout.Cell(int(i), text), false, c.everyWordFits);
+                const bool shortColumn = std::find(shortColumns.begin(), shortColumns.end(), c.columns[i]) != shortColumns.end();
+                const QString broken = WordBrokenWithoutNeed(layout, int(i), bytes, layout.Cell(int(i), text), false,
+                                                             c.everyWordFits || (c.shortWhole && shortColumn));
                 EXPECT_TRUE(broken.isEmpty()) << c.name << ": " << broken.toStdString();
             }
         }
