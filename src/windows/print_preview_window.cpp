@@ -325,7 +325,9 @@ void TPrintPreviewWindow::PrintClick()
     QPrintDialog dialog(&m_printer, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    PrintAll();
+    // Printed, the preview has done its work and closes, as Qt's own does.
+    if (PrintAll())
+        accept();
 }
 
 bool TPrintPreviewWindow::PrintAll()

@@ -76,7 +76,7 @@ public:
     const TPrintPages& Pages() const { return *m_pages; }
     TPrintPageView* View() const { return m_view; }
 
-    // "Печать…": the system's print dialog, then PrintAll.
+    // "Печать…": the system's print dialog, then PrintAll, and the window closes once printed.
     void PrintClick();
     // Prints every page on the printer as it is set, with a progress window; true when printed.
     bool PrintAll();
