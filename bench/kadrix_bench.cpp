@@ -21,11 +21,14 @@
 #include "store/film_statistics.h"
 #include "store/likely_duplicates.h"
 #include "windows/catalogue_table_model.h"
+#include "windows/print_preview_window.h"
 
 #include <QApplication>
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QPrinter>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -308,6 +311,58 @@ void BM_WritePdf(benchmark::State& state)
     state.counters["write_MB"] = peak - base;
 }
 
+// "Печать…" up to its first page on screen: the preview window made (the page breaks of every
+// film found), shown, and its first page laid out and painted, all seventeen columns. The peak
+// resident memory is measured from just before, the window and its rows loaded (base_MB), with
+// what the preview added (preview_MB, the pages in view and the page breaks), and what it kept
+// once closed (kept_MB).
+void BM_PrintPreview(benchmark::State& state)
+{
+    CatalogueFixture* fixture = ReadyFixture(state);
+    if (!fixture)
+        return;
+    TForm1& form = fixture->Form();
+    const TExportPage page = AllColumnsByTitle(form);
+    CatalogueFixture::UpdateView();
+    SilentUi ui;
+    ResetPeakResidentMemory();
+    const double base = double(PeakResidentMemory()) / 1e6;
+    int pages = 0;
+    int laidOut = 0;
+    for (auto _ : state) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPageLayout(DefaultPrintPageLayout());
+        TPrintPreviewWindow preview(printer, page, form.ShownRows(), TPrintHeading{QStringLiteral("Kadrix"), QDate(2026, 12, 13)},
+                                    ui);
+        preview.resize(1000, 720);
+        preview.show();
+        QElapsedTimer waited;
+        waited.start();
+        while (preview.Pages().PagesLaidOut() == 0 && waited.elapsed() < 10000) {
+            preview.View()->viewport()->repaint();
+            QCoreApplication::processEvents();
+        }
+        if (preview.Pages().PagesLaidOut() == 0) {
+            state.SkipWithError("the preview showed no page");
+            break;
+        }
+        pages = preview.Pages().PageCount();
+        laidOut = preview.Pages().PagesLaidOut();
+        state.PauseTiming();
+        preview.close();
+        state.ResumeTiming();
+    }
+    CatalogueFixture::UpdateView();
+    const double peak = double(PeakResidentMemory()) / 1e6;
+    ResetPeakResidentMemory();
+    state.counters["pages"] = pages;
+    state.counters["laid_out"] = laidOut;
+    state.counters["peak_MB"] = peak;
+    state.counters["base_MB"] = base;
+    state.counters["preview_MB"] = peak - base;
+    state.counters["kept_MB"] = double(PeakResidentMemory()) / 1e6 - base;
+}
+
 // Importing a list into an empty catalogue: the CSV of every film in all seventeen columns (as
 // Kadrix exports it, written untimed) read, decoded, split, mapped and planned, and its films
 // appended. The catalogue is emptied again between imports, untimed.
@@ -495,6 +550,7 @@ void RegisterBenchmarks(const std::vector<std::int64_t>& sizes, bool once)
         // A PDF of a million films takes minutes; the sizes up to 100,000 show how it grows.
         if (films <= 100000)
             registered.push_back(benchmark::RegisterBenchmark("BM_WritePdf", BM_WritePdf)->Arg(films));
+        registered.push_back(benchmark::RegisterBenchmark("BM_PrintPreview", BM_PrintPreview)->Arg(films));
         for (benchmark::internal::Benchmark* benchmark : registered) {
             benchmark->Unit(benchmark::kMillisecond);
             if (once)

@@ -11,6 +11,7 @@
 
 #include <QDate>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QRawFont>
 #include <QPageLayout>
 #include <QString>
@@ -31,9 +32,13 @@ namespace kadrix {
 // The most lines a cell shows; a text that needs more ends its last line with "…".
 constexpr int kMaxCellLines = 3;
 
-// Hears now and then how far printing has gone, in steps out of a total: each film counts twice,
-// once when the page breaks are found and once when it is painted. Returning false stops it.
+// Hears now and then how far printing has gone, in steps out of a total, from 0 to the total:
+// each film counts kMeasureSteps when the page breaks are found and kPaintSteps when it is
+// painted, about what each takes (painting 100,000 films into a PDF takes some 18 s, finding their
+// page breaks some 0.15 s). Returning false stops it.
 using TPrintProgress = std::function<bool(int done, int total)>;
+constexpr int kMeasureSteps = 1;
+constexpr int kPaintSteps = 100;
 
 // What heads every page besides the header row.
 struct TPrintHeading {
@@ -73,8 +78,11 @@ struct TPrintCell {
     bool Clip = false;
 };
 
-// The columns and measures of the table for one device and page: column widths from the captions
-// and a sample of the rows' texts, fitted to the paint area's width. Holds no row: the rows are
+// The columns and measures of the table for one device and page: column widths laid out from the
+// captions and a sample of the rows' texts, filling the paint area's width. A column is never
+// narrower than its widest word while the page has room for every column's widest word, so
+// lines break between words; a column of short values gets its widest value, and the room left
+// goes to the columns of long texts (titles, actors, comments) in proportion to what they hold. Holds no row: the rows are
 // measured and painted a page at a time. Its measures are the device's at the time it is made.
 class TPrintLayout {
 public:
@@ -82,8 +90,8 @@ public:
 
     const std::vector<TPrintColumn>& Columns() const { return m_columns; }
     // The lines a text (Windows-1251) shows in a cell of column `index` (an index into
-    // Columns()): wrapped after a space or a hyphen, or between letters of a word too long for the
-    // cell, at most kMaxCellLines, the last ended with "…" when the text goes on. Control
+    // Columns()): wrapped after a space or a hyphen, and between letters only of a word wider than
+    // the cell, at most kMaxCellLines, the last ended with "…" when the text goes on. Control
     // characters print as spaces.
     TPrintCell Cell(int index, std::string_view text, bool bold = false) const;
     // How many lines Cell would give, without making them where one line holds the text.
@@ -105,6 +113,7 @@ public:
     double TableTop() const { return m_tableTop; }
     double TableBottom() const { return m_tableBottom; }
     double PageWidth() const { return m_pageWidth; }
+    double PageHeight() const { return m_pageHeight; }
 
     const QFont& TextFont() const { return m_textFont; }
     const QFont& BoldFont() const { return m_boldFont; }
@@ -114,7 +123,24 @@ public:
     const std::vector<TPrintCell>& HeaderCells() const { return m_headerCells; }
 
 private:
-    void FitColumns(const std::vector<double>& wanted, const std::vector<double>& least);
+    // What each column wants: the width that holds its texts, its widest word, its caption's
+    // widest word, its least width; and its caption.
+    struct TColumnWidths {
+        std::vector<double> Wanted;
+        std::vector<double> Words;
+        std::vector<double> CaptionWords;
+        std::vector<double> Least;
+        std::vector<bool> ShortValues;   // all its sampled texts short: it shows its widest whole
+        std::vector<QByteArray> Captions;
+    };
+    void SetTextSize(const QPaintDevice& device, double points);
+    TColumnWidths MeasureColumns(const TExportPage& page, TShownRows shown, const std::vector<int>& sample);
+    void FitColumns(const std::vector<double>& wanted, const std::vector<double>& words,
+                    const std::vector<double>& captions, const std::vector<double>& least,
+                    const std::vector<bool>& shortValues);
+    // Wraps a text into the lines of a cell `width` wide; counts them, and makes them into `cell`
+    // unless it is null.
+    int Wrap(double width, std::string_view text, bool bold, TPrintCell* cell) const;
 
     QFont m_textFont;
     QFont m_boldFont;
@@ -127,14 +153,62 @@ private:
     std::array<quint32, 256> m_boldGlyph{};
     double m_lineSpacing = 0;
     double m_ascent = 0;
+    double m_digitWidth = 0;
     double m_padX = 0;
     double m_padY = 0;
     double m_pageWidth = 0;
+    double m_pageHeight = 0;
     double m_tableTop = 0;
     double m_tableBottom = 0;
     double m_headerHeight = 0;
     std::vector<TPrintColumn> m_columns;
     std::vector<TPrintCell> m_headerCells;
+};
+
+// The pages of one printout on one device: which film begins each page, found as far as asked,
+// and any one page laid out and painted on its own, so that a preview shows the pages in view
+// without laying out the others. It holds the page breaks, never a page's cells. The device and the
+// rows must outlive it; the painter it paints with may be on another device (an image of the page,
+// its dots per inch the device's, scaled to the screen).
+class TPrintPages {
+public:
+    TPrintPages(const QPaintDevice& device, const TExportPage& page, TShownRows shown, const TPrintHeading& heading);
+
+    const TPrintLayout& Layout() const { return m_layout; }
+    int Films() const { return int(m_shown.Order.size()); }
+    // Finds the page breaks on from where it stopped, through at most `films` more films; true once
+    // every page break is known.
+    bool FindMore(int films);
+    bool AllFound() const { return m_measured == Films(); }
+    // How many films the page breaks were looked for through.
+    int Measured() const { return m_measured; }
+    // The pages known so far: all of them once AllFound.
+    int PageCount() const { return int(m_pageStarts.size()); }
+    // The first film (an index into the order) of each page.
+    const std::vector<int>& PageStarts() const { return m_pageStarts; }
+    // Lays out page `index` (of PageCount, every page break found) and paints it in the device's
+    // units: the column tints, the header row, the films, the grid and the heading. `progress`
+    // hears how far a whole printout painting page after page has come; false when it stopped.
+    bool Paint(QPainter& painter, int index, const TPrintProgress& progress = {}) const;
+    // How many pages Paint has laid out since this object was made.
+    int PagesLaidOut() const { return m_pagesLaidOut; }
+
+private:
+    int RowLines(int row) const;
+    void PaintHeading(QPainter& painter, int page, int pages) const;
+    void PaintLines(QPainter& painter, const TPrintColumn& column, double top, double height, const TPrintCell& cell,
+                    bool bold) const;
+
+    TPrintLayout m_layout;
+    TShownRows m_shown;
+    TPrintHeading m_heading;
+    bool m_colouring = false;
+    QFontMetricsF m_headingMetrics;
+    double m_gridWidth = 0;
+    std::vector<int> m_pageStarts{0};
+    int m_measured = 0;
+    double m_y = 0;                       // where the next film measured would start on its page
+    mutable int m_pagesLaidOut = 0;
 };
 
 // Paints the table on the device, one page after another, the device's page layout as the caller

@@ -7,13 +7,13 @@
 #include "export/export_selection.h"
 #include "export/print_layout.h"
 #include "settings/ini_file.h"
+#include "windows/print_preview_window.h"
 #include "windows/progress_window.h"
 #include "windows/texts.h"
 
 #include <QDate>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 
 namespace kadrix {
@@ -52,24 +52,15 @@ TPrintHeading TForm1::PrintedHeading() const
 
 void TForm1::PrintClick()
 {
-    const TExportPage page = PrintedPage();
     const TPrintHeading heading = PrintedHeading();
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(DefaultPrintPageLayout());
     printer.setDocName(heading.CatalogueName);
-    QPrintPreviewDialog preview(&printer, this);
-    preview.setWindowTitle(PrintCaption());
-    // The preview paints its pages, and printing from it paints them again on the printer.
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this, &page, &heading](QPrinter* device) {
-        TProgressWindow progress(this, PrintCaption(), QStringLiteral("Подготовка страниц…"));
-        const TWriteResult printed = PrintTo(*device, page, ShownRows(), heading,
-                                             [&progress](int done, int total) { return progress.Step(done, total); });
-        if (printed.Failure() == WriteFailure::Cancelled)
-            device->abort();
-        else if (!printed)
-            m_ui.ShowError(this, QStringLiteral("Не удалось напечатать: ") + printed.Reason());
-    });
-    preview.exec();
+    // The preview lays out only the pages in view; printing from it paints every page on the
+    // printer.
+    TPrintPreviewWindow preview(printer, PrintedPage(), ShownRows(), heading, m_ui, this);
+    if (preview.Ready())
+        preview.exec();
 }
 
 void TForm1::SavePdfClick()

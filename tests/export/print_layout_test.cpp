@@ -22,6 +22,7 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 #include <string>
 #include <string_view>
@@ -252,6 +253,212 @@ TEST(TPrintLayout, OnAPageTooSmallForTheLeastWidthsColumnsShrinkAlikeAndCellsWid
     EXPECT_LE(cell.Lines.size(), kMaxCellLines);
 }
 
+// Films as a person's catalogue holds them, every field filled.
+QList<TFilmRecord> FilledFilms()
+{
+    struct Texts {
+        const char* title;
+        const char* orig;
+        const char* genre;
+        const char* country;
+        const char* year;
+        const char* actors;
+        const char* director;
+        const char* comment;
+    };
+    const std::vector<Texts> texts = {
+        {"Иван Васильевич меняет профессию", "", "Комедия, Фантастика", "СССР", "1973",
+         "Юрий Яковлев, Леонид Куравлёв, Александр Демьяненко", "Леонид Гайдай", "режиссёрская версия, бонусы есть"},
+        {"Амели", "Le Fabuleux Destin d'Amélie Poulain", "Мелодрама", "Франция, Германия", "2001",
+         "Одри Тоту, Матьё Кассовиц", "Жан-Пьер Жёне", ""},
+        {"Кин-дза-дза!", "", "Фантастика", "СССР", "1986", "Станислав Любшин, Евгений Леонов", "Георгий Данелия",
+         "подарок от Саши"},
+        {"Служебный роман", "", "Комедия", "СССР", "1977", "Андрей Мягков, Алиса Фрейндлих", "Эльдар Рязанов", ""},
+        {"Сталкер", "Stalker", "Драма", "СССР", "1979", "Александр Кайдановский", "Андрей Тарковский",
+         "оригинальная дорожка на диске"},
+    };
+    QList<TFilmRecord> films;
+    for (const Texts& t : texts) {
+        TFilmRecord film = Film(t.title, t.orig, "DVD-9", 2);
+        film.Genre = W(t.genre);
+        film.Country = W(t.country);
+        film.Year = W(t.year);
+        film.Actors = W(t.actors);
+        film.Director = W(t.director);
+        film.Comment = W(t.comment);
+        film.Length = W("1:36");
+        film.VQuality = W("отличное");
+        film.SQuality = W("хорошее");
+        film.TransQuality = W("многоголосый");
+        film.Size = W("4,37 ГБ");
+        film.Resolution = W("720x576");
+        film.SFormat = W("AC3 5.1");
+        films.push_back(film);
+    }
+    return films;
+}
+
+// Where a cell's lines end inside a word (not before a space, not after a hyphen) whose whole
+// width is no more than the cell's, or inside any word when `anyWord`: such a break is a fault.
+// Empty when there is none.
+QString WordBrokenWithoutNeed(const TPrintLayout& layout, int index, const QByteArray& text, const TPrintCell& cell,
+                              bool bold, bool anyWord = false)
+{
+    const QString whole = Cp1251ToQString(text);
+    const double room = anyWord ? 1e300 : layout.Columns()[size_t(index)].TextWidth;
+    qsizetype at = 0;
+    for (qsizetype i = 0; i < cell.Lines.size(); ++i) {
+        QString line = cell.Lines[i];
+        if (line.endsWith(QChar(0x2026)))
+            break;   // the last line, cut: the "…" says the text goes on
+        while (at < whole.size() && whole[at].isSpace())
+            ++at;
+        if (!whole.mid(at).startsWith(line))
+            return QStringLiteral("a line that is not the text's: ") + line;
+        at += line.size();
+        if (at >= whole.size() || whole[at].isSpace() || line.endsWith(QLatin1Char('-')))
+            continue;
+        // Broken inside a word: only right when the word is wider than the cell.
+        qsizetype begin = at;
+        while (begin > 0 && !whole[begin - 1].isSpace() && whole[begin - 1] != QLatin1Char('-'))
+            --begin;
+        qsizetype end = at;
+        while (end < whole.size() && !whole[end].isSpace() && whole[end] != QLatin1Char('-'))
+            ++end;
+        if (end < whole.size() && whole[end] == QLatin1Char('-'))
+            ++end;
+        const QByteArray word = QStringToCp1251(whole.mid(begin, end - begin));
+        if (layout.TextWidth(std::string_view(word.constData(), size_t(word.size())), bold) <= room)
+            return whole.mid(begin, at - begin) + QLatin1Char('|') + whole.mid(at, end - at);
+    }
+    return {};
+}
+
+TEST(TPrintLayout, LinesBreakBetweenWordsAndInsideAWordOnlyWhenItIsWiderThanItsColumn)
+{
+    const TCatalogueRows filled = Rows(FilledFilms());
+    // A film whose every field is one long word: no page holds seventeen of them side by side.
+    QList<TFilmRecord> withLongWords = FilledFilms();
+    TFilmRecord longWords = Film("Достопримечательность", "Counterrevolutionary", "Профессиональный");
+    for (QByteArray* field : {&longWords.Genre, &longWords.Country, &longWords.Comment, &longWords.Director,
+                              &longWords.Actors, &longWords.SQuality, &longWords.VQuality, &longWords.TransQuality,
+                              &longWords.SFormat})
+        *field = W("Профессиональный");
+    withLongWords.push_back(longWords);
+    const TCatalogueRows long_ = Rows(withLongWords);
+    // Long words in the long texts and in the columns of short values alike.
+    QList<TFilmRecord> withWideColumns = FilledFilms();
+    TFilmRecord wide = Film("Приключения Электроника", "Counterrevolutionary Extraordinary Adventures", "Blu-ray");
+    wide.Genre = W("Документальный");
+    wide.Country = W("США, Великобритания");
+    wide.Director = W("Кончаловский");
+    wide.Actors = W("Басилашвили, Кикабидзе, Хабенский");
+    wide.Comment = W("коллекционное издание, режиссёрская версия");
+    wide.TransQuality = W("Профессиональный");
+    wide.Length = W("2:15:00");
+    wide.Resolution = W("1920x1080");
+    wide.VQuality = W("Отличное");
+    withWideColumns.push_back(wide);
+    const TCatalogueRows wideRows = Rows(withWideColumns);
+    // The columns whose every text above is short, one or two words.
+    const std::vector<int> shortColumns = {ColGenre, ColCountry, ColYear, ColFormat, ColMedia, ColLength,
+                                           ColVQuality, ColSQuality, ColTransQuality, ColSize, ColResolution,
+                                           ColSFormat};
+    const QPageLayout a4Portrait(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
+                                 QPageLayout::Millimeter);
+    const QPageLayout a5Portrait(QPageSize(QPageSize::A5), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
+                                 QPageLayout::Millimeter);
+    const std::vector<int> six = {ColTitle, ColGenre, ColCountry, ColYear, ColActors, ColComment};
+    struct Case {
+        const char* name;
+        QPageLayout pageLayout;
+        std::vector<int> columns;
+        const TCatalogueRows& rows;
+        bool everyWordFits;   // the page holds every column's widest word: no word breaks at all
+        bool captionsWhole;   // the page holds every caption's widest word: no caption breaks inside one
+        bool shortWhole = false;   // nor any word of the columns of short values
+    };
+    const std::vector<Case> cases = {
+        {"A4 landscape, every column", DefaultPrintPageLayout(), AllColumns(), filled, true, true},
+        {"A4 portrait, six columns", a4Portrait, six, filled, true, true},
+        {"A4 landscape, every column, long words", DefaultPrintPageLayout(), AllColumns(), long_, false, true},
+        {"A4 landscape, every column, wide columns", DefaultPrintPageLayout(), AllColumns(), wideRows, false, true, true},
+        {"A4 portrait, every column", a4Portrait, AllColumns(), filled, false, false},
+        {"A5 portrait, six columns", a5Portrait, six, filled, false, false},
+    };
+    for (const Case& c : cases) {
+        const TCatalogueRows& rows = c.rows;
+        std::vector<int> order(size_t(rows.Count()));
+        std::iota(order.begin(), order.end(), 0);
+        PdfDevice device;
+        device.Writer.setPageLayout(c.pageLayout);
+        const TPrintLayout layout(device.Writer, Page(c.columns), TShownRows{rows, order});
+        for (size_t i = 0; i < c.columns.size(); ++i) {
+            const QByteArray caption = ColumnCaption(c.columns[i]);
+            const QString header =
+                WordBrokenWithoutNeed(layout, int(i), caption, layout.HeaderCells()[i], true, c.captionsWhole);
+            EXPECT_TRUE(header.isEmpty()) << c.name << ", header: " << header.toStdString();
+            for (int row = 0; row < rows.Count(); ++row) {
+                const std::string_view text = rows.Text(row, c.columns[i]);
+                const QByteArray bytes(text.data(), qsizetype(text.size()));
+                const bool shortColumn = std::find(shortColumns.begin(), shortColumns.end(), c.columns[i]) != shortColumns.end();
+                const QString broken = WordBrokenWithoutNeed(layout, int(i), bytes, layout.Cell(int(i), text), false,
+                                                             c.everyWordFits || (c.shortWhole && shortColumn));
+                EXPECT_TRUE(broken.isEmpty()) << c.name << ": " << broken.toStdString();
+            }
+        }
+    }
+
+    // A word wider than its column breaks where the line is full, and only there.
+    PdfDevice device;
+    const TCatalogueRows narrow = Rows({Film("Фильм")});
+    const std::vector<int> one = {0};
+    const TPrintLayout layout(device.Writer, Page(AllColumns()), TShownRows{narrow, one});
+    const QByteArray longWord = W("Достопримечательностей") + W(" ") + W("Достопримечательностей");
+    const TPrintCell cell = layout.Cell(ColYear, std::string_view(longWord.constData(), size_t(longWord.size())));
+    ASSERT_GE(cell.Lines.size(), 2);
+    EXPECT_TRUE(WordBrokenWithoutNeed(layout, ColYear, longWord, cell, false).isEmpty());
+    EXPECT_FALSE(cell.Lines[0].contains(QLatin1Char(' '))) << cell.Lines[0].toStdString();
+}
+
+TEST(TPrintLayout, ColumnWidthsFollowTheirTextsShortColumnsTheirWidestValueTheLongTextsTheRest)
+{
+    PdfDevice device;
+    const TCatalogueRows rows = Rows(FilledFilms());
+    std::vector<int> order(size_t(rows.Count()));
+    std::iota(order.begin(), order.end(), 0);
+    const TPrintLayout layout(device.Writer, Page(AllColumns()), TShownRows{rows, order});
+
+    double right = 0;
+    for (const TPrintColumn& column : layout.Columns())
+        right = column.Left + column.Width;
+    EXPECT_NEAR(right, device.Writer.width(), 1) << "the table fills the page's width";
+
+    // Short columns get no more than their widest value or caption word needs, whatever is left
+    // going to the long texts.
+    for (const int column : {ColYear, ColMedia, ColFormat, ColLength}) {
+        double widest = 0;
+        for (const QByteArray& word : ColumnCaption(column).split(' '))
+            widest = std::max(widest, layout.TextWidth(std::string_view(word.constData(), size_t(word.size())), true));
+        for (int row = 0; row < rows.Count(); ++row)
+            widest = std::max(widest, layout.TextWidth(rows.Text(row, column)));
+        EXPECT_LE(layout.Columns()[size_t(column)].TextWidth, widest * 1.01 + 1) << column;
+        EXPECT_GE(layout.Columns()[size_t(column)].TextWidth, widest * 0.99) << column;
+    }
+    for (const int column : {ColTitle, ColActors})
+        EXPECT_GT(layout.Columns()[size_t(column)].Width, 2 * layout.Columns()[ColYear].Width) << column;
+
+    // With the columns a person chooses for a list, the title is shown whole, not cut in a column a
+    // third as wide as it needs.
+    const std::vector<int> chosen = {ColTitle, ColOrigTitle, ColGenre, ColCountry, ColYear,
+                                     ColMedia, ColDirector, ColActors, ColComment};
+    const TPrintLayout list(device.Writer, Page(chosen), TShownRows{rows, order});
+    const TPrintCell title = list.Cell(0, rows.Text(0, ColTitle));
+    EXPECT_LE(title.Lines.size(), 2) << title.Lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(title.Lines.join(QString()).endsWith(QChar(0x2026)));
+    EXPECT_LE(list.Columns()[4].Width, layout.Columns()[ColYear].Width * 1.2) << "the year's column stays narrow";
+}
+
 TEST(TPrintLayout, MeasuresEveryPairOfCharactersAsThePainterLaysThemOut)
 {
     PdfDevice device;
@@ -402,7 +609,7 @@ TEST(WritePdf, ACancelledWriteLeavesNoFileAndAnEarlierOneAsItWas)
     };
     const std::vector<Case> cases = {
         {"at once", false, 0},
-        {"while measuring", true, 0.25},
+        {"while measuring", true, 0.5 * kMeasureSteps / (kMeasureSteps + kPaintSteps)},
         {"while painting", true, 0.75},
         {"at the end", false, 1},
     };
@@ -414,7 +621,7 @@ TEST(WritePdf, ACancelledWriteLeavesNoFileAndAnEarlierOneAsItWas)
         int last = -1;
         int calls = 0;
         const TPrintProgress progress = [&](int done, int total) {
-            EXPECT_EQ(total, 2 * int(films.Order.size())) << c.name;
+            EXPECT_EQ(total, (kMeasureSteps + kPaintSteps) * int(films.Order.size())) << c.name;
             EXPECT_GE(done, last) << c.name;
             last = done;
             ++calls;
@@ -450,8 +657,32 @@ TEST(WritePdf, ProgressEndsAtTheTotalWhenTheWriteCompletes)
                                          });
 
     ASSERT_TRUE(result.Ok()) << result.Reason().toStdString();
-    EXPECT_EQ(lastTotal, 2 * int(films.Order.size()));
+    EXPECT_EQ(lastTotal, (kMeasureSteps + kPaintSteps) * int(films.Order.size()));
     EXPECT_EQ(last, lastTotal);
+}
+
+// The bar shows the work as it goes: finding the page breaks takes a small part of the time that
+// painting the pages takes, and so a small part of the bar, which is not half full before the first
+// page is painted.
+TEST(PrintTo, FindingThePageBreaksTakesOnlyASmallShareOfTheProgressFromZero)
+{
+    PdfDevice device;
+    const ManyFilms films(600);
+    int first = -1;
+    double shareWhenPaintingBegins = -1;
+    const TWriteResult result = PrintTo(device.Writer, Page({ColTitle, ColYear}), TShownRows{films.Rows, films.Order},
+                                        TPrintHeading{kCatalogueName, kDate}, [&](int done, int total) {
+                                            if (first < 0)
+                                                first = done;
+                                            // The PDF's header is written once painting begins.
+                                            if (shareWhenPaintingBegins < 0 && device.Buffer.size() > 0)
+                                                shareWhenPaintingBegins = double(done) / total;
+                                            return true;
+                                        });
+    ASSERT_TRUE(result.Ok());
+    EXPECT_EQ(first, 0);
+    ASSERT_GE(shareWhenPaintingBegins, 0);
+    EXPECT_LE(shareWhenPaintingBegins, 0.1);
 }
 
 TEST(WritePdf, AFileThatCannotBeWrittenWholeFailsAndLeavesAnEarlierOneAsItWas)

@@ -11,12 +11,12 @@
 #include "windows/catalogue_menu.h"
 #include "windows/catalogue_table_model.h"
 #include "windows/find_window.h"
+#include "windows/print_preview_window.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QLineEdit>
-#include <QPrintPreviewDialog>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -205,12 +205,12 @@ TEST_F(TableMenuTest, ItemsRunTheirCommands)
     EXPECT_TRUE(ReadBytes(P.File("films.pdf")).startsWith("%PDF"));
 
     // "Печать…" shows the pages in a print preview, from which they are printed.
-    // The preview paints its pages as it opens, so it is looked for until it is the modal window.
+    // It is looked for until it is the modal window.
     QString previewTitle;
     QTimer poll;
     poll.setInterval(20);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget())) {
+        if (auto* preview = qobject_cast<TPrintPreviewWindow*>(QApplication::activeModalWidget())) {
             previewTitle = preview->windowTitle();
             preview->close();
         }
