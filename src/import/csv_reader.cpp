@@ -91,6 +91,11 @@ struct TConversion {
     qsizetype BadByte = -1;   // offset of the first byte that stopped the conversion
 };
 
+// The most bytes one call of ICU's converter is given: ICU refuses a call whose target holds 2^30
+// characters or more, so a large list is converted in runs of this size, the converter carrying a
+// character split between two runs over to the next.
+constexpr qsizetype kConvertRunBytes = qsizetype(1) << 26;
+
 // The bytes converted whole into one QString (no encoding here makes more UTF-16 units than it
 // has bytes). A converter that stops at errors leaves BadByte at the first byte it refused.
 TConversion Convert(UConverter* converter, QByteArrayView bytes)
@@ -98,11 +103,24 @@ TConversion Convert(UConverter* converter, QByteArrayView bytes)
     TConversion result;
     result.Text = QString(bytes.size(), Qt::Uninitialized);
     UChar* const begin = reinterpret_cast<UChar*>(result.Text.data());
+    UChar* const targetEnd = begin + bytes.size();
     UChar* target = begin;
     const char* source = bytes.data();
+    const char* const sourceEnd = bytes.data() + bytes.size();
     UErrorCode status = U_ZERO_ERROR;
-    ucnv_toUnicode(converter, &target, begin + bytes.size(), &source, bytes.data() + bytes.size(), nullptr, true,
-                   &status);
+    while (U_SUCCESS(status)) {
+        const char* const runEnd = source + std::min<qsizetype>(sourceEnd - source, kConvertRunBytes);
+        const bool last = runEnd == sourceEnd;
+        // A run's characters, and those of a sequence the run before left unfinished, fit in this.
+        UChar* const runTargetEnd = std::min(targetEnd, target + (runEnd - source) + 8);
+        ucnv_toUnicode(converter, &target, runTargetEnd, &source, runEnd, nullptr, last, &status);
+        if (status == U_BUFFER_OVERFLOW_ERROR && target < targetEnd) {
+            status = U_ZERO_ERROR;
+            continue;
+        }
+        if (last && source == sourceEnd)
+            break;
+    }
     if (U_FAILURE(status)) {
         char invalid[32];
         int8_t invalidLength = sizeof invalid;
@@ -275,9 +293,39 @@ qsizetype BinaryAt(QStringView text)
     return controls >= kFewControls && controls * 32 > text.size() ? first : -1;
 }
 
+// The Ctrl+Z that old DOS programs end a text file with.
+constexpr char16_t kDosEnd = 0x1A;
+
+// A character that a line of no row may hold: white space, or the DOS end-of-file mark.
+bool IsBlankOnLine(char16_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'\f' || c == u'\v' || c == kDosEnd;
+}
+
 bool IsBlank(QStringView text)
 {
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace() || c.unicode() == kDosEnd; });
+}
+
+// Past the line ends at `p` and the lines holding only blanks (IsBlankOnLine) between them; a
+// line end is CR LF, LF or CR. Calls `lineEnd` for each line end passed.
+template <typename LineEnd>
+const char16_t* SkipEmptyLines(const char16_t* p, const char16_t* end, LineEnd lineEnd)
+{
+    for (;;) {
+        while (p < end && (*p == kCr || *p == kLf)) {
+            if (*p == kCr && p + 1 < end && p[1] == kLf)
+                ++p;
+            ++p;
+            lineEnd();
+        }
+        const char16_t* blank = p;
+        while (blank < end && IsBlankOnLine(*blank))
+            ++blank;
+        if (blank == p || (blank < end && *blank != kCr && *blank != kLf))
+            return p;
+        p = blank;
+    }
 }
 
 } // namespace
@@ -353,8 +401,7 @@ QChar DetectSeparator(QStringView text)
     TCounts partial{};
     bool cutOff = false;
     while (int(rows.size()) < kSeparatorSampleRows && !cutOff) {
-        while (p < end && (*p == kCr || *p == kLf))
-            ++p;
+        p = SkipEmptyLines(p, end, [] {});
         if (p == end)
             break;
         TCounts counts{};
@@ -422,7 +469,7 @@ QChar DetectSeparator(QStringView text)
 class CsvParser {
 public:
     CsvParser(const QString& text, QChar separator)
-        : m_begin(reinterpret_cast<const char16_t*>(text.utf16())), m_p(m_begin), m_end(m_begin + text.size()), m_separator(separator.unicode())
+        : m_begin(reinterpret_cast<const char16_t*>(text.utf16())), m_p(m_begin), m_end(TextEnd(m_begin, text.size())), m_separator(separator.unicode())
     {
         m_table.m_text = text;
         if (m_separator == kQuote || m_separator == kCr || m_separator == kLf)
@@ -435,7 +482,7 @@ public:
     {
         TCsvTable& table = m_table;
         for (;;) {
-            SkipLineEnds();
+            m_p = SkipEmptyLines(m_p, m_end, [this] { ++m_line; });
             if (m_p == m_end)
                 break;
             if (maxRows >= 0 && table.RowCount() >= maxRows) {
@@ -446,6 +493,7 @@ public:
             if (!ReadRow()) {
                 table.Problem = m_problem;
                 table.Line = m_problemLine;
+                table.RowLine = m_rowLine;
                 table.Complete = false;
                 table.m_cells.resize(size_t(table.m_rowStart.back()));
                 table.m_rowStart.pop_back();
@@ -461,15 +509,12 @@ public:
     }
 
 private:
-    // Empty lines are no rows; each line end counts a line.
-    void SkipLineEnds()
+    // The end of the text, before the DOS end-of-file marks it may end with.
+    static const char16_t* TextEnd(const char16_t* begin, qsizetype size)
     {
-        while (m_p < m_end && (*m_p == kCr || *m_p == kLf)) {
-            if (*m_p == kCr && m_p + 1 < m_end && m_p[1] == kLf)
-                ++m_p;
-            ++m_p;
-            ++m_line;
-        }
+        while (size > 0 && begin[size - 1] == kDosEnd)
+            --size;
+        return begin + size;
     }
 
     // One row's fields, leaving m_p at its line end (or the end of the text). A row may not reach

@@ -67,8 +67,9 @@ TDecodedText DecodeText(QByteArrayView bytes, TextEncoding encoding, bool startO
 // them; ";" when none does.
 QChar DetectSeparator(QStringView text);
 
-// The rows of a list, each its fields; empty lines are skipped, and line ends may be CR LF, LF or
-// CR, mixed. White space around fields is kept, and a quote inside an unquoted field is taken as
+// The rows of a list, each its fields; empty lines (and lines of nothing but spaces, tabs, form
+// feeds and the DOS end-of-file mark Ctrl+Z) are skipped, as are Ctrl+Z marks ending the text, and
+// line ends may be CR LF, LF or CR, mixed. White space around fields is kept, and a quote inside an unquoted field is taken as
 // it is. At most `maxRows` rows are read (all when negative); Complete tells whether the text
 // ended there. Line numbers are 1-based lines of the text. On a problem the rows before it are
 // kept and Complete is false; a text without rows is Empty, one whose rows all have a single
@@ -79,6 +80,7 @@ class TCsvTable {
 public:
     CsvProblem Problem = CsvProblem::None;
     qsizetype Line = 0;
+    qsizetype RowLine = 0;   // on a problem, the line where the row not read begins
     bool Complete = true;
 
     qsizetype RowCount() const { return qsizetype(m_rowStart.size()); }
