@@ -94,7 +94,7 @@ struct TConversion {
 // The most bytes one call of ICU's converter is given: ICU refuses a call whose target holds 2^30
 // characters or more, so a large list is converted in runs of this size, the converter carrying a
 // character split between two runs over to the next.
-constexpr qsizetype kConvertRunBytes = qsizetype(1) << 26;
+constexpr qsizetype kConvertRunBytes = qsizetype(1) << 24;
 
 // The bytes converted whole into one QString (no encoding here makes more UTF-16 units than it
 // has bytes). A converter that stops at errors leaves BadByte at the first byte it refused.
@@ -347,7 +347,7 @@ TDetectedEncoding DetectEncoding(QByteArrayView bytes)
     return {GuessSingleByteEncoding(bytes), false};
 }
 
-TDecodedText DecodeText(QByteArrayView bytes, TextEncoding encoding, bool startOfList)
+TDecodedText DecodeText(QByteArrayView bytes, TextEncoding encoding, bool startOfList, bool endOfList)
 {
     TDecodedText result;
     const char* icuName = IcuName(encoding);
@@ -355,6 +355,11 @@ TDecodedText DecodeText(QByteArrayView bytes, TextEncoding encoding, bool startO
     if (mark.IcuName && mark.Encoding == encoding) {
         bytes = bytes.sliced(mark.Size);
         icuName = mark.IcuName;
+    }
+    // The Ctrl+Z marks that end a DOS file are no text (CP866 reads the byte as another control).
+    if (endOfList && encoding != TextEncoding::Utf16) {
+        while (!bytes.isEmpty() && bytes.back() == char(kDosEnd))
+            bytes.chop(1);
     }
     if (bytes.isEmpty()) {
         result.Problem = CsvProblem::Empty;
@@ -469,7 +474,7 @@ QChar DetectSeparator(QStringView text)
 class CsvParser {
 public:
     CsvParser(const QString& text, QChar separator)
-        : m_begin(reinterpret_cast<const char16_t*>(text.utf16())), m_p(m_begin), m_end(TextEnd(m_begin, text.size())), m_separator(separator.unicode())
+        : m_begin(reinterpret_cast<const char16_t*>(text.utf16())), m_p(m_begin), m_end(m_begin + text.size()), m_separator(separator.unicode())
     {
         m_table.m_text = text;
         if (m_separator == kQuote || m_separator == kCr || m_separator == kLf)
@@ -509,14 +514,6 @@ public:
     }
 
 private:
-    // The end of the text, before the DOS end-of-file marks it may end with.
-    static const char16_t* TextEnd(const char16_t* begin, qsizetype size)
-    {
-        while (size > 0 && begin[size - 1] == kDosEnd)
-            --size;
-        return begin + size;
-    }
-
     // One row's fields, leaving m_p at its line end (or the end of the text). A row may not reach
     // past `m_limit`: reading stops there, before any field beyond it is made.
     bool ReadRow()

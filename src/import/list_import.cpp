@@ -266,7 +266,7 @@ TListReading TListImport::ReadInPieces(const TListChoices& choices, const TCatal
         const qsizetype end = PieceEnd(bytes, start, length, choices.Encoding);
         const QByteArrayView piece = bytes.sliced(start, end - start);
         const bool last = end == bytes.size();
-        const TDecodedText decoded = DecodeText(piece, choices.Encoding, start == 0);
+        const TDecodedText decoded = DecodeText(piece, choices.Encoding, start == 0, last);
         qsizetype next = end;
         if (decoded.Problem == CsvProblem::Empty) {
             linesBefore += LineEnds(piece);
@@ -280,8 +280,11 @@ TListReading TListImport::ReadInPieces(const TListChoices& choices, const TCatal
             if (runsOn && !last) {
                 const qsizetype rowStart = LineStart(piece, table.RowLine);
                 if (rowStart == 0 && end - start >= kMostRowBytes) {
-                    view.Problem = table.Problem;
-                    view.Line = linesBefore + table.Line;
+                    // A quote that the piece leaves open and the list closes further on makes
+                    // a row too long, as the reader tells it in a piece that holds the quote.
+                    const bool closed = table.Problem == CsvProblem::UnbalancedQuote && m_bytes.indexOf('"', end) >= 0;
+                    view.Problem = closed ? CsvProblem::LineTooLong : table.Problem;
+                    view.Line = linesBefore + (closed ? table.RowLine : table.Line);
                     return view;
                 }
                 next = start + rowStart;
