@@ -30,8 +30,12 @@ TProgressWindow::~TProgressWindow()
 
 bool TProgressWindow::Step(std::int64_t done, std::int64_t total)
 {
+    // The dialog shows itself once the task has taken half a second; only from then on are there
+    // a window to paint and "Отмена" to press, so events wait until then, and nothing else runs
+    // in the middle of a short task.
     m_dialog.setValue(total > 0 ? int(done * kProgressSteps / total) : 0);
-    QCoreApplication::processEvents();
+    if (m_dialog.isVisible())
+        QCoreApplication::processEvents();
     return !m_dialog.wasCanceled();
 }
 
