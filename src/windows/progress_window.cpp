@@ -3,6 +3,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 namespace kadrix {
 
 namespace {
@@ -32,8 +34,10 @@ bool TProgressWindow::Step(std::int64_t done, std::int64_t total)
 {
     // The dialog shows itself once the task has taken half a second; only from then on are there
     // a window to paint and "Отмена" to press, so events wait until then, and nothing else runs
-    // in the middle of a short task.
-    m_dialog.setValue(total > 0 ? int(done * kProgressSteps / total) : 0);
+    // in the middle of a short task. It takes a value at its minimum for a task just begun and
+    // starts its half second over, so any step done counts as one at least.
+    const int value = total > 0 ? int(done * kProgressSteps / total) : 0;
+    m_dialog.setValue(done > 0 ? std::max(value, 1) : value);
     if (m_dialog.isVisible())
         QCoreApplication::processEvents();
     return !m_dialog.wasCanceled();

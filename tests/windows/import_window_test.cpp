@@ -16,11 +16,13 @@
 #include "windows/catalogue_table_model.h"
 #include "windows/import_window.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -229,9 +231,21 @@ TEST_F(ImportTest, AFileOfOtherBytesNamedLikeACatalogueIsShownOnlyWhenThePersonS
 
     P.Ui.FileAnswers = {path};
     P.Ui.YesNoAnswers = {false};
+    // A window shown all the same is closed, so that the test goes on to say so.
+    QTimer closer;
+    closer.setSingleShot(true);
+    bool shown = false;
+    QObject::connect(&closer, &QTimer::timeout, [&shown] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            shown = true;
+            modal->close();
+        }
+    });
+    closer.start(0);
     Main().ImportClick();
+    closer.stop();
     EXPECT_EQ(P.Ui.Texts(Kind::Question), QStringList{question});
-    EXPECT_TRUE(Main().ImportWindow() == nullptr || !Main().ImportWindow()->isVisible());
+    EXPECT_FALSE(shown);
 
     P.Ui.YesNoAnswers = {true};
     Import(path, [&](TImportWindow& window) {
