@@ -123,7 +123,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         Check(!decoded.Text.contains(QChar(0)), "a text holds no NUL");
         Check(!decoded.Text.trimmed().isEmpty(), "a text is more than white space");
-        Check(!singleByte || decoded.Text.size() == bytes.size(), "a single-byte code page makes a character a byte");
+        qsizetype dosEnd = 0;   // the Ctrl+Z bytes the list ends with, which are no text
+        while (dosEnd < bytes.size() && bytes[bytes.size() - 1 - dosEnd] == '\x1A')
+            ++dosEnd;
+        Check(!singleByte || decoded.Text.size() == bytes.size() - dosEnd,
+              "a single-byte code page makes a character a byte");
 
         const QChar separator = DetectSeparator(decoded.Text);
         Check(separator == QLatin1Char(';') || separator == QLatin1Char(',') || separator == QLatin1Char('\t'),

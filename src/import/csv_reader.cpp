@@ -91,6 +91,11 @@ struct TConversion {
     qsizetype BadByte = -1;   // offset of the first byte that stopped the conversion
 };
 
+// The most bytes one call of ICU's converter is given: ICU refuses a call whose target holds 2^30
+// characters or more, so a large list is converted in runs of this size, the converter carrying a
+// character split between two runs over to the next.
+constexpr qsizetype kConvertRunBytes = qsizetype(1) << 24;
+
 // The bytes converted whole into one QString (no encoding here makes more UTF-16 units than it
 // has bytes). A converter that stops at errors leaves BadByte at the first byte it refused.
 TConversion Convert(UConverter* converter, QByteArrayView bytes)
@@ -98,11 +103,24 @@ TConversion Convert(UConverter* converter, QByteArrayView bytes)
     TConversion result;
     result.Text = QString(bytes.size(), Qt::Uninitialized);
     UChar* const begin = reinterpret_cast<UChar*>(result.Text.data());
+    UChar* const targetEnd = begin + bytes.size();
     UChar* target = begin;
     const char* source = bytes.data();
+    const char* const sourceEnd = bytes.data() + bytes.size();
     UErrorCode status = U_ZERO_ERROR;
-    ucnv_toUnicode(converter, &target, begin + bytes.size(), &source, bytes.data() + bytes.size(), nullptr, true,
-                   &status);
+    while (U_SUCCESS(status)) {
+        const char* const runEnd = source + std::min<qsizetype>(sourceEnd - source, kConvertRunBytes);
+        const bool last = runEnd == sourceEnd;
+        // A run's characters, and those of a sequence the run before left unfinished, fit in this.
+        UChar* const runTargetEnd = std::min(targetEnd, target + (runEnd - source) + 8);
+        ucnv_toUnicode(converter, &target, runTargetEnd, &source, runEnd, nullptr, last, &status);
+        if (status == U_BUFFER_OVERFLOW_ERROR && target < targetEnd) {
+            status = U_ZERO_ERROR;
+            continue;
+        }
+        if (last && source == sourceEnd)
+            break;
+    }
     if (U_FAILURE(status)) {
         char invalid[32];
         int8_t invalidLength = sizeof invalid;
@@ -305,9 +323,39 @@ bool IsGarbledUtf16(QStringView text)
     return readable * 2 < counted;
 }
 
+// The Ctrl+Z that old DOS programs end a text file with.
+constexpr char16_t kDosEnd = 0x1A;
+
+// A character that a line of no row may hold: white space, or the DOS end-of-file mark.
+bool IsBlankOnLine(char16_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'\f' || c == u'\v' || c == kDosEnd;
+}
+
 bool IsBlank(QStringView text)
 {
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace() || c.unicode() == kDosEnd; });
+}
+
+// Past the line ends at `p` and the lines holding only blanks (IsBlankOnLine) between them; a
+// line end is CR LF, LF or CR. Calls `lineEnd` for each line end passed.
+template <typename LineEnd>
+const char16_t* SkipEmptyLines(const char16_t* p, const char16_t* end, LineEnd lineEnd)
+{
+    for (;;) {
+        while (p < end && (*p == kCr || *p == kLf)) {
+            if (*p == kCr && p + 1 < end && p[1] == kLf)
+                ++p;
+            ++p;
+            lineEnd();
+        }
+        const char16_t* blank = p;
+        while (blank < end && IsBlankOnLine(*blank))
+            ++blank;
+        if (blank == p || (blank < end && *blank != kCr && *blank != kLf))
+            return p;
+        p = blank;
+    }
 }
 
 } // namespace
@@ -329,7 +377,7 @@ TDetectedEncoding DetectEncoding(QByteArrayView bytes)
     return {GuessSingleByteEncoding(bytes), false};
 }
 
-TDecodedText DecodeText(QByteArrayView bytes, TextEncoding encoding, bool startOfList)
+TDecodedText DecodeText(QByteArrayView bytes, TextEncoding encoding, bool startOfList, bool endOfList)
 {
     TDecodedText result;
     const char* icuName = IcuName(encoding);
@@ -337,6 +385,11 @@ TDecodedText DecodeText(QByteArrayView bytes, TextEncoding encoding, bool startO
     if (mark.IcuName && mark.Encoding == encoding) {
         bytes = bytes.sliced(mark.Size);
         icuName = mark.IcuName;
+    }
+    // The Ctrl+Z marks that end a DOS file are no text (CP866 reads the byte as another control).
+    if (endOfList && encoding != TextEncoding::Utf16) {
+        while (!bytes.isEmpty() && bytes.back() == char(kDosEnd))
+            bytes.chop(1);
     }
     if (bytes.isEmpty()) {
         result.Problem = CsvProblem::Empty;
@@ -387,8 +440,7 @@ QChar DetectSeparator(QStringView text)
     TCounts partial{};
     bool cutOff = false;
     while (int(rows.size()) < kSeparatorSampleRows && !cutOff) {
-        while (p < end && (*p == kCr || *p == kLf))
-            ++p;
+        p = SkipEmptyLines(p, end, [] {});
         if (p == end)
             break;
         TCounts counts{};
@@ -469,7 +521,7 @@ public:
     {
         TCsvTable& table = m_table;
         for (;;) {
-            SkipLineEnds();
+            m_p = SkipEmptyLines(m_p, m_end, [this] { ++m_line; });
             if (m_p == m_end)
                 break;
             if (maxRows >= 0 && table.RowCount() >= maxRows) {
@@ -480,6 +532,7 @@ public:
             if (!ReadRow()) {
                 table.Problem = m_problem;
                 table.Line = m_problemLine;
+                table.RowLine = m_rowLine;
                 table.Complete = false;
                 table.m_cells.resize(size_t(table.m_rowStart.back()));
                 table.m_rowStart.pop_back();
@@ -495,17 +548,6 @@ public:
     }
 
 private:
-    // Empty lines are no rows; each line end counts a line.
-    void SkipLineEnds()
-    {
-        while (m_p < m_end && (*m_p == kCr || *m_p == kLf)) {
-            if (*m_p == kCr && m_p + 1 < m_end && m_p[1] == kLf)
-                ++m_p;
-            ++m_p;
-            ++m_line;
-        }
-    }
-
     // One row's fields, leaving m_p at its line end (or the end of the text). A row may not reach
     // past `m_limit`: reading stops there, before any field beyond it is made.
     bool ReadRow()

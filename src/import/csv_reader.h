@@ -62,16 +62,19 @@ struct TDecodedText {
     qsizetype Line = 0;   // 1-based line of the problem, where it has one
     QString Text;
 };
-// A piece of a list after its start (`startOfList` false) has no byte-order mark to leave out.
-TDecodedText DecodeText(QByteArrayView bytes, TextEncoding encoding, bool startOfList = true);
+// A piece of a list after its start (`startOfList` false) has no byte-order mark to leave out;
+// at the list's end (`endOfList`) the DOS end-of-file marks (Ctrl+Z bytes) it ends with are left
+// out, in every encoding but UTF-16.
+TDecodedText DecodeText(QByteArrayView bytes, TextEncoding encoding, bool startOfList = true, bool endOfList = true);
 
 // The separator of the list: ";", "," or a tab, whichever splits the first fifty rows (outside
 // quotes) most evenly, that is into the same number of fields on the most rows, at least half of
 // them; ";" when none does.
 QChar DetectSeparator(QStringView text);
 
-// The rows of a list, each its fields; empty lines are skipped, and line ends may be CR LF, LF or
-// CR, mixed. White space around fields is kept, and a quote inside an unquoted field is taken as
+// The rows of a list, each its fields; empty lines (and lines of nothing but spaces, tabs, form
+// feeds and the DOS end-of-file mark Ctrl+Z) are skipped, and line ends may be CR LF, LF or CR,
+// mixed. White space around fields is kept, and a quote inside an unquoted field is taken as
 // it is. At most `maxRows` rows are read (all when negative); Complete tells whether the text
 // ended there. Line numbers are 1-based lines of the text. On a problem the rows before it are
 // kept and Complete is false; a text without rows is Empty, one whose rows all have a single
@@ -82,6 +85,7 @@ class TCsvTable {
 public:
     CsvProblem Problem = CsvProblem::None;
     qsizetype Line = 0;
+    qsizetype RowLine = 0;   // on a problem, the line where the row not read begins
     bool Complete = true;
 
     qsizetype RowCount() const { return qsizetype(m_rowStart.size()); }

@@ -18,6 +18,9 @@ constexpr size_t kMemoryRound = size_t(2) << 20;
 // The first rows of a large list are read from this much of its start.
 constexpr qsizetype kPreviewBytes = qsizetype(1) << 20;
 
+// A list's file is read this much at a time, telling its progress in between.
+constexpr qint64 kOpenRunBytes = qint64(32) << 20;
+
 bool IsUtf16(TextEncoding encoding)
 {
     return encoding == TextEncoding::Utf16;
@@ -35,7 +38,7 @@ QList<int> DefaultMapping(const TCsvTable& table, bool firstRowIsHeader, qsizety
     return MapColumns(header.first(columns));
 }
 
-TListImport::Opened TListImport::Open(const QString& path)
+TListImport::Opened TListImport::Open(const QString& path, const TReadProgress& progress)
 {
     Opened opened;
     QFile file(path);
@@ -49,14 +52,18 @@ TListImport::Opened TListImport::Open(const QString& path)
         const qint64 size = file.size();
         const size_t rounded = (size_t(size) + kMemoryRound - 1) / kMemoryRound * kMemoryRound;
         auto memory = std::make_shared<ArenaBlock>(size_t(size) < kMemoryRound ? size_t(size) + 1 : rounded);
+        // Up to the size the file had when opened, whatever another program adds meanwhile.
         qint64 got = 0;
-        while (got < size) {
-            const qint64 read = file.read(memory->Data() + got, size - got);
+        while (got < size && !opened.Cancelled) {
+            const qint64 read = file.read(memory->Data() + got, std::min(size - got, kOpenRunBytes));
             if (read <= 0)
                 break;
             got += read;
+            opened.Cancelled = progress && !progress(got, size);
         }
-        if (file.error() != QFileDevice::NoError) {
+        if (opened.Cancelled) {
+            opened.Reason.clear();
+        } else if (file.error() != QFileDevice::NoError) {
             opened.Reason = file.errorString();
         } else {
             opened.List.m_memory = std::move(memory);
@@ -65,7 +72,8 @@ TListImport::Opened TListImport::Open(const QString& path)
         }
     }
     if (!opened.Ok) {
-        qCWarning(lcImport).noquote() << "could not read the list" << path << ":" << opened.Reason;
+        if (!opened.Cancelled)
+            qCWarning(lcImport).noquote() << "could not read the list" << path << ":" << opened.Reason;
         opened.List.m_bytes.clear();
         opened.List.m_memory.reset();
         return opened;
@@ -77,10 +85,12 @@ TListImport::Opened TListImport::Open(const QString& path)
 
 TDecodedText TListImport::Decode(TextEncoding encoding, bool whole) const
 {
-    if (whole || m_bytes.size() <= kWholeAtOnceBytes || IsUtf16(encoding))
+    if (whole || m_bytes.size() <= kWholeAtOnceBytes)
         return DecodeText(m_bytes, encoding);
     // Up to the last line end within the first bytes: in UTF-8 and the one-byte encodings a line
-    // end byte is never part of another character.
+    // end byte is never part of another character. UTF-16 is cut after a whole unit.
+    if (IsUtf16(encoding))
+        return DecodeText(QByteArrayView(m_bytes).first(kPreviewBytes), encoding);
     const qsizetype end = m_bytes.lastIndexOf('\n', kPreviewBytes - 1);
     return DecodeText(QByteArrayView(m_bytes).first(end > 0 ? end + 1 : kPreviewBytes), encoding);
 }
@@ -90,9 +100,10 @@ QChar TListImport::DetectedSeparator(TextEncoding encoding) const
     return DetectSeparator(Decode(encoding, false).Text);
 }
 
-TListReading TListImport::Preview(const TListChoices& choices, const TCatalogueRows& catalogue) const
+TListReading TListImport::Preview(const TListChoices& choices, const TCatalogueRows& catalogue,
+                                  const TReadProgress& progress) const
 {
-    return Read(choices, catalogue, m_bytes.size() <= kWholeAtOnceBytes);
+    return Read(choices, catalogue, m_bytes.size() <= kWholeAtOnceBytes, progress);
 }
 
 TListReading TListImport::Whole(const TListChoices& choices, const TCatalogueRows& catalogue,
@@ -106,6 +117,15 @@ namespace {
 // A list is read whole this many bytes at a time (and on to the next line end), so that its text
 // and rows never take more memory than a piece's, whatever its size.
 constexpr qsizetype kPieceBytes = qsizetype(1) << 20;
+// No row the reader takes spans more bytes than this: a character of UTF-8 or of a one-byte
+// encoding takes at most 4 bytes and gives at least one UTF-16 unit per 3 bytes, so these bytes
+// hold more characters than a row may.
+constexpr qsizetype kMostRowBytes = 4 * (kMaxCsvRowChars + 1);
+
+bool IsLineEnd(char c)
+{
+    return c == '\n' || c == '\r';
+}
 
 // The line ends in the bytes of a one-byte encoding or UTF-8, counted as the reader counts them:
 // CR LF, LF or CR.
@@ -130,6 +150,45 @@ bool TooWide(TListReading& view, qsizetype columns)
     return true;
 }
 
+// Where the 1-based `line` of the bytes begins, its line ends counted as LineEnds counts them.
+qsizetype LineStart(QByteArrayView bytes, qsizetype line)
+{
+    qsizetype at = 0;
+    for (qsizetype passed = 1; passed < line && at < bytes.size(); ++at) {
+        if (bytes[at] == '\n' || (bytes[at] == '\r' && (at + 1 == bytes.size() || bytes[at + 1] != '\n')))
+            ++passed;
+    }
+    return at;
+}
+
+// Where a piece of the list that begins at `start` and holds at least `length` bytes ends: after
+// the first line end from there on, or at the end of the list. A line that runs on further than
+// any row may reach ends the piece inside it, at the start of a character: the reader finds the
+// row holding it too long before it reaches the piece's end.
+qsizetype PieceEnd(QByteArrayView bytes, qsizetype start, qsizetype length, TextEncoding encoding)
+{
+    if (bytes.size() - start <= length)
+        return bytes.size();
+    const qsizetype from = start + length - 1;
+    const qsizetype reach = std::min(bytes.size(), from + kMostRowBytes);
+    const char* const begin = bytes.data();
+    const char* const found = std::find_if(begin + from, begin + reach, IsLineEnd);
+    if (found != begin + reach) {
+        qsizetype end = found - begin + 1;
+        if (*found == '\r' && end < bytes.size() && bytes[end] == '\n')
+            ++end;
+        return end;
+    }
+    if (reach == bytes.size())
+        return reach;
+    qsizetype end = reach;
+    if (encoding == TextEncoding::Utf8) {
+        while (end > from && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80)
+            --end;
+    }
+    return end;
+}
+
 // The options of an import under the choices for a list whose first row and widest row are
 // known: the chosen mapping, or the default one, with every column it does not name unloaded.
 TImportOptions OptionsFor(const TListChoices& choices, const QList<int>& mapping)
@@ -147,20 +206,18 @@ TImportOptions OptionsFor(const TListChoices& choices, const QList<int>& mapping
 TListReading TListImport::Read(const TListChoices& choices, const TCatalogueRows& catalogue, bool whole,
                                const TReadProgress& progress) const
 {
-    if (whole && !IsUtf16(choices.Encoding) && m_bytes.size() > kPieceBytes)
-        return ReadInPieces(choices, catalogue, progress);
+    // A preview reads one row more than it shows, the header row.
+    const qsizetype rows = whole ? -1 : kPreviewRows + 1;
+    if (!IsUtf16(choices.Encoding) && m_bytes.size() > kPieceBytes)
+        return ReadInPieces(choices, catalogue, rows, progress);
     TListReading view;
-    const TDecodedText decoded = Decode(choices.Encoding, whole);
+    const TDecodedText decoded = Decode(choices.Encoding, true);
     if (decoded.Problem != CsvProblem::None) {
         view.Problem = decoded.Problem;
         view.Line = decoded.Line;
         return view;
     }
-    // A preview reads one row more than it shows, the header row.
-    const qsizetype rows = whole ? -1 : kPreviewRows + 1;
     TCsvTable table = ParseCsv(decoded.Text, choices.Separator, rows);
-    if (table.Problem == CsvProblem::UnbalancedQuote && !whole && m_bytes.size() > kWholeAtOnceBytes)
-        return Read(choices, catalogue, true);   // a quoted field runs past the part read
     // A list of one column is a list of titles.
     if (table.Problem != CsvProblem::None && table.Problem != CsvProblem::OneColumn) {
         view.Problem = table.Problem;
@@ -169,6 +226,7 @@ TListReading TListImport::Read(const TListChoices& choices, const TCatalogueRows
     }
     if (TooWide(view, table.MostCells()))
         return view;
+    // The text is the whole list: the rows read are all of them when the reading reached its end.
     view.Whole = whole || table.Complete;
     if (table.IsEmpty()) {
         view.Problem = CsvProblem::Empty;
@@ -203,7 +261,7 @@ void TListImport::ShowFirstRows(TListReading& view, const TListChoices& choices,
 }
 
 TListReading TListImport::ReadInPieces(const TListChoices& choices, const TCatalogueRows& catalogue,
-                                       const TReadProgress& progress) const
+                                       qsizetype mostRows, const TReadProgress& progress) const
 {
     TListReading view;
     const QByteArrayView bytes(m_bytes);
@@ -211,56 +269,78 @@ TListReading TListImport::ReadInPieces(const TListChoices& choices, const TCatal
     qsizetype rowsBefore = 0;
     qsizetype linesBefore = 0;
     qsizetype mostCells = 0;
-    for (qsizetype start = 0; start < bytes.size();) {
-        // A piece ends after a line end; one whose last row runs on (a quoted field holding line
-        // ends, or a row too long) is read again, longer, until the list ends.
-        qsizetype length = kPieceBytes;
-        for (;;) {
-            qsizetype end = start + length >= bytes.size() ? bytes.size() : m_bytes.indexOf('\n', start + length - 1);
-            end = end < 0 ? bytes.size() : std::min(end + 1, bytes.size());
-            const QByteArrayView piece = bytes.sliced(start, end - start);
-            const bool last = end == bytes.size();
-            const TDecodedText decoded = DecodeText(piece, choices.Encoding, start == 0);
-            if (decoded.Problem == CsvProblem::Empty) {
-                linesBefore += LineEnds(piece);
-                start = end;
-                break;
-            }
-            if (decoded.Problem != CsvProblem::None) {
-                view.Problem = decoded.Problem;
-                view.Line = linesBefore + decoded.Line;
-                return view;
-            }
-            const TCsvTable table = ParseCsv(decoded.Text, choices.Separator);
+    qsizetype reached = 0;   // the furthest byte read, as progress tells it
+    bool exampleShown = false;
+    qsizetype start = 0;
+    for (qsizetype length = kPieceBytes; start < bytes.size();) {
+        // A piece ends after a line end. When its last row runs on past it (a quoted field holding
+        // line ends, or a long row), the rows before are taken and the next piece starts at that
+        // row; a row that begins a piece and runs on past kMostRowBytes is too long for the reader,
+        // which says so, so that no piece grows beyond a few of those.
+        const qsizetype end = PieceEnd(bytes, start, length, choices.Encoding);
+        const QByteArrayView piece = bytes.sliced(start, end - start);
+        const bool last = end == bytes.size();
+        const TDecodedText decoded = DecodeText(piece, choices.Encoding, start == 0, last);
+        qsizetype next = end;
+        if (decoded.Problem == CsvProblem::Empty) {
+            linesBefore += LineEnds(piece);
+        } else if (decoded.Problem != CsvProblem::None) {
+            view.Problem = decoded.Problem;
+            view.Line = linesBefore + decoded.Line;
+            return view;
+        } else {
+            const TCsvTable table = ParseCsv(decoded.Text, choices.Separator, mostRows < 0 ? -1 : mostRows - rowsBefore);
             const bool runsOn = table.Problem == CsvProblem::UnbalancedQuote || table.Problem == CsvProblem::LineTooLong;
             if (runsOn && !last) {
-                length *= 2;
-                continue;
-            }
-            if (table.Problem != CsvProblem::None && table.Problem != CsvProblem::OneColumn) {
+                const qsizetype rowStart = LineStart(piece, table.RowLine);
+                if (rowStart == 0 && end - start >= kMostRowBytes) {
+                    // A quote that the piece leaves open and the list closes further on makes
+                    // a row too long, as the reader tells it in a piece that holds the quote.
+                    const bool closed = table.Problem == CsvProblem::UnbalancedQuote && m_bytes.indexOf('"', end) >= 0;
+                    view.Problem = closed ? CsvProblem::LineTooLong : table.Problem;
+                    view.Line = linesBefore + (closed ? table.RowLine : table.Line);
+                    return view;
+                }
+                next = start + rowStart;
+            } else if (table.Problem != CsvProblem::None && table.Problem != CsvProblem::OneColumn
+                       && table.Problem != CsvProblem::Empty) {
                 view.Problem = table.Problem;
                 view.Line = linesBefore + table.Line;
                 return view;
             }
             if (TooWide(view, table.MostCells()))
                 return view;
-            if (!planner) {
-                // The first rows decide the mapping; the further columns of wider rows later on
-                // are not loaded (no header names them, no guess saw them).
-                ShowFirstRows(view, choices, table, table.MostCells());
-                QList<int> mapping = view.Mapping;
-                for (qsizetype column = mapping.size(); column < kColumnCount; ++column)
-                    mapping << kNotLoaded;
-                planner = std::make_unique<TImportPlanner>(OptionsFor(choices, mapping), catalogue);
+            if (table.RowCount() > 0) {
+                if (!planner) {
+                    // The first rows decide the mapping; the further columns of wider rows later
+                    // on are not loaded (no header names them, no guess saw them).
+                    ShowFirstRows(view, choices, table, table.MostCells());
+                    QList<int> mapping = view.Mapping;
+                    for (qsizetype column = mapping.size(); column < kColumnCount; ++column)
+                        mapping << kNotLoaded;
+                    planner = std::make_unique<TImportPlanner>(OptionsFor(choices, mapping), catalogue);
+                    exampleShown = table.RowCount() > (choices.FirstRowIsHeader ? 1 : 0);
+                } else if (!exampleShown) {
+                    view.Example = table.Row(0);
+                    exampleShown = true;
+                }
+                planner->Add(table, rowsBefore);
+                mostCells = std::max(mostCells, table.MostCells());
+                rowsBefore += table.RowCount();
             }
-            planner->Add(table, rowsBefore);
-            mostCells = std::max(mostCells, table.MostCells());
-            rowsBefore += table.RowCount();
-            linesBefore += LineEnds(piece);
-            start = end;
-            break;
+            linesBefore += next == end ? LineEnds(piece) : table.RowLine - 1;
+            if (mostRows >= 0 && rowsBefore >= mostRows) {
+                start = next;
+                view.Whole = last && next == end && table.Complete;
+                break;
+            }
         }
-        if (progress && !progress(start, bytes.size())) {
+        // A piece that gave no whole row reads on further; otherwise the next begins where this
+        // one's rows end.
+        length = next == start ? std::min(2 * length, kMostRowBytes) : kPieceBytes;
+        start = next;
+        reached = std::max(reached, end);
+        if (progress && !progress(reached, bytes.size())) {
             TListReading cancelled;
             cancelled.Cancelled = true;
             return cancelled;

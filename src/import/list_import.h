@@ -3,7 +3,8 @@
 // A list opened for import: the file's bytes, read once, and what an import of them gives under
 // the choices the import window offers (encoding, separator, header row, the field of each
 // column, what to do with films already in the catalogue and with characters the catalogue cannot
-// hold). A large list is shown from its first rows and read whole only when imported.
+// hold). A large list is shown from its first rows and read whole only when imported; either
+// reading goes a piece at a time, tells how far it is and can be stopped.
 #include "import/csv_reader.h"
 #include "import/film_import.h"
 #include "store/arena_memory.h"
@@ -38,7 +39,8 @@ struct TListReading {
     bool Guessed = false;     // the default mapping of a list without a header row, guessed from its rows
     qsizetype Columns = 0;    // the most cells a row has (where TooManyColumns, the row's count)
     TImportPlan Plan;         // of the rows read
-    bool Whole = true;        // the plan is of every row; otherwise of the first kPreviewRows
+    bool Whole = true;        // the plan is of every row; otherwise of the first kPreviewRows only,
+                              // and the list has more (or may have: the import reads it whole)
     bool Cancelled = false;   // the reading was stopped (TReadProgress); nothing else holds then
 };
 
@@ -57,9 +59,10 @@ public:
     // The most columns a list may have: each is a choice of field in the window.
     static constexpr qsizetype kMostColumns = 1000;
 
-    // The file read whole, or the system's reason it could not be.
+    // The file read whole, up to the size it had when opened, or the system's reason it could not
+    // be; `progress` hears how many of its bytes were read and may stop the reading.
     struct Opened;
-    static Opened Open(const QString& path);
+    static Opened Open(const QString& path, const TReadProgress& progress = {});
 
     const QString& Path() const { return m_path; }
     const QByteArray& Bytes() const { return m_bytes; }
@@ -67,8 +70,10 @@ public:
     TDetectedEncoding DetectedEncoding() const { return m_detected; }
     QChar DetectedSeparator(TextEncoding encoding) const;
 
-    // The view the window shows: quick, from the first rows of a large list.
-    TListReading Preview(const TListChoices& choices, const TCatalogueRows& catalogue) const;
+    // The view the window shows: quick, from the first rows of a large list (from wherever they
+    // begin, past any number of empty lines); a large list tells `progress` how far it is.
+    TListReading Preview(const TListChoices& choices, const TCatalogueRows& catalogue,
+                         const TReadProgress& progress = {}) const;
     // Every row of the list, as the import adds it; a large list tells `progress` how far it is.
     TListReading Whole(const TListChoices& choices, const TCatalogueRows& catalogue,
                        const TReadProgress& progress = {}) const;
@@ -76,8 +81,9 @@ public:
 private:
     TListReading Read(const TListChoices& choices, const TCatalogueRows& catalogue, bool whole,
                       const TReadProgress& progress = {}) const;
-    // Every row of a large list, read and planned a piece at a time.
-    TListReading ReadInPieces(const TListChoices& choices, const TCatalogueRows& catalogue,
+    // The rows of a large list, read and planned a piece at a time: every row, or the first
+    // `mostRows` when that is not negative.
+    TListReading ReadInPieces(const TListChoices& choices, const TCatalogueRows& catalogue, qsizetype mostRows,
                               const TReadProgress& progress) const;
     // The first row, the example row and the mapping the window shows, for `columns` columns.
     static void ShowFirstRows(TListReading& view, const TListChoices& choices, const TCsvTable& table,
@@ -93,6 +99,7 @@ private:
 
 struct TListImport::Opened {
     bool Ok = false;
+    bool Cancelled = false;   // the reading was stopped: not Ok, with no reason
     QString Reason;   // when not Ok
     TListImport List;
 };

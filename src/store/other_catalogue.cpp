@@ -59,12 +59,16 @@ RecordFormat GuessRecordFormat(QByteArrayView bytes)
     return old > film ? RecordFormat::Old : RecordFormat::Film;
 }
 
-TOtherCatalogue ReadOtherCatalogue(const QString& path)
+TOtherCatalogue ReadOtherCatalogue(const QString& path, const TCatalogueReadProgress& progress)
 {
     TOtherCatalogue result;
     QFile sample(path);
     if (!sample.open(QIODevice::ReadOnly)) {
         result.Reason = sample.errorString();
+        return result;
+    }
+    if (sample.size() > kMostOtherCatalogueBytes) {
+        result.Reason = QStringLiteral("The file is larger than %1 MiB").arg(kMostOtherCatalogueBytes >> 20);
         return result;
     }
     const QByteArray start = sample.read(qint64(kSampleRecords) * kFilmRecordSize);
@@ -82,12 +86,16 @@ TOtherCatalogue ReadOtherCatalogue(const QString& path)
         result.Reason = opened.Reason();
         return result;
     }
+    // The records the file had when opened, within the size a catalogue may have: what another
+    // program appends meanwhile is not followed.
+    const std::int64_t records = std::min<std::int64_t>(file.RecordCount(), kMostOtherCatalogueBytes / recordSize);
     const std::int64_t blockRecords = file.BlockRecords(kBlockRecords);
     std::vector<char> block(size_t(blockRecords) * size_t(recordSize));
-    result.Rows.Reserve(int(std::min<std::int64_t>(file.RecordCount(), std::int64_t(1) << 24)));
+    result.Rows.Reserve(int(std::min<std::int64_t>(records, std::int64_t(1) << 24)));
+    const int fields = old ? kOldFieldCount : kColumnCount;
     std::int64_t position = 0;
-    for (;;) {
-        const std::int64_t count = file.Read(block.data(), blockRecords);
+    while (position < records) {
+        const std::int64_t count = file.Read(block.data(), std::min(blockRecords, records - position));
         if (count < 0) {
             result.Reason = file.ErrorString();
             result.Rows = TCatalogueRows();
@@ -99,13 +107,22 @@ TOtherCatalogue ReadOtherCatalogue(const QString& path)
         for (std::int64_t i = 0; i < count; ++i, ++position) {
             const char* record = block.data() + size_t(i) * size_t(recordSize);
             if (!old) {
-                if (!IsDeletedRecord(record))
-                    result.Rows.AppendStored(record, position);
-                continue;
-            }
-            const TFilmRecord film = ConvertOldRecord(DecodeOldFilmRecord(record));
-            if (!IsDeletedRecord(film))
+                if (IsDeletedRecord(record))
+                    continue;
+                result.Rows.AppendStored(record, position);
+            } else {
+                const TFilmRecord film = ConvertOldRecord(DecodeOldFilmRecord(record));
+                if (IsDeletedRecord(film))
+                    continue;
                 result.Rows.Append(film, position);
+            }
+            result.Damaged += LooksSound(record, fields) ? 0 : 1;
+        }
+        if (progress && !progress(position * recordSize, records * recordSize)) {
+            file.Close();
+            result.Rows = TCatalogueRows();
+            result.Cancelled = true;
+            return result;
         }
     }
     file.Close();

@@ -8,6 +8,9 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <cstdint>
+#include <functional>
+
 namespace kadrix {
 
 enum class RecordFormat {
@@ -22,15 +25,26 @@ enum class RecordFormat {
 // reverse, as the records no longer start where the reading expects.
 RecordFormat GuessRecordFormat(QByteArrayView bytes);
 
+// The largest catalogue file read for import, as for lists (a catalogue of 2 GiB holds more than
+// four million films).
+constexpr std::int64_t kMostOtherCatalogueBytes = std::int64_t(1) << 31;
+
 struct TOtherCatalogue {
     bool Ok = false;
+    bool Cancelled = false;   // the reading was stopped (not Ok, no reason)
     QString Reason;   // the system's reason, when not Ok
     RecordFormat Format = RecordFormat::Film;
     TCatalogueRows Rows;   // the live films, in file order; old records with the nine newer fields empty
+    int Damaged = 0;       // of those, the records that do not look sound (see GuessRecordFormat)
 };
 
-// Reads every whole record of the file at `path`, in the format GuessRecordFormat finds in its
-// first records; deleted records are left out.
-TOtherCatalogue ReadOtherCatalogue(const QString& path);
+// Hears now and then how many of a catalogue's bytes were read, of how many; returning false
+// stops the reading.
+using TCatalogueReadProgress = std::function<bool(std::int64_t done, std::int64_t total)>;
+
+// Reads every whole record the file at `path` has when opened, in the format GuessRecordFormat
+// finds in its first records; deleted records are left out. A file larger than
+// kMostOtherCatalogueBytes is refused.
+TOtherCatalogue ReadOtherCatalogue(const QString& path, const TCatalogueReadProgress& progress = {});
 
 } // namespace kadrix

@@ -29,6 +29,14 @@ inline QString FilmCount(qint64 count)
     return QLocale(QLocale::Russian, QLocale::Russia).toString(count) + QLatin1Char(' ') + QString::fromUtf8(word);
 }
 
+// Asked before a catalogue whose records do not all look like films is shown for import.
+inline QString DamagedRecordsQuestion(qint64 damaged, qint64 records)
+{
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    return QStringLiteral("Записей, похожих на повреждённые: ") + russian.toString(damaged) + QStringLiteral(" из ")
+        + russian.toString(records) + QStringLiteral(". Возможно, это не база Kadrix. Всё равно импортировать?");
+}
+
 inline QString UndoImportItem(qint64 films) { return QStringLiteral("Отменить импорт (") + FilmCount(films) + QLatin1Char(')'); }
 
 // What stops a list from being imported, where it is (or, for too many columns, how many).

@@ -199,7 +199,7 @@ void TImportWindow::OpenCatalogue(const QString& path, RecordFormat format, TCat
     PreviewTable->setFocus(Qt::OtherFocusReason);
 }
 
-void TImportWindow::Open(TListImport list, const TCatalogueRows& catalogue)
+bool TImportWindow::Open(TListImport list, const TCatalogueRows& catalogue)
 {
     m_fromCatalogue = false;
     m_other = TCatalogueRows();
@@ -221,16 +221,33 @@ void TImportWindow::Open(TListImport list, const TCatalogueRows& catalogue)
     PathLabel->setToolTip(m_list.Path());
     // The header row is taken as one when the first row names fields; read so, the list is shown
     // as it was read.
-    TListReading first = m_list.Preview(m_choices, catalogue);
-    m_choices.FirstRowIsHeader = first.Problem != CsvProblem::None || LooksLikeHeader(first.FirstRow);
-    Refresh(m_choices.FirstRowIsHeader ? std::optional<TListReading>(std::move(first)) : std::nullopt);
+    std::optional<TListReading> first = ReadList(false);
+    if (!first)
+        return false;
+    m_choices.FirstRowIsHeader = first->Problem != CsvProblem::None || LooksLikeHeader(first->FirstRow);
+    if (!Refresh(m_choices.FirstRowIsHeader ? std::move(first) : std::nullopt))
+        return false;
     EncodingBox->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+std::optional<TListReading> TImportWindow::ReadList(bool whole)
+{
+    // Past half a second the reading shows its progress; "Отмена" stops it. Before the window is
+    // shown, the progress window belongs to the one that opens it.
+    TProgressWindow progress(isVisible() ? this : parentWidget(), ImportCaption(), QStringLiteral("Чтение файла…"));
+    const TReadProgress step = [&progress](qint64 done, qint64 total) { return progress.Step(done, total); };
+    TListReading reading = whole ? m_list.Whole(m_choices, *m_catalogue, step) : m_list.Preview(m_choices, *m_catalogue, step);
+    if (reading.Cancelled)
+        return std::nullopt;
+    return reading;
 }
 
 void TImportWindow::ChoiceChanged()
 {
     if (m_filling)
         return;
+    const TListChoices before = m_choices;
     const TextEncoding encoding = ListedEncodings().value(EncodingBox->currentIndex(), m_choices.Encoding);
     const QChar separator = ListedSeparators().value(SeparatorBox->currentIndex(), m_choices.Separator);
     const bool header = HeaderBox->isChecked();
@@ -242,7 +259,11 @@ void TImportWindow::ChoiceChanged()
     m_choices.FirstRowIsHeader = header;
     m_choices.AddExisting = ExistingBox->currentIndex() == 1;
     m_choices.Unstorable = UnstorableBox->currentIndex() == 1 ? UnstorableChoice::SkipFilm : UnstorableChoice::Replace;
-    Refresh();
+    if (!Refresh()) {
+        // The reading was stopped: the list stays shown as it was, under the choices it was read with.
+        m_choices = before;
+        ShowChoices();
+    }
 }
 
 void TImportWindow::MappingChanged(int column, int field)
@@ -254,11 +275,17 @@ void TImportWindow::MappingChanged(int column, int field)
     if (field != kNotLoaded)
         std::replace(mapping.begin(), mapping.end(), field, kNotLoaded);
     mapping[column] = field;
+    const QList<int> before = m_choices.Mapping;
     m_choices.Mapping = mapping;
-    Refresh();
+    if (!Refresh()) {
+        m_choices.Mapping = before;
+        m_filling = true;
+        ShowMapping();
+        m_filling = false;
+    }
 }
 
-void TImportWindow::Refresh(std::optional<TListReading> reading)
+bool TImportWindow::Refresh(std::optional<TListReading> reading)
 {
     if (m_fromCatalogue) {
         m_view = TListReading{};
@@ -268,30 +295,45 @@ void TImportWindow::Refresh(std::optional<TListReading> reading)
         ShowPreview();
         ShowSummary();
         m_filling = false;
-        return;
+        return true;
     }
     if (!reading)
-        reading = m_list.Preview(m_choices, *m_catalogue);
+        reading = ReadList(false);
+    if (!reading)
+        return false;
     // A header row seen before takes the fields it was given then; the list is read again only when
     // they differ from its default ones.
     if (m_choices.Mapping.isEmpty() && m_choices.FirstRowIsHeader) {
         const TIniFile ini(m_iniPath);
         if (const std::optional<QList<int>> remembered = ReadImportMapping(ini, reading->FirstRow)) {
             m_choices.Mapping = *remembered;
-            if (*remembered != reading->Mapping)
-                reading = m_list.Preview(m_choices, *m_catalogue);
+            if (*remembered != reading->Mapping) {
+                reading = ReadList(false);
+                if (!reading) {
+                    m_choices.Mapping.clear();
+                    return false;
+                }
+            }
         }
     }
     m_view = std::move(*reading);
+    ShowChoices();
+    m_filling = true;
+    ShowMapping();
+    ShowPreview();
+    ShowSummary();
+    m_filling = false;
+    return true;
+}
+
+void TImportWindow::ShowChoices()
+{
     m_filling = true;
     EncodingBox->setCurrentIndex(int(ListedEncodings().indexOf(m_choices.Encoding)));
     SeparatorBox->setCurrentIndex(int(ListedSeparators().indexOf(m_choices.Separator)));
     HeaderBox->setChecked(m_choices.FirstRowIsHeader);
     ExistingBox->setCurrentIndex(m_choices.AddExisting ? 1 : 0);
     UnstorableBox->setCurrentIndex(m_choices.Unstorable == UnstorableChoice::SkipFilm ? 1 : 0);
-    ShowMapping();
-    ShowPreview();
-    ShowSummary();
     m_filling = false;
 }
 
@@ -479,14 +521,10 @@ void TImportWindow::ImportClick()
     if (!m_view.Whole) {
         // A large list is read whole only now; past half a second the reading shows its progress
         // and can be cancelled, which leaves the window as it was.
-        TListReading whole = [&] {
-            TProgressWindow progress(this, ImportCaption(), QStringLiteral("Чтение файла…"));
-            return m_list.Whole(m_choices, *m_catalogue,
-                                [&progress](qint64 done, qint64 total) { return progress.Step(done, total); });
-        }();
-        if (whole.Cancelled)
+        std::optional<TListReading> whole = ReadList(true);
+        if (!whole)
             return;
-        m_view = std::move(whole);
+        m_view = std::move(*whole);
         ShowSummary();
         if (m_view.Problem != CsvProblem::None || m_view.Plan.Films.empty())
             return;

@@ -26,8 +26,9 @@ public:
     // The settings file keeps the mapping last used for each header row.
     TImportWindow(const QString& iniPath, UiServices& ui, QWidget* parent);
 
-    // Shows the list with the choices detected, against the films of the catalogue shown.
-    void Open(TListImport list, const TCatalogueRows& catalogue);
+    // Shows the list with the choices detected, against the films of the catalogue shown; false
+    // when the person stopped its reading, and nothing is to be shown.
+    bool Open(TListImport list, const TCatalogueRows& catalogue);
     // Shows the films of another catalogue at `path` (read in `format`), against those of the
     // catalogue shown: no encoding, separator or columns to choose.
     void OpenCatalogue(const QString& path, RecordFormat format, TCatalogueRows other, const TCatalogueRows& catalogue);
@@ -68,8 +69,13 @@ protected:
 
 private:
     // Shows the list as read under the choices: `reading` when it is that already, otherwise the
-    // list is read again.
-    void Refresh(std::optional<TListReading> reading = std::nullopt);
+    // list is read again; false, with the view left as it was, when the person stopped the reading.
+    bool Refresh(std::optional<TListReading> reading = std::nullopt);
+    // The list read under the choices (its preview, or whole), with the progress window past half
+    // a second; nothing when "Отмена" stopped it.
+    std::optional<TListReading> ReadList(bool whole);
+    // The choice controls set from the choices.
+    void ShowChoices();
     void ShowMapping();
     // Empties the column list.
     void ClearMapping();

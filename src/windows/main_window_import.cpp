@@ -26,20 +26,38 @@ void TForm1::ImportClick()
         m_importWindow = new TImportWindow(m_state.IniPath, m_ui, this);
     // A name ending in ".dat" is another Kadrix catalogue, of either record format; anything else
     // a list of films.
+    // Either file is read with the progress window past half a second; "Отмена" ends the import.
     if (listPath.endsWith(QStringLiteral(".dat"), Qt::CaseInsensitive)) {
-        TOtherCatalogue other = ReadOtherCatalogue(listPath);
+        TOtherCatalogue other = [&] {
+            TProgressWindow progress(this, ImportCaption(), QStringLiteral("Чтение базы…"));
+            return ReadOtherCatalogue(listPath,
+                                      [&progress](std::int64_t done, std::int64_t total) { return progress.Step(done, total); });
+        }();
+        if (other.Cancelled)
+            return;
         if (!other.Ok) {
             ShowFailure(m_ui, this, FileNotRead(listPath), other.Reason);
             return;
         }
+        // Records that do not look like films (a file of other data, a damaged catalogue) are
+        // imported only when the person says so.
+        if (other.Damaged > 0
+            && !m_ui.AskYesNo(this, ImportCaption(), DamagedRecordsQuestion(other.Damaged, other.Rows.Count())))
+            return;
         m_importWindow->OpenCatalogue(listPath, other.Format, std::move(other.Rows), m_model->Rows());
     } else {
-        TListImport::Opened opened = TListImport::Open(listPath);
+        TListImport::Opened opened = [&] {
+            TProgressWindow progress(this, ImportCaption(), QStringLiteral("Чтение файла…"));
+            return TListImport::Open(listPath, [&progress](qint64 done, qint64 total) { return progress.Step(done, total); });
+        }();
+        if (opened.Cancelled)
+            return;
         if (!opened.Ok) {
             ShowFailure(m_ui, this, FileNotRead(listPath), opened.Reason);
             return;
         }
-        m_importWindow->Open(std::move(opened.List), m_model->Rows());
+        if (!m_importWindow->Open(std::move(opened.List), m_model->Rows()))
+            return;
     }
     if (m_importWindow->exec() != QDialog::Accepted)
         return;

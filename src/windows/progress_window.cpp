@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 
+#include <algorithm>
+
 namespace kadrix {
 
 namespace {
@@ -31,10 +33,16 @@ TProgressWindow::~TProgressWindow()
 
 bool TProgressWindow::Step(std::int64_t done, std::int64_t total)
 {
-    m_dialog.setValue(total > 0 ? int(done * kProgressSteps / total) : 0);
-    // Until the window shows, and so blocks its parent, keys and clicks wait for the task's end:
-    // the task works on what its parent shows, which a command given meanwhile could change.
-    QCoreApplication::processEvents(m_dialog.isVisible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    // The dialog shows itself once the task has taken half a second; only from then on are there
+    // a window to paint and "Отмена" to press, so events wait until then: nothing else runs in the
+    // middle of a short task, and keys and clicks wait for its end, since the task works on what
+    // its parent shows, which a command given meanwhile could change. The dialog takes a value at
+    // its minimum for a task just begun and starts its half second over, so any step done counts
+    // as one at least.
+    const int value = total > 0 ? int(done * kProgressSteps / total) : 0;
+    m_dialog.setValue(done > 0 ? std::max(value, 1) : value);
+    if (m_dialog.isVisible())
+        QCoreApplication::processEvents();
     return !m_dialog.wasCanceled();
 }
 

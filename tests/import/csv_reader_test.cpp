@@ -267,6 +267,54 @@ TEST(CsvReader, QuotedFieldsHoldSeparatorsDoubledQuotesAndLineBreaks)
     }
 }
 
+TEST(CsvReader, LinesOfOnlyBlanksAndDosEndMarksAreSkippedLikeEmptyLines)
+{
+    const struct {
+        const char* Text;
+        QChar Separator;
+        TRows Expected;
+        qsizetype ProblemLine;   // of the unclosed quote after them, to show the lines still count
+    } cases[] = {
+        {"a;1\r\n\x1A", ';', {{"a", "1"}}, 0},
+        {"a;1\r\n   \r\n\t\f\v\r\nb;2\r\n \x1A", ';', {{"a", "1"}, {"b", "2"}}, 0},
+        {"\t\t\na\tb\n\t\n", '\t', {{"a", "b"}}, 0},
+        {" \n\f\na;1\n  \n\"x", ';', {{"a", "1"}}, 5},
+        {"a;1\n \"\n", ';', {{"a", "1"}, {" \""}}, 0},   // a quote is no blank: it is read as text
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        const TCsvTable table = ParseCsv(QString::fromUtf8(c.Text), c.Separator);
+        EXPECT_EQ(table.Rows(), c.Expected);
+        EXPECT_EQ(table.Line, c.ProblemLine);
+    }
+    for (const char* blank : {" \r\n\t\x1A", "\x1A", "\f \n\v"}) {
+        for (const TextEncoding encoding : {TextEncoding::Utf8, TextEncoding::Cp866})
+            EXPECT_EQ(DecodeText(blank, encoding).Problem, CsvProblem::Empty) << blank;
+        EXPECT_EQ(ParseCsv(QString::fromLatin1(blank), QLatin1Char(';')).Problem, CsvProblem::Empty) << blank;
+    }
+    // The marks ending a DOS file are left out in any encoding (CP866 reads the byte as U+001C),
+    // but not from a piece of a list before its end.
+    for (const TextEncoding encoding : {TextEncoding::Utf8, TextEncoding::Windows1251, TextEncoding::Cp866})
+        EXPECT_EQ(DecodeText("a;1\x1A\x1A", encoding).Text, QStringLiteral("a;1")) << int(encoding);
+    EXPECT_EQ(DecodeText("a;1\x1A", TextEncoding::Utf8, true, false).Text, QStringLiteral("a;1\x1A"));
+}
+
+TEST(CsvReader, ALargeTextIsDecodedInRunsWithCharactersSplitBetweenThemKeptWhole)
+{
+    // Over 16 MiB of two-, three- and four-byte characters, so that run boundaries fall inside some.
+    const QString unit = QStringLiteral("Ж;€;\U0001F3AC;x\r\n");
+    const QByteArray piece = unit.toUtf8();
+    const QByteArray bytes = piece.repeated((qsizetype(17) << 20) / piece.size());
+    const TDecodedText decoded = DecodeText(bytes, TextEncoding::Utf8);
+    ASSERT_EQ(decoded.Problem, CsvProblem::None);
+    EXPECT_TRUE(decoded.Text == QString::fromUtf8(bytes));
+    QByteArray bad = bytes;
+    bad[bad.size() - 3] = '\xFF';
+    const TDecodedText refused = DecodeText(bad, TextEncoding::Utf8);
+    EXPECT_EQ(refused.Problem, CsvProblem::NotUtf8);
+    EXPECT_EQ(refused.Line, bytes.count('\n'));
+}
+
 TEST(CsvReader, ProblemsOfTheRowsComeWithTheLineWhereTheyBegin)
 {
     const struct {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include <algorithm>
 
 namespace kadrix {
@@ -114,6 +116,131 @@ TEST(ListImport, AProblemFarIntoALargeListIsReportedAtItsLine)
         EXPECT_EQ(reading.Line, lines + 1);
         EXPECT_TRUE(reading.Plan.Films.empty());
     }
+}
+
+// Over 16 MiB, more than is read whole as soon as a list is opened.
+constexpr qsizetype kLargeListBytes = qsizetype(18) << 20;
+
+// The films of a list in UTF-8 with a header row: `films` of them, each with a plot of
+// `plotBytes` letters, after `blankLines` empty lines.
+QByteArray FilmList(int films, qsizetype plotBytes, qsizetype blankLines = 0)
+{
+    QByteArray bytes = QByteArray(blankLines, '\n') + "Title;Year;Comment\r\n";
+    const QByteArray plot(plotBytes, 'p');
+    for (int film = 1; film <= films; ++film)
+        bytes += "Film " + QByteArray::number(film) + ";1999;" + plot + "\r\n";
+    return bytes;
+}
+
+TEST(ListImport, APreviewOfPartOfALargeListSaysSoAndTheImportReadsEveryRow)
+{
+    const struct {
+        const char* What;
+        QByteArray Bytes;
+        bool PreviewWhole;
+        size_t PreviewFilms;
+        CsvProblem Problem;
+        qsizetype Line;
+        size_t Films;
+    } cases[] = {
+        // Fewer rows in the first MiB than a preview shows.
+        {"long plots", FilmList(1100, 17 * 1024), false, 100, CsvProblem::None, 0, 1100},
+        {"many empty lines first", FilmList(3, 10, kLargeListBytes), true, 3, CsvProblem::None, 0, 3},
+        {"one line", QByteArray("Title;Year;") + QByteArray(kLargeListBytes, 'x'), true, 0, CsvProblem::LineTooLong, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        ASSERT_GT(c.Bytes.size(), TListImport::kWholeAtOnceBytes);
+        TempFolder folder;
+        const QString path = folder.File(QStringLiteral("films.csv"));
+        WriteBytes(path, c.Bytes);
+        TListImport::Opened opened = TListImport::Open(path);
+        ASSERT_TRUE(opened.Ok);
+        const TListChoices choices;
+
+        const TListReading preview = opened.List.Preview(choices, {});
+        EXPECT_EQ(preview.Problem, c.Problem);
+        EXPECT_EQ(preview.Line, c.Line);
+        EXPECT_EQ(preview.Whole, c.PreviewWhole);
+        EXPECT_EQ(preview.Plan.Films.size(), c.PreviewFilms);
+        const TListReading whole = opened.List.Whole(choices, {});
+        EXPECT_EQ(whole.Problem, c.Problem);
+        EXPECT_EQ(whole.Line, c.Line);
+        EXPECT_EQ(whole.Plan.Films.size(), c.Films);
+        if (c.Films > 0) {
+            EXPECT_EQ(whole.Plan.FilmRows.back(), int(c.Films) + 1);
+        }
+    }
+}
+
+TEST(ListImport, ARowThatRunsOnIsReportedAtItsLineWithoutReadingTheListToItsEnd)
+{
+    const QByteArray films = FilmList(100000, 160);
+    const struct {
+        const char* What;
+        QByteArray Bytes;
+        CsvProblem Problem;
+    } cases[] = {
+        {"a quote never closed", "Title;Comment\r\nFilm;\"opened\r\n" + films, CsvProblem::UnbalancedQuote},
+        {"a quote closed after more than a row may hold",
+         "Title;Comment\r\nFilm;\"opened\r\n" + films.first(qsizetype(6) << 20) + "\";closed\r\n" + films,
+         CsvProblem::LineTooLong},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        ASSERT_GT(c.Bytes.size(), TListImport::kWholeAtOnceBytes);
+        TempFolder folder;
+        const QString path = folder.File(QStringLiteral("films.csv"));
+        WriteBytes(path, c.Bytes);
+        TListImport::Opened opened = TListImport::Open(path);
+        ASSERT_TRUE(opened.Ok);
+        const TListChoices choices;
+        // The preview the window shows and the reading of the import: each tells its progress on
+        // the way and stops at the row, a few MiB in.
+        for (const bool whole : {false, true}) {
+            QList<qint64> heard;
+            const TReadProgress progress = [&](qint64 done, qint64) {
+                heard << done;
+                return true;
+            };
+            const TListReading reading = whole ? opened.List.Whole(choices, {}, progress) : opened.List.Preview(choices, {}, progress);
+            EXPECT_EQ(reading.Problem, c.Problem) << whole;
+            EXPECT_EQ(reading.Line, 2) << whole;
+            ASSERT_FALSE(heard.isEmpty()) << whole;
+            EXPECT_LT(heard.back(), qint64(8) << 20) << whole;
+
+            const TListReading stopped = whole ? opened.List.Whole(choices, {}, [](qint64, qint64) { return false; })
+                                               : opened.List.Preview(choices, {}, [](qint64, qint64) { return false; });
+            EXPECT_TRUE(stopped.Cancelled) << whole;
+        }
+    }
+}
+
+TEST(ListImport, AFileIsReadUpToTheSizeItHadWhenOpenedAndTheReadingCanBeStopped)
+{
+    TempFolder folder;
+    const QString path = folder.File(QStringLiteral("films.csv"));
+    const QByteArray list = FilmList(500, 80000);   // about 38 MiB
+    WriteBytes(path, list);
+    QFile more(path);
+    ASSERT_TRUE(more.open(QIODevice::Append));
+    QList<qint64> heard;
+    TListImport::Opened opened = TListImport::Open(path, [&](qint64 done, qint64 total) {
+        EXPECT_EQ(total, list.size());
+        heard << done;
+        more.write("Added;2000;meanwhile\r\n");   // another program goes on writing
+        more.flush();
+        return true;
+    });
+    ASSERT_TRUE(opened.Ok);
+    EXPECT_EQ(opened.List.Bytes(), list);
+    ASSERT_GE(heard.size(), 2);
+    EXPECT_EQ(heard.back(), list.size());
+
+    const TListImport::Opened stopped = TListImport::Open(path, [](qint64, qint64) { return false; });
+    EXPECT_TRUE(stopped.Cancelled);
+    EXPECT_FALSE(stopped.Ok);
+    EXPECT_TRUE(stopped.Reason.isEmpty());
 }
 
 // A list of `films` rows of the cells given, repeated, in UTF-8 with CR LF line ends; large

@@ -3,6 +3,7 @@
 // no program would write: each gives a clear result, and nothing hangs.
 #include "store/catalogue_file.h"
 #include "store/old_catalogue.h"
+#include "store/other_catalogue.h"
 #include "store/record_layout.h"
 #include "support/film_builders.h"
 #include "support/unusual_files.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 
 namespace kadrix {
 namespace {
@@ -157,6 +159,70 @@ TEST(HostileCataloguePaths, PipesAndDevicesAreFilesThatCannotBeOpenedAndNothingW
     EXPECT_FALSE(Exists(folder.File("new.dat")));
 }
 #endif
+
+TEST(HostileImportSources, ACatalogueFileIsReadUpToTheSizeItHadWhenOpenedAndNoFurtherThanAListCouldBe)
+{
+    TempFolder folder;
+    const QList<TFilmRecord> films = {Film("Сталкер"), Film("Зеркало"), Film("Солярис")};
+    const QByteArray bytes = CatalogueBytes(films).repeated(3000);   // 9,000 films, a few blocks
+
+    // Another program appends all the while it is read: what it adds is not read.
+    const QString growing = folder.File("growing.dat");
+    WriteBytes(growing, bytes);
+    QFile writer(growing);
+    ASSERT_TRUE(writer.open(QIODevice::Append));
+    QList<std::int64_t> heard;
+    const TOtherCatalogue read = ReadOtherCatalogue(growing, [&](std::int64_t done, std::int64_t total) {
+        EXPECT_EQ(total, bytes.size());
+        heard << done;
+        writer.write(CatalogueBytes(films).repeated(2000));
+        writer.flush();
+        return true;
+    });
+    ASSERT_TRUE(read.Ok) << read.Reason.toStdString();
+    EXPECT_EQ(read.Rows.Count(), 9000);
+    EXPECT_EQ(read.Damaged, 0);
+    ASSERT_GE(heard.size(), 2);
+    EXPECT_EQ(heard.back(), bytes.size());
+
+    const TOtherCatalogue stopped = ReadOtherCatalogue(growing, [](std::int64_t, std::int64_t) { return false; });
+    EXPECT_FALSE(stopped.Ok);
+    EXPECT_TRUE(stopped.Cancelled);
+    EXPECT_EQ(stopped.Rows.Count(), 0);
+
+    // A file larger than any list Kadrix opens (sparse: it takes no room) is refused at once.
+    const QString huge = folder.File("huge.dat");
+    WriteBytes(huge, bytes);
+    ASSERT_TRUE(QFile::resize(huge, kMostOtherCatalogueBytes + 1));
+    const TOtherCatalogue refused = ReadOtherCatalogue(huge);
+    EXPECT_FALSE(refused.Ok);
+    EXPECT_FALSE(refused.Cancelled);
+    EXPECT_EQ(refused.Reason, QStringLiteral("The file is larger than 2048 MiB"));
+}
+
+TEST(HostileImportSources, RecordsOfAFileOfOtherBytesAreCountedAsDamaged)
+{
+    TempFolder folder;
+    std::mt19937 random(27);
+    QByteArray noise(1000 * kFilmRecordSize, Qt::Uninitialized);
+    for (char& byte : noise)
+        byte = char(random());
+    const QString path = folder.File("noise.dat");
+    WriteBytes(path, noise);
+    const TOtherCatalogue read = ReadOtherCatalogue(path);
+    ASSERT_TRUE(read.Ok);
+    EXPECT_GT(read.Rows.Count(), 900);
+    EXPECT_EQ(read.Damaged, read.Rows.Count());
+
+    // A catalogue with one record gone wrong among sound ones counts that one.
+    QByteArray catalogue = CatalogueBytes({Film("Сталкер"), Film("Зеркало"), Film("Солярис")});
+    catalogue[kFilmRecordSize + kTitleField.Offset + 1] = '\x01';   // a control byte in the second film's title
+    WriteBytes(path, catalogue);
+    const TOtherCatalogue one = ReadOtherCatalogue(path);
+    ASSERT_TRUE(one.Ok);
+    EXPECT_EQ(one.Rows.Count(), 3);
+    EXPECT_EQ(one.Damaged, 1);
+}
 
 } // namespace
 } // namespace kadrix

@@ -10,6 +10,7 @@
 #include "store/catalogue_file.h"
 #include "store/cp1251.h"
 #include "store/old_catalogue.h"
+#include "store/other_catalogue.h"
 #include "support/film_builders.h"
 #include "windows/Unit1.h"
 #include "windows/catalogue_table_model.h"
@@ -24,10 +25,12 @@
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <numeric>
+#include <random>
 
 namespace kadrix::test {
 namespace {
@@ -409,6 +412,61 @@ TEST_F(ImportTest, AnotherKadrixCatalogueAddsTheFilmsThisOneHasNot)
         EXPECT_FALSE(window.MappingTable->isHidden());
         window.CancelButton->click();
     });
+}
+
+TEST_F(ImportTest, AFileOfOtherBytesNamedLikeACatalogueIsShownOnlyWhenThePersonSaysSoAfterBeingTold)
+{
+    std::mt19937 random(5);
+    QByteArray noise(300 * kFilmRecordSize, Qt::Uninitialized);
+    for (char& byte : noise)
+        byte = char(random());
+    const QString path = ListFile("noise.dat", noise);
+    const int records = ReadOtherCatalogue(path).Rows.Count();
+    ASSERT_GT(records, 250);
+    const QString question = U("Записей, похожих на повреждённые: ") + QString::number(records) + U(" из ")
+        + QString::number(records) + U(". Возможно, это не база Kadrix. Всё равно импортировать?");
+
+    P.Ui.FileAnswers = {path};
+    P.Ui.YesNoAnswers = {false};
+    // A window shown all the same is closed, so that the test goes on to say so.
+    QTimer closer;
+    closer.setSingleShot(true);
+    bool shown = false;
+    QObject::connect(&closer, &QTimer::timeout, [&shown] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            shown = true;
+            modal->close();
+        }
+    });
+    closer.start(0);
+    Main().ImportClick();
+    closer.stop();
+    EXPECT_EQ(P.Ui.Texts(Kind::Question), QStringList{question});
+    EXPECT_FALSE(shown);
+
+    P.Ui.YesNoAnswers = {true};
+    Import(path, [&](TImportWindow& window) {
+        EXPECT_EQ(window.PreviewTable->rowCount(), std::min(records, 100));
+        window.CancelButton->click();
+    });
+    EXPECT_EQ(ReadBytes(P.DefaultCatalogue()), Original);
+}
+
+TEST_F(ImportTest, ALargeListWithFewRowsInItsFirstMegabyteIsImportedWhole)
+{
+    QByteArray list = "Title;Year;Comment\r\n";
+    const QByteArray plot(17 * 1024, 'p');
+    for (int film = 1; film <= 1100; ++film)
+        list += "Film " + QByteArray::number(film) + ";1999;" + plot + "\r\n";
+    ASSERT_GT(list.size(), TListImport::kWholeAtOnceBytes);
+    Import(ListFile("plots.csv", list), [](TImportWindow& window) {
+        EXPECT_EQ(window.PreviewTable->rowCount(), 100);
+        EXPECT_TRUE(window.SummaryLabel->text().startsWith(U("В первых 100 строках (файл будет прочитан целиком при импорте): ")))
+            << window.SummaryLabel->text().toStdString();
+        window.ImportButton->click();
+    });
+    EXPECT_EQ(Main().Model().rowCount(), 2 + 1100);
+    EXPECT_EQ(Main().UndoItemText(), U("Отменить импорт (1\u00A0100 фильмов)"));
 }
 
 TEST_F(ImportTest, ACatalogueOfTheOldRecordFormatAddsItsFilmsWithTheNewerFieldsEmpty)
