@@ -31,6 +31,8 @@ const QString kPartPrefix = QStringLiteral("~");
 const QString kPartSuffix = QStringLiteral(".part");
 // A temporary copy older than this was left by a run that ended while copying.
 constexpr int kStalePartSeconds = 600;
+// How far ahead of the clock a generation's name may lie and still be the present.
+constexpr int kPresentSeconds = 60;
 constexpr int kNameChars = 64;
 constexpr qint64 kBlockBytes = qint64(1) << 20;
 
@@ -72,11 +74,13 @@ QDateTime GenerationTime(const QString& name)
 
 // True when a generation named `made` ranks above one named `other`: the later moment, except
 // that a name later than `now` was given before the clock was set back and so ranks below every
-// name up to now (among themselves, such names keep their order).
+// name up to now (among themselves, such names keep their order). A name a little ahead, as two
+// copies made within one millisecond get, is still the present.
 bool RanksAbove(const QDateTime& made, const QDateTime& other, const QDateTime& now)
 {
-    const bool future = made > now;
-    const bool otherFuture = other > now;
+    const QDateTime present = now.addSecs(kPresentSeconds);
+    const bool future = made > present;
+    const bool otherFuture = other > present;
     if (future != otherFuture)
         return otherFuture;
     return made > other;
