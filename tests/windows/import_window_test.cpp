@@ -15,6 +15,10 @@
 #include "windows/catalogue_table_model.h"
 #include "windows/import_window.h"
 
+#ifndef _WIN32
+#include "support/file_size_limit.h"
+#endif
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -22,6 +26,8 @@
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <numeric>
 
@@ -277,6 +283,28 @@ TEST_F(ImportTest, ACsvExportedWithEveryColumnComesBackAsTheSameRecords)
     });
     EXPECT_EQ(ReadBytes(empty), CatalogueBytes(films));
 }
+
+#ifndef _WIN32
+// The disk fills part-way through the films: the box names the catalogue and, in its details, the
+// system's reason for the write it refused (not an unknown error); the catalogue is as it was.
+TEST_F(ImportTest, AnImportOntoAFullDiskNamesTheSystemsReason)
+{
+    QByteArray rows = "Русское название;Год\n";
+    for (int i = 0; i < 200; ++i)
+        rows += "Фильм " + QByteArray::number(i) + ";2000\n";
+    const QString list = ListFile("films.csv", Windows1251List(rows.constData()));
+    {
+        // Room for the backup of the small catalogue and some 40 films more.
+        const FileSizeLimit limit(rlim_t(Original.size()) + 20000);
+        Import(list, [](TImportWindow& window) { window.ImportButton->click(); });
+    }
+    ASSERT_FALSE(P.Ui.ShownItems.empty());
+    const ScriptedUi::Shown& shown = P.Ui.ShownItems.back();
+    EXPECT_EQ(shown.Text, U("Не удалось записать файл ") + P.DefaultCatalogue());
+    EXPECT_EQ(shown.Details, QString::fromLocal8Bit(std::strerror(EFBIG)));
+    EXPECT_EQ(ReadBytes(P.DefaultCatalogue()), Original);
+}
+#endif
 
 } // namespace
 } // namespace kadrix::test
