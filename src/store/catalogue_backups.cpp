@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -30,6 +31,8 @@ const QString kPartPrefix = QStringLiteral("~");
 const QString kPartSuffix = QStringLiteral(".part");
 // A temporary copy older than this was left by a run that ended while copying.
 constexpr int kStalePartSeconds = 600;
+// How far ahead of the clock a generation's name may lie and still be the present.
+constexpr int kPresentSeconds = 60;
 constexpr int kNameChars = 64;
 constexpr qint64 kBlockBytes = qint64(1) << 20;
 
@@ -69,27 +72,67 @@ QDateTime GenerationTime(const QString& name)
     return made.toLocalTime();
 }
 
-// The generations in one folder, newest first (the names sort as the moments they were made).
-std::vector<TGeneration> GenerationsIn(const QString& folder)
+// True when a generation named `made` ranks above one named `other`: the later moment, except
+// that a name later than `now` was given before the clock was set back and so ranks below every
+// name up to now (among themselves, such names keep their order). A name a little ahead, as two
+// copies made within one millisecond get, is still the present.
+bool RanksAbove(const QDateTime& made, const QDateTime& other, const QDateTime& now)
+{
+    const QDateTime present = now.addSecs(kPresentSeconds);
+    const bool future = made > present;
+    const bool otherFuture = other > present;
+    if (future != otherFuture)
+        return otherFuture;
+    return made > other;
+}
+
+// The folder's name inside the backup folder.
+QString SubfolderName(const QString& folder)
+{
+    return QFileInfo(folder).fileName();
+}
+
+bool IsPartName(const QString& name)
+{
+    return name.startsWith(kPartPrefix) && name.endsWith(kPartSuffix);
+}
+
+// The generations in one catalogue's folder (a real folder in `root`), newest first; only regular
+// files count, a link under a generation's name is passed over.
+std::vector<TGeneration> GenerationsIn(const QString& root, const QString& sub, const QDateTime& now)
 {
     std::vector<TGeneration> generations;
-    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name | QDir::Reversed);
-    for (const QFileInfo& entry : entries) {
-        if (IsGenerationName(entry.fileName()))
-            generations.push_back({entry.filePath(), GenerationTime(entry.fileName()), entry.size()});
+    const QString folder = root + QLatin1Char('/') + sub;
+    for (const TFolderEntry& entry : RealFolderEntries(root, sub)) {
+        if (entry.Regular && IsGenerationName(entry.Name))
+            generations.push_back({folder + QLatin1Char('/') + entry.Name, GenerationTime(entry.Name), entry.Size,
+                                   entry.DiskBytes});
     }
+    std::sort(generations.begin(), generations.end(), [&](const TGeneration& a, const TGeneration& b) {
+        return a.Made != b.Made ? RanksAbove(a.Made, b.Made, now) : a.Path > b.Path;
+    });
     return generations;
 }
 
-// Removes the file at `path`, if one is there; a file that stays (and so takes room or leaves a
-// part behind) is logged with the system's reason.
-bool RemoveFile(const QString& path, const char* what)
+// Removes the regular file `path` (in a real folder of `root`), if one is there; a file that stays
+// (and so takes room or leaves a part behind) is logged with the system's reason.
+bool RemoveFileIn(const QString& root, const QString& path, const char* what)
+{
+    const QFileInfo info(path);
+    const QString reason = RemoveRegularFile(root, SubfolderName(info.path()), info.fileName());
+    if (reason.isEmpty())
+        return true;
+    qCWarning(lcStore).noquote() << "could not remove" << what << path << ":" << reason;
+    return false;
+}
+
+// Removes a file this run made, if it is still there, logging a failure.
+void RemoveFile(const QString& path, const char* what)
 {
     QFile file(path);
-    if (!file.exists() || file.remove())
-        return true;
+    if (!AnythingAt(path) || file.remove())
+        return;
     qCWarning(lcStore).noquote() << "could not remove" << what << path << ":" << file.errorString();
-    return false;
 }
 
 // A backup that could not be made, logged with the file and the system's reason.
@@ -99,15 +142,21 @@ TBackupResult NotBackedUp(const QString& path, const QString& reason)
     return TBackupResult::Failed(path, reason);
 }
 
-// Removes temporary copies that a run ended while making; a recent one may be another copy of
-// the program at work.
-void RemoveStaleParts(const QString& folder, const QDateTime& now)
+// Removes the temporary copies that runs ended while making, in every catalogue's folder: a part
+// not written for longer than a copy at work ever pauses (or dated so far ahead of the clock) is
+// left over; a recent one may be another copy of the program at work.
+void RemoveStaleParts(const QString& root, const QDateTime& now)
 {
-    const QFileInfoList entries = QDir(folder).entryInfoList(
-        {kPartPrefix + QStringLiteral("*") + kPartSuffix}, QDir::Files | QDir::Hidden);
-    for (const QFileInfo& entry : entries) {
-        if (entry.lastModified().secsTo(now) > kStalePartSeconds)
-            RemoveFile(entry.filePath(), "the stale part");
+    const std::int64_t nowMs = now.toMSecsSinceEpoch();
+    for (const TFolderEntry& folder : RealFolderEntries(root)) {
+        if (!folder.Folder)
+            continue;
+        for (const TFolderEntry& entry : RealFolderEntries(root, folder.Name)) {
+            if (entry.Regular && IsPartName(entry.Name)
+                && std::abs(nowMs - entry.ModifiedMs) > std::int64_t(kStalePartSeconds) * 1000)
+                RemoveFileIn(root, root + QLatin1Char('/') + folder.Name + QLatin1Char('/') + entry.Name,
+                             "the stale part");
+        }
     }
 }
 
@@ -229,54 +278,79 @@ TBackupResult TCatalogueBackups::BackUp(const QString& cataloguePath, const QStr
     std::filesystem::create_directories(FsPath(folder), error);
     if (error)
         return NotBackedUp(folder, Reason(error));
+    // A link planted under the folder's name would take the copy outside the backups.
+    if (!IsRealFolder(folder))
+        return NotBackedUp(folder, QStringLiteral("Not a folder of its own but a link"));
     const QDateTime now = m_now();
-    RemoveStaleParts(folder, now);
+    RemoveStaleParts(m_folder, now);
 
-    const std::vector<TGeneration> generations = GenerationsIn(folder);
+    const std::vector<TGeneration> generations = GenerationsIn(m_folder, SubfolderName(folder), now);
     if (!generations.empty() && SameBytes(generations.front().Path, cataloguePath))
         return TBackupResult::Of(BackupOutcome::Identical, generations.front().Path);
 
-    // A moment not yet taken by a generation: two backups within a millisecond get the next one.
+    // The copy takes what the catalogue takes on disk (its holes stay holes): a copy that would
+    // not fit is refused before any byte of it is written, so the person is asked first.
+    const std::int64_t needed = FileDiskBytes(cataloguePath);
+    const std::int64_t free = FreeDiskBytes(folder);
+    if (needed >= 0 && free >= 0 && needed > free)
+        return NotBackedUp(folder, QStringLiteral("Not enough free space for the copy: it needs %1 bytes, %2 are free")
+                                       .arg(needed)
+                                       .arg(free));
+
+    // A moment not yet taken by a generation or a part (nor by a link planted under either name):
+    // two backups within a millisecond get the next one.
     QDateTime moment = now.toUTC();
-    QString name;
+    QString generation;
+    QString part;
     do {
-        name = moment.toString(kNameFormat) + kGenerationSuffix;
+        const QString name = moment.toString(kNameFormat) + kGenerationSuffix;
+        generation = folder + QLatin1Char('/') + name;
+        part = folder + QLatin1Char('/') + kPartPrefix + name + kPartSuffix;
         moment = moment.addMSecs(1);
-    } while (QFileInfo::exists(folder + QLatin1Char('/') + name));
-    const QString generation = folder + QLatin1Char('/') + name;
-    const QString part = folder + QLatin1Char('/') + kPartPrefix + name + kPartSuffix;
+    } while (AnythingAt(generation) || AnythingAt(part));
 
     const TWriteResult copied = CopyFileBytes(cataloguePath, part);
-    if (!copied) {
-        RemoveFile(part, "the part");
+    if (!copied)
         return NotBackedUp(copied.Path(), copied.Reason());
-    }
     std::filesystem::rename(FsPath(part), FsPath(generation), error);
     if (error) {
         RemoveFile(part, "the part");
         return NotBackedUp(generation, Reason(error));
     }
     // Old generations go only now that the new one is complete.
-    ApplyLimits(keep);
+    ApplyLimits(keep, generation);
     return TBackupResult::Of(BackupOutcome::Made, generation);
 }
 
 std::vector<TGeneration> TCatalogueBackups::Generations(const QString& cataloguePath) const
 {
-    return GenerationsIn(GenerationsFolder(cataloguePath));
+    return GenerationsIn(m_folder, SubfolderName(GenerationsFolder(cataloguePath)), m_now());
 }
 
-void TCatalogueBackups::ApplyLimits(const QString& keep) const
+void TCatalogueBackups::ApplyLimits(const QString& keep, const QString& made) const
 {
     const QString kept = QDir::cleanPath(keep);
+    const QString madeNow = QDir::cleanPath(made);
+    const auto isProtected = [&](const TGeneration& generation) {
+        const QString path = QDir::cleanPath(generation.Path);
+        return path == kept || path == madeNow;
+    };
+    const QDateTime now = m_now();
     struct Candidate {
         TGeneration Generation;
         bool Newest = false;
     };
     std::vector<Candidate> left;
-    const QFileInfoList folders = QDir(m_folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
-    for (const QFileInfo& folder : folders) {
-        const std::vector<TGeneration> generations = GenerationsIn(folder.filePath());
+    // Temporary copies still at work take room too; they are counted, never removed here.
+    std::int64_t total = 0;
+    for (const TFolderEntry& folder : RealFolderEntries(m_folder)) {
+        if (!folder.Folder)
+            continue;
+        for (const TFolderEntry& entry : RealFolderEntries(m_folder, folder.Name)) {
+            if (entry.Regular && IsPartName(entry.Name))
+                total += entry.DiskBytes;
+        }
+        const std::vector<TGeneration> generations = GenerationsIn(m_folder, folder.Name, now);
         QSet<QDate> days;
         for (size_t i = 0; i < generations.size(); ++i) {
             const TGeneration& generation = generations[i];
@@ -285,30 +359,29 @@ void TCatalogueBackups::ApplyLimits(const QString& keep) const
             const bool newestOfDay = !days.contains(day) && days.size() < m_limits.DaysKept;
             if (newestOfDay)
                 days.insert(day);
-            const bool keptByRules = int(i) < m_limits.NewestKept || newestOfDay
-                                     || QDir::cleanPath(generation.Path) == kept;
+            const bool keptByRules = int(i) < m_limits.NewestKept || newestOfDay || isProtected(generation);
             if (keptByRules)
                 left.push_back({generation, i == 0});
             else
-                RemoveFile(generation.Path, "the generation");
+                RemoveFileIn(m_folder, generation.Path, "the generation");
         }
     }
 
-    std::int64_t total = 0;
     for (const Candidate& candidate : left)
-        total += candidate.Generation.Bytes;
+        total += candidate.Generation.DiskBytes;
     if (total <= m_limits.MostBytes)
         return;
-    std::sort(left.begin(), left.end(), [](const Candidate& a, const Candidate& b) {
-        return a.Generation.Made < b.Generation.Made;
+    // Oldest first, in the order the generations rank.
+    std::sort(left.begin(), left.end(), [&](const Candidate& a, const Candidate& b) {
+        return RanksAbove(b.Generation.Made, a.Generation.Made, now);
     });
     for (const Candidate& candidate : left) {
         if (total <= m_limits.MostBytes)
             break;
-        if (candidate.Newest || QDir::cleanPath(candidate.Generation.Path) == kept)
+        if (candidate.Newest || isProtected(candidate.Generation))
             continue;
-        if (RemoveFile(candidate.Generation.Path, "the generation"))
-            total -= candidate.Generation.Bytes;
+        if (RemoveFileIn(m_folder, candidate.Generation.Path, "the generation"))
+            total -= candidate.Generation.DiskBytes;
     }
 }
 

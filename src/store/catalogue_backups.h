@@ -6,9 +6,14 @@
 // Each catalogue path has a folder of its own, named from the file's name and a short hash of its
 // absolute path, so two files of one name in different folders never mix. A generation is a file
 // named after the moment it was made (UTC, "20240601-153012-123.dat"); it is written under a
-// temporary name in the same folder and renamed only when complete. A generation made just before
-// a restore has an empty marker beside it, its name followed by ".before-restore", which neither
-// the keep rules nor the listing take for a generation.
+// temporary name in the same folder and renamed only when complete. A name later than the clock
+// now was given before the clock was set back: it ranks below every name up to now. A generation
+// made just before a restore has an empty marker beside it, its name followed by
+// ".before-restore", which neither the keep rules nor the listing take for a generation.
+//
+// Only real folders and regular files inside the backup folder are listed, counted or removed;
+// a link there is never followed. Holes in a catalogue stay holes in its copies, and sizes count
+// the bytes a file takes on disk.
 #include "store/film_record.h"
 #include "store/write_result.h"
 
@@ -24,8 +29,8 @@
 namespace kadrix {
 
 // What is kept: the newest generations of each catalogue, and the newest of each of its latest
-// days that have one; all backups together never above a size, the oldest going first but never
-// the newest of a catalogue.
+// days that have one; all backups together (temporary copies included) never above a size, the
+// oldest going first but never the newest of a catalogue nor the copy just made.
 struct TBackupLimits {
     int NewestKept = 10;
     int DaysKept = 7;
@@ -72,6 +77,7 @@ struct TGeneration {
     QString Path;
     QDateTime Made;            // in local time
     std::int64_t Bytes = 0;
+    std::int64_t DiskBytes = 0;   // the bytes it takes on disk (holes take none)
 };
 
 // A generation beside the catalogue as it is now, compared record by record (Kadrix changes a
@@ -100,7 +106,8 @@ public:
     QString GenerationsFolder(const QString& cataloguePath) const;
 
     // Before a change: a generation unless this run already backed the catalogue up or was told
-    // to go on without one. A failure is not remembered, so the next change tries again.
+    // to go on without one. A failure is not remembered, so the next change tries again. A copy
+    // that would not fit on the disk fails before any byte of it is written.
     TBackupResult BackUpBeforeFirstChange(const QString& cataloguePath);
     // The person chose to change the catalogue without a backup: no more tries in this run.
     void GoOnWithoutBackup(const QString& cataloguePath);
@@ -126,8 +133,9 @@ public:
 
 private:
     QString RunKey(const QString& cataloguePath) const;
-    // Deletes the generations the limits no longer keep, in every catalogue's folder.
-    void ApplyLimits(const QString& keep) const;
+    // Deletes the generations the limits no longer keep, in every catalogue's folder; `keep` and
+    // `made` (the copy just made) stay whatever the rules say.
+    void ApplyLimits(const QString& keep, const QString& made) const;
     // Marks a generation as made before a restore; the marks of generations gone go first.
     static void MarkMadeBeforeRestore(const QString& generationPath);
 

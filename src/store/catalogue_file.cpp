@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/catalogue_file.h"
 
+#include "store/file_lock.h"
 #include "store/record_file.h"
 #include "store/store_log.h"
 
@@ -129,17 +130,23 @@ TWriteResult NotOpened(const TFileStatus& opened, const QString& path)
     return NotWritten(path, opened.Reason());
 }
 
-// Opens the catalogue at `path` for reading and writing and runs `write` over it; the result
-// names the path.
-// `change`, when given, receives the file's identities around a successful write.
+// Opens the catalogue at `path` for reading and writing and runs `write` over it under the
+// catalogue's lock, so that another copy of Kadrix writes before or after, never in between; the
+// result names the path. `change`, when given, receives the file's identities around a
+// successful write, both taken under the lock.
 template <typename Write>
 TWriteResult WriteToCatalogue(const QString& path, TRecordChange* change, Write write)
 {
-    const TFileIdentity before = ReadFileIdentity(path);
+    TFileLock lock;   // let go only after the file is closed
     RecordFile file(kFilmRecordSize);
-    const TFileStatus opened = file.Open(path, RecordFile::Mode::ReadWrite);
-    if (!opened)
+    TFileStatus opened = file.Open(path, RecordFile::Mode::ReadWrite);
+    if (opened)
+        opened = file.Lock(lock);
+    if (!opened) {
+        file.Close();
         return NotOpened(opened, path);
+    }
+    const TFileIdentity before = ReadFileIdentity(path);
     TWriteResult result = write(file, path);
     if (result && change) {
         change->FileBefore = before;
@@ -148,17 +155,22 @@ TWriteResult WriteToCatalogue(const QString& path, TRecordChange* change, Write 
     return result;
 }
 
-// Runs `write` over the catalogue held in a caller's open device; the result names the device's
-// file when it is one.
+// Runs `write` over the catalogue held in a caller's open device (under the lock, when it is a
+// file); the result names the device's file when it is one.
 template <typename Write>
 TWriteResult WriteToDevice(QIODevice& device, Write write)
 {
     const auto* fileDevice = qobject_cast<const QFileDevice*>(&device);
     const QString name = fileDevice != nullptr ? fileDevice->fileName() : QString();
+    TFileLock lock;
     RecordFile file(kFilmRecordSize);
-    const TFileStatus opened = file.Open(device);
-    if (!opened)
+    TFileStatus opened = file.Open(device);
+    if (opened)
+        opened = file.Lock(lock);
+    if (!opened) {
+        file.Close();
         return NotOpened(opened, name);
+    }
     return write(file, name);
 }
 
@@ -189,13 +201,19 @@ TWriteResult AppendAll(RecordFile& file, const QString& name, const TPackedFilms
     bool written = !wrote.TailBefore.isNull() && file.Seek(wrote.FirstIndex);
     TContentHash hash;
     bool cancelled = false;
-    for (size_t i = 0; written && !cancelled && i < records.size(); ++i) {
-        const TFilmRecordBytes bytes = records.Record(i);
-        written = file.Write(bytes.data());
-        hash.AddData(QByteArrayView(bytes.data(), bytes.size()));
-        const std::int64_t done = std::int64_t(i) + 1;
-        if (written && progress && (done % kProgressRecords == 0 || done == std::int64_t(records.size())))
-            cancelled = !progress(done);
+    // The films go out a block at a time, each block in one write.
+    std::vector<char> block;
+    for (size_t first = 0; written && !cancelled && first < records.size(); first += size_t(kProgressRecords)) {
+        const size_t count = std::min(records.size() - first, size_t(kProgressRecords));
+        block.resize(count * kFilmRecordSize);
+        for (size_t i = 0; i < count; ++i) {
+            const TFilmRecordBytes bytes = records.Record(first + i);
+            std::copy(bytes.begin(), bytes.end(), block.begin() + std::ptrdiff_t(i * kFilmRecordSize));
+        }
+        written = file.Write(block.data(), std::int64_t(count));
+        hash.AddData(QByteArrayView(block.data(), qsizetype(block.size())));
+        if (written && progress)
+            cancelled = !progress(std::int64_t(first + count));
     }
     if (cancelled) {
         file.Abandon();

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 namespace kadrix {
 
@@ -70,5 +71,32 @@ TFileStamp ReadFileStamp(const QString& path);
 // False where the system would refuse a write before any byte is written: the path is a folder or
 // some other non-file, an existing file is read-only, or the folder the file would go in is missing.
 bool CanWriteFile(const QString& path);
+
+// One entry of a folder as the entry itself is: a link is neither a folder nor a regular file,
+// whatever it leads to.
+struct TFolderEntry {
+    QString Name;
+    bool Folder = false;           // a real folder
+    bool Regular = false;          // a regular file
+    std::int64_t Size = 0;         // its length in bytes
+    std::int64_t DiskBytes = 0;    // the bytes it takes on disk, at most its length (holes take none)
+    std::int64_t ModifiedMs = 0;   // when it was last written, in milliseconds since 1970 (UTC)
+};
+
+// The entries of the folder `sub` in `folder` (of `folder` itself when `sub` is empty), with no
+// link followed below `folder`: empty when `sub` is a link or either cannot be read.
+std::vector<TFolderEntry> RealFolderEntries(const QString& folder, const QString& sub = {});
+// Removes the regular file `name` in the folder `sub` of `folder`, with no link followed below
+// `folder` (a link there is left alone); the system's reason when it could not, else empty.
+QString RemoveRegularFile(const QString& folder, const QString& sub, const QString& name);
+// True when the path names a folder itself, not a link to one.
+bool IsRealFolder(const QString& path);
+// True when anything is at the path, a link that leads nowhere included.
+bool AnythingAt(const QString& path);
+// The bytes the file at the path takes on disk, at most its length (holes take none); -1 when it
+// cannot be looked at.
+std::int64_t FileDiskBytes(const QString& path);
+// The bytes this user may still write on the disk holding `folder`; -1 when unknown.
+std::int64_t FreeDiskBytes(const QString& folder);
 
 } // namespace kadrix

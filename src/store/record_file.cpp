@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/record_file.h"
 
+#include "store/file_lock.h"
 #include "store/file_paths.h"
 #include "store/store_log.h"
 
@@ -35,16 +36,18 @@ TFileStatus RecordFile::Open(const QString& path, Mode mode)
         return TFileStatus::Failed(m_error);
     }
 
+    // Files written are unbuffered: every write reaches the file at once, so a failed one is
+    // reported with its own reason and nothing is left waiting to follow a cut-back.
     QIODevice::OpenMode flags;
     switch (mode) {
     case Mode::ReadWrite:
-        flags = QIODevice::ReadWrite | QIODevice::ExistingOnly;
+        flags = QIODevice::ReadWrite | QIODevice::ExistingOnly | QIODevice::Unbuffered;
         break;
     case Mode::ReadOnly:
         flags = QIODevice::ReadOnly | QIODevice::ExistingOnly;
         break;
     case Mode::Create:
-        flags = QIODevice::ReadWrite | QIODevice::Truncate;
+        flags = QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered;
         break;
     }
     auto file = std::make_unique<QFile>(path);
@@ -77,6 +80,26 @@ void RecordFile::attach(QIODevice& device, std::int64_t lengthAtOpen)
     m_failed = false;
     m_abandoned = false;
     m_lengthAtOpen = lengthAtOpen;
+    m_lowestWrite = -1;
+    m_tailAtOpen = lengthAtOpen >= 0 ? ReadTail() : QByteArray();
+}
+
+TFileStatus RecordFile::Lock(TFileLock& lock)
+{
+    const auto* fileDevice = qobject_cast<const QFileDevice*>(m_file);
+    if (fileDevice == nullptr)
+        return TFileStatus::Done();
+    const TFileStatus locked = lock.Acquire(*fileDevice);
+    if (!locked) {
+        m_error = locked.Reason();
+        return locked;
+    }
+    // Another program may have written since the open: the file as it is now is the one written.
+    if (m_lengthAtOpen >= 0) {
+        m_lengthAtOpen = m_file->size();
+        m_tailAtOpen = ReadTail();
+    }
+    return TFileStatus::Done();
 }
 
 bool RecordFile::IsOpen() const
@@ -150,16 +173,30 @@ QByteArray RecordFile::ReadTail()
     return tail;
 }
 
-bool RecordFile::Write(const char* record)
+bool RecordFile::Write(const char* records, std::int64_t count)
 {
     if (!IsOpen())
         return false;
-    if (!m_file->isWritable() || !placeFileAtPosition() || m_file->write(record, m_recordSize) != m_recordSize) {
-        m_error = m_file->isWritable() ? m_file->errorString() : QStringLiteral("The file is open for reading only");
+    const auto failed = [this](const QString& reason) {
+        m_error = reason;
         m_failed = true;
         return false;
+    };
+    if (!m_file->isWritable())
+        return failed(QStringLiteral("The file is open for reading only"));
+    if (!placeFileAtPosition())
+        return failed(m_file->errorString());
+    const std::int64_t start = m_position * m_recordSize;
+    m_lowestWrite = m_lowestWrite < 0 ? start : std::min(m_lowestWrite, start);
+    const std::int64_t bytes = count * m_recordSize;
+    // A disk that fills part-way takes some bytes without a word; the next write says why not.
+    for (std::int64_t done = 0; done < bytes;) {
+        const qint64 wrote = m_file->write(records + done, bytes - done);
+        if (wrote <= 0)
+            return failed(wrote < 0 ? m_file->errorString() : QStringLiteral("The device took no more bytes"));
+        done += wrote;
     }
-    ++m_position;
+    m_position += count;
     return true;
 }
 
@@ -172,19 +209,27 @@ TFileStatus RecordFile::Close()
     bool written = !m_failed && (fileDevice == nullptr || fileDevice->flush());
     if (!m_failed && !written)
         m_error = m_file->errorString();
+    // All or nothing: a file that cannot be cut back holds part of what was written, and says so.
+    // The cut is made while the file is open (and locked), before another program may write.
+    bool cut = false;
+    const auto cutBackWith = [&](const QString& notCut) {
+        cut = true;
+        if (notCut.isEmpty())
+            return;
+        m_error = (written ? QString() : m_error + QStringLiteral("; ")) + notCut;
+        written = false;
+    };
+    if ((!written || m_abandoned) && m_lengthAtOpen >= 0)
+        cutBackWith(cutBack());
     if (m_ownFile) {
+        const QString name = m_ownFile->fileName();
         m_ownFile->unsetError();
         m_ownFile->close();
         if (written && m_ownFile->error() != QFileDevice::NoError) {
             m_error = m_ownFile->errorString();
             written = false;
-        }
-    }
-    // All or nothing: a file that cannot be cut back holds part of what was written, and says so.
-    if ((!written || m_abandoned) && m_lengthAtOpen >= 0) {
-        if (const QString notCut = cutBack(); !notCut.isEmpty()) {
-            m_error = (written ? QString() : m_error + QStringLiteral("; ")) + notCut;
-            written = false;
+            if (!cut && m_lengthAtOpen >= 0)
+                cutBackWith(cutBackClosed(name));
         }
     }
     m_ownFile.reset();
@@ -193,38 +238,79 @@ TFileStatus RecordFile::Close()
     m_failed = false;
     m_abandoned = false;
     m_lengthAtOpen = -1;
+    m_tailAtOpen.clear();
+    m_lowestWrite = -1;
     return written ? TFileStatus::Done() : TFileStatus::Failed(m_error);
 }
+
+namespace {
+
+QString NotCutBack(const QString& name, std::int64_t length, const QString& reason)
+{
+    qCWarning(lcStore).noquote() << "could not cut" << name << "back to" << length << "bytes:" << reason;
+    return QStringLiteral("the file could not be cut back to %1 bytes: %2").arg(length).arg(reason);
+}
+
+// Writes all of `bytes` at `offset`; false when the device refused some.
+bool WriteAt(QIODevice& device, std::int64_t offset, const QByteArray& bytes)
+{
+    if (!device.seek(offset))
+        return false;
+    for (qint64 done = 0; done < bytes.size();) {
+        const qint64 wrote = device.write(bytes.constData() + done, bytes.size() - done);
+        if (wrote <= 0)
+            return false;
+        done += wrote;
+    }
+    return true;
+}
+
+} // namespace
 
 QString RecordFile::cutBack()
 {
     const std::int64_t length = m_lengthAtOpen;
+    const std::int64_t tailStart = length - m_tailAtOpen.size();
+    // A write that went over the partial record at the end changed bytes the cut keeps.
+    const bool putTailBack = !m_tailAtOpen.isEmpty() && m_lowestWrite >= 0 && m_lowestWrite < length;
     QString name;
     QString reason;
-    if (m_ownFile) {
-        // The file is closed, so no buffered bytes that failed to reach it can follow the cut.
-        std::error_code error;
-        name = m_ownFile->fileName();
-        const std::filesystem::path path(name.toStdU16String());
-        const std::uintmax_t size = std::filesystem::file_size(path, error);
-        if (!error && size > std::uintmax_t(length))
-            std::filesystem::resize_file(path, std::uintmax_t(length), error);
-        if (error)
-            reason = QString::fromStdString(error.message());
-    } else if (auto* buffer = qobject_cast<QBuffer*>(m_file)) {
+    if (auto* buffer = qobject_cast<QBuffer*>(m_file)) {
         if (buffer->size() > length)
             buffer->buffer().resize(qsizetype(length));
+        if (putTailBack)
+            buffer->buffer().replace(qsizetype(tailStart), m_tailAtOpen.size(), m_tailAtOpen);
         if (buffer->pos() > length)
             buffer->seek(length);   // as a file's resize does, so the next write leaves no gap
     } else if (auto* file = qobject_cast<QFileDevice*>(m_file)) {
         name = file->fileName();
         if (file->size() > length && !file->resize(length))
             reason = file->errorString();
+        else if (putTailBack && !WriteAt(*file, tailStart, m_tailAtOpen))
+            reason = file->errorString();
+        else if (!file->flush())
+            reason = file->errorString();
     }
-    if (reason.isEmpty())
+    return reason.isEmpty() ? QString() : NotCutBack(name, length, reason);
+}
+
+QString RecordFile::cutBackClosed(const QString& name)
+{
+    const std::int64_t length = m_lengthAtOpen;
+    std::error_code error;
+    const std::filesystem::path path(name.toStdU16String());
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (!error && size > std::uintmax_t(length))
+        std::filesystem::resize_file(path, std::uintmax_t(length), error);
+    if (error)
+        return NotCutBack(name, length, QString::fromStdString(error.message()));
+    if (m_tailAtOpen.isEmpty() || m_lowestWrite < 0 || m_lowestWrite >= length)
         return {};
-    qCWarning(lcStore).noquote() << "could not cut" << name << "back to" << length << "bytes:" << reason;
-    return QStringLiteral("the file could not be cut back to %1 bytes: %2").arg(length).arg(reason);
+    QFile file(name);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly | QIODevice::Unbuffered)
+        || !WriteAt(file, length - m_tailAtOpen.size(), m_tailAtOpen))
+        return NotCutBack(name, length, file.errorString());
+    return {};
 }
 
 bool RecordFile::placeFileAtPosition()

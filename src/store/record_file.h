@@ -16,6 +16,8 @@
 
 namespace kadrix {
 
+class TFileLock;
+
 // How an open or a close ended: done, or failed with the system's reason in one value.
 class TFileStatus {
 public:
@@ -58,6 +60,10 @@ public:
     // should be opened unbuffered, so that no bytes that failed to reach it wait to follow the cut.
     TFileStatus Open(QIODevice& device);
     bool IsOpen() const;
+    // Takes `lock` (see TFileLock) on a file opened for writing, waiting while another program
+    // writes it, and takes the file as it is then as the state to cut back to. A device in memory
+    // needs no lock. The caller keeps the lock until after Close.
+    TFileStatus Lock(TFileLock& lock);
 
     // Number of whole records; trailing bytes of a partial record are not counted.
     std::int64_t RecordCount() const;
@@ -74,8 +80,10 @@ public:
     // Reads up to `count` whole records into `buffer` (count × record size bytes) from the
     // position on; returns how many whole records arrived, or -1 when the read failed.
     std::int64_t Read(char* buffer, std::int64_t count);
-    // Writes one record at the position; true when every byte was written.
-    bool Write(const char* record);
+    // Writes `count` records (one by default) at the position; true when every byte was written.
+    // A write the device takes only in part is carried on, so a failure carries the system's
+    // reason for the bytes it refused.
+    bool Write(const char* records, std::int64_t count = 1);
     // The file's length in bytes, a partial record at its end included.
     std::int64_t ByteSize() const { return IsOpen() ? m_file->size() : 0; }
     // The bytes after the last whole record (a partial record, which an append writes over), or
@@ -87,8 +95,10 @@ public:
     // Flushes and closes (a caller's device is flushed and let go); done when everything written
     // reached the file, otherwise failed with the reason of the write, flush or close that failed.
     // A closed file closes successfully. When a write failed (or Abandon was called), an existing
-    // file that grew is cut back to the length it had when opened, so a failed append leaves no
-    // partial record behind; a cut that fails makes the close fail, naming it.
+    // file that grew is cut back to the length it had when opened (or locked), and a partial record
+    // at its end that a write went over gets its bytes back, so a failed append leaves the file
+    // byte for byte as it was; a cut that fails makes the close fail, naming it. A file opened by
+    // path for writing is unbuffered, so no bytes that failed to reach it can follow the cut.
     TFileStatus Close();
     // Why the last read or write failed, in the system's words (an open or close returns its own).
     const QString& ErrorString() const { return m_error; }
@@ -98,14 +108,18 @@ private:
     void attach(QIODevice& device, std::int64_t lengthAtOpen);
     // Moves the underlying file to the byte offset of the record position.
     bool placeFileAtPosition();
-    // Cuts the file back to its length at open, after a failed write made it grow.
-    // Cuts the file back to its length at open; the reason it could not, or empty.
+    // Cuts the file back to its length at open and puts its partial record back; the reason it
+    // could not, or empty.
     QString cutBack();
+    // The same for the own file once it is closed (its close failed); by its name.
+    QString cutBackClosed(const QString& name);
 
     int m_recordSize;
     std::unique_ptr<QFile> m_ownFile;   // the file opened by path; null for a caller's device
     QIODevice* m_file = nullptr;        // where the records lie: m_ownFile or the caller's device
     std::int64_t m_lengthAtOpen = -1;   // bytes, for an existing file opened for writing; else -1
+    QByteArray m_tailAtOpen;            // its partial last record then, if any
+    std::int64_t m_lowestWrite = -1;    // the first byte any write went to, or -1
     std::int64_t m_position = 0;
     bool m_failed = false;
     bool m_abandoned = false;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/undo_history.h"
 
+#include "store/file_lock.h"
 #include "store/record_file.h"
 #include "store/store_log.h"
 
@@ -77,10 +78,16 @@ TUndoResult WriteBackRecord(const QString& path, const TRecordChange& change)
     UndoEnding ending(path, "a change");
     const auto ended = [&](UndoOutcome outcome) { return ending.Ended(outcome); };
     const auto failed = [&](const QString& reason) { return ending.Failed(reason); };
+    // Read and written under the catalogue's lock, so that no other copy writes in between.
+    TFileLock lock;
     RecordFile file(kFilmRecordSize);
-    const TFileStatus opened = file.Open(path, RecordFile::Mode::ReadWrite);
-    if (!opened)
+    TFileStatus opened = file.Open(path, RecordFile::Mode::ReadWrite);
+    if (opened)
+        opened = file.Lock(lock);
+    if (!opened) {
+        file.Close();
         return failed(opened.Reason());
+    }
     if (change.Index < 0 || change.Index >= file.RecordCount()) {
         file.Close();
         return ended(UndoOutcome::RecordChanged);
@@ -109,6 +116,9 @@ TUndoResult TakeBackAppend(const QString& path, const TAppendedFilms& appended)
 {
     UndoEnding ending(path, "an import");
     const auto ended = [&](UndoOutcome outcome) { return ending.Ended(outcome); };
+    // The length is read and the file cut under the catalogue's lock: films another copy appends
+    // meanwhile land after the cut, or are seen and kept.
+    TFileLock lock;
     QFile file(path);
     const auto failed = [&](const QString& reason) {
         file.close();
@@ -118,6 +128,8 @@ TUndoResult TakeBackAppend(const QString& path, const TAppendedFilms& appended)
         return failed(UnusableFilePathReason(path));
     if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
         return failed(file.errorString());
+    if (const TFileStatus locked = lock.Acquire(file); !locked)
+        return failed(locked.Reason());
 
     const std::int64_t start = appended.FirstIndex * kFilmRecordSize;
     const std::int64_t end = appended.SizeAfter;

@@ -11,6 +11,8 @@
 #include "support/child_process.h"
 #include "support/file_size_limit.h"
 #include "support/small_file_system.h"
+
+#include <sys/stat.h>
 #endif
 
 #include <QDir>
@@ -211,6 +213,31 @@ TEST_F(CatalogueBackupsTest, TheSizeCapCountsEveryCatalogueButNeverTakesTheNewes
     EXPECT_EQ(GenerationBytes(run, other), (QList<QByteArray>{CatalogueBytes({Film("O2")}), CatalogueBytes({Film("O1")})}));
 }
 
+// A clock that went back (or a dead clock battery) leaves generations named in the future: the
+// copy just made still outranks them, is never pruned, and is the newest listed.
+TEST_F(CatalogueBackupsTest, GenerationsNamedInTheFutureNeverOutrankTheCopyJustMade)
+{
+    TCatalogueBackups run(Backups());
+    const QDateTime later(QDate(2031, 3, 1), QTime(12, 0), Qt::UTC);
+    for (int day = 0; day < 12; ++day) {
+        run.SetClock([=] { return later.addDays(day); });
+        WriteBytes(Catalogue(), CatalogueBytes(Films(1, ("Будущее " + QByteArray::number(day) + " ").constData())));
+        ASSERT_EQ(run.BackUp(Catalogue()).Outcome(), BackupOutcome::Made) << day;
+    }
+    const QByteArray now = CatalogueBytes(Films(2, "Сейчас "));
+    WriteBytes(Catalogue(), now);
+    run.SetClock([] { return QDateTime(QDate(2026, 1, 10), QTime(9, 0), Qt::UTC); });
+
+    const TBackupResult made = run.BackUp(Catalogue());
+    ASSERT_EQ(made.Outcome(), BackupOutcome::Made);
+    EXPECT_TRUE(Exists(made.Path()));
+    const std::vector<TGeneration> listed = run.Generations(Catalogue());
+    ASSERT_FALSE(listed.empty());
+    EXPECT_EQ(listed.front().Path, made.Path());
+    EXPECT_EQ(ReadBytes(listed.front().Path), now);
+    EXPECT_LE(listed.size(), size_t(TBackupLimits{}.NewestKept + TBackupLimits{}.DaysKept));
+}
+
 // --- Whole copies or none --------------------------------------------------------------------
 
 #ifndef _WIN32
@@ -288,6 +315,189 @@ TEST_F(CatalogueBackupsTest, AnUnwritableBackupFolderFailsWithTheReason)
     const TBackupResult result = run.BackUpBeforeFirstChange(Catalogue());
     EXPECT_EQ(result.Outcome(), BackupOutcome::Failed);
     EXPECT_FALSE(result.Reason().isEmpty());
+}
+#endif
+
+// --- Planted links and left-over parts --------------------------------------------------------
+
+// The temporary copy is made new under its name: a link planted there, to a file outside the
+// backups or to nowhere, is never followed, and the copy is made under the next free name.
+TEST_F(CatalogueBackupsTest, ALinkPlantedAtTheTemporaryNameIsNeverFollowed)
+{
+    const QString outside = Folder.File("outside.dat");
+    const QString nowhere = Folder.File("nowhere.dat");
+    WriteBytes(outside, "not a catalogue");
+    TCatalogueBackups run(Backups());
+    const QString folder = run.GenerationsFolder(Catalogue());
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const struct {
+        const char* What;
+        QString Target;
+        QDateTime Moment;
+    } cases[] = {
+        {"a link to a file", outside, QDateTime(QDate(2024, 6, 1), QTime(10, 0), Qt::UTC)},
+        {"a link to nowhere", nowhere, QDateTime(QDate(2024, 6, 2), QTime(10, 0), Qt::UTC)},
+    };
+    int films = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        const QString part = folder + "/~" + c.Moment.toString("yyyyMMdd-HHmmss-zzz") + ".dat.part";
+        ASSERT_TRUE(QFile::link(c.Target, part));
+        const QByteArray catalogue = CatalogueBytes(Films(films++));
+        WriteBytes(Catalogue(), catalogue);
+        run.SetClock([=] { return c.Moment; });
+        const TBackupResult made = run.BackUp(Catalogue());
+        EXPECT_EQ(made.Outcome(), BackupOutcome::Made) << made.Reason().toStdString();
+        EXPECT_EQ(ReadBytes(made.Path()), catalogue);
+        EXPECT_EQ(ReadBytes(outside), "not a catalogue");
+        EXPECT_FALSE(Exists(nowhere));
+    }
+}
+
+#ifndef _WIN32
+// A folder in the backups that is a link to another folder, and a generation that is a link to
+// a file: neither is listed, counted or pruned, and nothing outside the backups is deleted; a
+// catalogue whose own folder is a link is not backed up into it.
+TEST_F(CatalogueBackupsTest, LinksInTheBackupFolderAreNeverFollowed)
+{
+    const QString outside = Folder.File("outside");
+    ASSERT_TRUE(QDir().mkpath(outside));
+    QStringList planted;
+    for (int i = 0; i < 15; ++i) {
+        planted.append(QDateTime(QDate(2020, 1, 1), QTime(0, i), Qt::UTC).toString("yyyyMMdd-HHmmss-zzz") + ".dat");
+        WriteBytes(outside + "/" + planted.back(), CatalogueBytes(Films(1)));
+    }
+    WriteBytes(Folder.File("lone.dat"), "outside the backups");
+    ASSERT_TRUE(QDir().mkpath(Backups()));
+    ASSERT_TRUE(QFile::link(outside, Backups() + "/Other.dat-12345678"));
+
+    TCatalogueBackups run(Backups(), {3, 0, std::int64_t(1) << 30});
+    const QString own = run.GenerationsFolder(Catalogue());
+    ASSERT_TRUE(QDir().mkpath(own));
+    ASSERT_TRUE(QFile::link(Folder.File("lone.dat"), own + "/20000101-000000-000.dat"));
+    for (int i = 0; i < 6; ++i) {
+        run.SetClock([=] { return QDateTime(QDate(2024, 6, 1), QTime(10, i), Qt::UTC); });
+        WriteBytes(Catalogue(), CatalogueBytes(Films(i + 1)));
+        ASSERT_EQ(run.BackUp(Catalogue()).Outcome(), BackupOutcome::Made) << i;
+    }
+    EXPECT_EQ(QDir(outside).entryList(QDir::Files, QDir::Name), planted);
+    EXPECT_EQ(ReadBytes(Folder.File("lone.dat")), "outside the backups");
+    EXPECT_EQ(run.Generations(Catalogue()).size(), 3U);
+    EXPECT_TRUE(QFileInfo(own + "/20000101-000000-000.dat").isSymLink());
+
+    const QString linked = Folder.File("Linked.dat");
+    WriteBytes(linked, CatalogueBytes(Films(2)));
+    ASSERT_TRUE(QFile::link(outside, run.GenerationsFolder(linked)));
+    const TBackupResult refused = run.BackUp(linked);
+    EXPECT_EQ(refused.Outcome(), BackupOutcome::Failed);
+    EXPECT_FALSE(refused.Reason().isEmpty());
+    EXPECT_EQ(QDir(outside).entryList(QDir::Files | QDir::Hidden, QDir::Name), planted);
+    EXPECT_TRUE(run.Generations(linked).empty());
+}
+
+// The bytes a file takes on disk (holes take none).
+std::int64_t DiskBytes(const QString& path)
+{
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? std::int64_t(status.st_blocks) * 512 : -1;
+}
+
+// A catalogue with a hole of some hundred megabytes between two films (a file made by seeking
+// past its end).
+QByteArray MakeSparseCatalogue(const QString& path, std::int64_t records)
+{
+    const QByteArray first = CatalogueBytes({Film("Первый")});
+    const QByteArray last = CatalogueBytes({Film("Последний")});
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(first);
+    file.seek((records - 1) * kFilmRecordSize);
+    file.write(last);
+    file.close();
+    return first + last;
+}
+
+TEST_F(CatalogueBackupsTest, ASparseCatalogueIsCopiedWithItsHolesAndCountedByTheBytesItTakes)
+{
+    constexpr std::int64_t kRecords = 400000;   // about 180 MB, nearly all of it a hole
+    MakeSparseCatalogue(Catalogue(), kRecords);
+    ASSERT_LT(DiskBytes(Catalogue()), 1 << 20) << "this file system keeps no holes";
+    // A cap far below the file's length: only the bytes it takes count against it.
+    TCatalogueBackups run(Backups(), {10, 7, 4 << 20});
+    run.SetClock([] { return QDateTime(QDate(2024, 6, 1), QTime(10, 0), Qt::UTC); });
+    ASSERT_EQ(run.BackUp(Catalogue()).Outcome(), BackupOutcome::Made);
+    {
+        QFile file(Catalogue());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.write(CatalogueBytes({Film("Другой первый")}));
+    }
+    run.SetClock([] { return QDateTime(QDate(2024, 6, 1), QTime(10, 1), Qt::UTC); });
+    ASSERT_EQ(run.BackUp(Catalogue()).Outcome(), BackupOutcome::Made);
+    ASSERT_EQ(run.Generations(Catalogue()).size(), 2U) << "the older copy was counted by its length";
+
+    const QString copy = run.Generations(Catalogue()).front().Path;
+    EXPECT_EQ(QFileInfo(copy).size(), kRecords * kFilmRecordSize);
+    EXPECT_LT(DiskBytes(copy), 1 << 20);
+    QFile original(Catalogue());
+    QFile copied(copy);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly) && copied.open(QIODevice::ReadOnly));
+    for (const std::int64_t offset : {std::int64_t(0), kRecords * kFilmRecordSize / 2, (kRecords - 1) * kFilmRecordSize}) {
+        original.seek(offset);
+        copied.seek(offset);
+        EXPECT_EQ(copied.read(kFilmRecordSize), original.read(kFilmRecordSize)) << offset;
+    }
+}
+
+TEST_F(CatalogueBackupsTest, OnASmallDiskASparseCatalogueIsCopiedAndOneThatWouldNotFitIsRefusedFirst)
+{
+    test::SmallFileSystem disk(256);
+    if (!disk.IsMounted())
+        GTEST_SKIP() << "cannot mount a small tmpfs here (" << disk.RefusedReason().toStdString() << ")";
+    TCatalogueBackups run(disk.File("backups"));
+    MakeSparseCatalogue(Catalogue(), 400000);
+    const TBackupResult sparse = run.BackUp(Catalogue());
+    EXPECT_EQ(sparse.Outcome(), BackupOutcome::Made) << sparse.Reason().toStdString();
+
+    // A megabyte of films where less than a quarter of that is free: refused before any byte is
+    // written, naming the bytes the copy needs.
+    const QString large = Folder.File("Large.dat");
+    const QByteArray bytes = CatalogueBytes(Films(2400));
+    WriteBytes(large, bytes);
+    const TBackupResult refused = run.BackUp(large);
+    EXPECT_EQ(refused.Outcome(), BackupOutcome::Failed);
+    EXPECT_TRUE(refused.Reason().contains(QString::number(bytes.size()))) << refused.Reason().toStdString();
+    EXPECT_TRUE(refused.Reason().contains("space", Qt::CaseInsensitive)) << refused.Reason().toStdString();
+    EXPECT_EQ(FilesIn(run.GenerationsFolder(large)), QStringList());
+}
+
+// A run killed while copying leaves a temporary copy: a later backup of any catalogue removes it
+// once it is older than a copy at work could be, and a recent one counts against the size cap.
+TEST_F(CatalogueBackupsTest, LeftOverPartsOfEveryCatalogueAreRemovedOrCountedInTheCap)
+{
+    TCatalogueBackups run(Backups(), {10, 7, 3 * kRecord});
+    const QString other = Folder.File("Other.dat");
+    WriteBytes(other, CatalogueBytes({Film("O1")}));
+    ASSERT_EQ(run.BackUp(other).Outcome(), BackupOutcome::Made);
+    const QString otherFolder = run.GenerationsFolder(other);
+    const QString stale = otherFolder + "/~20200101-000000-000.dat.part";
+    WriteBytes(stale, CatalogueBytes(Films(5)));
+    QFile staleFile(stale);
+    ASSERT_TRUE(staleFile.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(staleFile.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    staleFile.close();
+
+    WriteBytes(Catalogue(), CatalogueBytes({Film("K1")}));
+    ASSERT_EQ(run.BackUp(Catalogue()).Outcome(), BackupOutcome::Made);
+    EXPECT_FALSE(Exists(stale));
+
+    // A part still being written by another run: two records that count, so the oldest goes.
+    const QString working = otherFolder + "/~29991231-000000-000.dat.part";
+    WriteBytes(working, CatalogueBytes(Films(2)));
+    WriteBytes(Catalogue(), CatalogueBytes({Film("K2")}));
+    ASSERT_EQ(run.BackUp(Catalogue()).Outcome(), BackupOutcome::Made);
+    EXPECT_TRUE(Exists(working));
+    EXPECT_EQ(GenerationBytes(run, Catalogue()), QList<QByteArray>{CatalogueBytes({Film("K2")})});
+    EXPECT_EQ(GenerationBytes(run, other), QList<QByteArray>{CatalogueBytes({Film("O1")})});
 }
 #endif
 

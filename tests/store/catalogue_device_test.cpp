@@ -130,10 +130,13 @@ std::vector<CatalogueWrite> CatalogueWrites()
     };
 }
 
-// What the device holds after a write at `slot` that took only `room` bytes: the bytes that fit
-// over the old ones, and nothing beyond the old end (a failed append is cut back).
+// What the device holds after a write at `slot` that took only `room` bytes: a failed append is
+// cut back to the old bytes, a partial record it was written over put back byte for byte; a
+// record overwritten in place keeps the bytes that fit over the old ones.
 QByteArray CutShort(const CatalogueWrite& w, qint64 room)
 {
+    if (w.slot >= w.before.size() / kFilmRecordSize * kFilmRecordSize)
+        return w.before;
     return (w.after.left(w.slot + room) + w.before.mid(w.slot + room)).left(w.before.size());
 }
 

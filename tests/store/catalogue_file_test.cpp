@@ -6,14 +6,21 @@
 #include "support/unusual_files.h"
 #include "support/test_files.h"
 
+#ifndef _WIN32
+#include "support/child_process.h"
+#endif
+
 #include <QFile>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -402,11 +409,14 @@ TEST(AppendFilms, WritesEveryFilmAfterTheLastWholeRecordAndReportsWhatUndoNeeds)
 
 TEST(AppendFilms, StoppedPartWayOrAtTheEndLeavesTheFileAsItWas)
 {
-    const QByteArray before = CatalogueBytes({Film("А"), Deleted()});
+    const QByteArray films2 = CatalogueBytes({Film("А"), Deleted()});
     const std::vector<TFilmRecord> films = NumberedFilms(1000);
-    // The progress stops the append once it hears this many films written (1000: at the last).
+    // The progress stops the append once it hears this many films written (1000: at the last);
+    // a partial record at the end, which the first film is written over, comes back byte for byte.
+    for (const QByteArray& before : {films2, films2 + QByteArray(100, 'z'), films2 + QByteArray(450, 'y')})
     for (const std::int64_t stopAt : {1, 300, 999, 1000}) {
         SCOPED_TRACE(stopAt);
+        SCOPED_TRACE(before.size());
         TempFolder folder;
         const QString path = folder.File("Kadrix.dat");
         WriteBytes(path, before);
@@ -425,6 +435,61 @@ TEST(AppendFilms, StoppedPartWayOrAtTheEndLeavesTheFileAsItWas)
         EXPECT_GE(lastHeard, stopAt);
     }
 }
+
+#ifndef _WIN32
+// Two programs append to one catalogue at the same time, one a list at a time and the other a
+// film at a time: each append lands after the other's, whole, and every film of both is there
+// exactly once.
+TEST(AppendFilms, TwoProgramsAppendingAtOnceKeepEveryFilmOfBoth)
+{
+    TempFolder folder;
+    const QString path = folder.File("Kadrix.dat");
+    WriteCatalogue(path, {Film("Первый")});
+    constexpr int kLists = 40;
+    constexpr int kListFilms = 25;
+    constexpr int kSingles = 600;
+    const auto named = [](const char* prefix, int i) { return Film((prefix + std::to_string(i)).c_str()); };
+    const std::vector<std::optional<int>> codes = test::ExitCodesInChildren(
+        {[&] {
+             int failed = 0;
+             for (int list = 0; list < kLists; ++list) {
+                 std::vector<TFilmRecord> films;
+                 for (int i = 0; i < kListFilms; ++i)
+                     films.push_back(named("Список ", list * kListFilms + i));
+                 failed += AppendFilms(path, films) ? 0 : 1;
+             }
+             return failed;
+         },
+         [&] {
+             int failed = 0;
+             for (int i = 0; i < kSingles; ++i)
+                 failed += AppendFilm(path, named("Один ", i)) ? 0 : 1;
+             return failed;
+         }},
+        std::chrono::seconds(120));
+    ASSERT_EQ(codes.size(), 2U);
+    EXPECT_EQ(codes[0], std::optional<int>(0));
+    EXPECT_EQ(codes[1], std::optional<int>(0));
+
+    const LoadResult loaded = LoadCatalogue(path);
+    ASSERT_EQ(loaded.Status, LoadStatus::Loaded);
+    std::map<QByteArray, int> seen;
+    for (int i = 0; i < loaded.Rows.Count(); ++i)
+        ++seen[loaded.Rows.Row(i)[ColTitle]];
+    const auto timesSeen = [&](const TFilmRecord& film) {
+        const auto found = seen.find(film.Title);
+        return found == seen.end() ? 0 : found->second;
+    };
+    EXPECT_EQ(timesSeen(Film("Первый")), 1);
+    int wrong = 0;
+    for (int i = 0; i < kLists * kListFilms; ++i)
+        wrong += timesSeen(named("Список ", i)) == 1 ? 0 : 1;
+    for (int i = 0; i < kSingles; ++i)
+        wrong += timesSeen(named("Один ", i)) == 1 ? 0 : 1;
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(ReadBytes(path).size(), (1 + kLists * kListFilms + kSingles) * kFilmRecordSize);
+}
+#endif
 
 TEST(AppendFilms, NeverCreatesTheFileAndAddsNothingToAnUnwritableOne)
 {

@@ -17,6 +17,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
 namespace kadrix {
@@ -31,6 +33,12 @@ using test::WriteBytes;
 using test::WriteCatalogue;
 
 #ifndef _WIN32
+// The system's words for an error number, as a failed write reports them.
+QString SystemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
 QList<TFilmRecord> Films(int count)
 {
     QList<TFilmRecord> films;
@@ -130,12 +138,14 @@ TEST(CatalogueOnAFullDisk, AnAppendThatFailsPartWayLeavesTheFileAsItWas)
             EXPECT_FALSE(c.write()) << c.what;
         }
         EXPECT_EQ(ReadBytes(path).size(), c.before.size()) << c.what;
+        EXPECT_EQ(ReadBytes(path), c.before) << c.what;
         EXPECT_EQ(LoadedRows(path), RowsOf(films)) << c.what;
     }
 }
 
 // A list of films appended where the disk fills part-way through it, or inside the partial record
-// the first film is written over: the file keeps its bytes, and the failure names it and the reason.
+// the first film is written over: the file keeps its bytes, and the failure names it and the
+// system's reason, however many bytes of the last write the disk took.
 TEST(CatalogueOnAFullDisk, AppendedFilmsThatDoNotAllFitLeaveTheFileAsItWas)
 {
     TempFolder folder;
@@ -163,8 +173,8 @@ TEST(CatalogueOnAFullDisk, AppendedFilmsThatDoNotAllFitLeaveTheFileAsItWas)
         }
         EXPECT_EQ(result.Failure(), WriteFailure::NotWritten);
         EXPECT_EQ(result.Path(), path);
-        EXPECT_FALSE(result.Reason().isEmpty());
-        EXPECT_EQ(ReadBytes(path).size(), c.Before.size());
+        EXPECT_EQ(result.Reason(), SystemReason(EFBIG));
+        EXPECT_EQ(ReadBytes(path), c.Before);
         EXPECT_EQ(LoadedRows(path), RowsOf(films));
     }
 }
@@ -184,7 +194,9 @@ TEST(CatalogueOnAFullDisk, OnAFilledFileSystemAnAppendFailsAndTheFilmsStayWhole)
     EXPECT_FALSE(AppendFilm(path, Film("Не влез")));
     EXPECT_FALSE(UpdateFilm(path, RecordToRow(Film("Нет такого")), Film("Не влез")));
     const QList<TFilmRecord> list = Films(50);
-    EXPECT_FALSE(AppendFilms(path, std::vector<TFilmRecord>(list.begin(), list.end())));
+    const TWriteResult listed = AppendFilms(path, std::vector<TFilmRecord>(list.begin(), list.end()));
+    EXPECT_EQ(listed.Failure(), WriteFailure::NotWritten);
+    EXPECT_EQ(listed.Reason(), SystemReason(ENOSPC));
     EXPECT_EQ(ReadBytes(path), CatalogueBytes(films));
     // Changes in place need no new space.
     TFilmRecord edited = films[4];

@@ -343,6 +343,9 @@ TEST(UndoHistory, AnImportIsTakenBackOnlyWhileItsRecordsAndItsFileAreAsKadrixLef
         {"the same bytes renamed onto its name",
          [&](const QString& path, TUndoHistory&) { RenameOnto(path, imported); },
          UndoOutcome::RecordChanged, imported},
+        {"a film another copy of Kadrix appended since: refused, and both kept",
+         [&](const QString& path, TUndoHistory&) { ASSERT_TRUE(AppendFilm(path, x)); }, UndoOutcome::RecordChanged,
+         imported + CatalogueBytes({x})},
         {"a film added by Kadrix since: the imported films become deleted records", AddedByKadrix(added),
          UndoOutcome::Undone, CatalogueBytes({a, TFilmRecord{}, TFilmRecord{}, TFilmRecord{}, added})},
     };

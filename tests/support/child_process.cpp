@@ -43,6 +43,40 @@ std::optional<int> ExitCodeInChild(const std::function<int()>& body, std::chrono
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+std::vector<std::optional<int>> ExitCodesInChildren(const std::vector<std::function<int()>>& bodies,
+                                                    std::chrono::milliseconds deadline)
+{
+    std::vector<pid_t> children;
+    for (const std::function<int()>& body : bodies) {
+        const pid_t child = fork();
+        if (child == 0)
+            _exit(RunGuarded(body));
+        children.push_back(child);
+    }
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    std::vector<std::optional<int>> codes(children.size());
+    for (size_t i = 0; i < children.size(); ++i) {
+        if (children[i] < 0) {
+            codes[i] = -1;
+            continue;
+        }
+        int status = 0;
+        bool killed = false;
+        while (!killed && waitpid(children[i], &status, WNOHANG) == 0) {
+            killed = std::chrono::steady_clock::now() >= end;
+            if (killed) {
+                kill(children[i], SIGKILL);
+                waitpid(children[i], &status, 0);
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }
+        if (!killed)
+            codes[i] = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    return codes;
+}
+
 pid_t StartChild(const std::function<void()>& body)
 {
     const pid_t child = fork();

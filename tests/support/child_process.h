@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace kadrix::test {
 
@@ -15,6 +16,10 @@ namespace kadrix::test {
 // when the child had not ended by the deadline (it is then killed). A body that throws exits
 // with 99.
 std::optional<int> ExitCodeInChild(const std::function<int()>& body, std::chrono::milliseconds deadline);
+// Runs every body in a child process of its own, all at once, and returns their exit codes in the
+// same order, each as ExitCodeInChild gives it (nothing for a child killed at the deadline).
+std::vector<std::optional<int>> ExitCodesInChildren(const std::vector<std::function<int()>>& bodies,
+                                                    std::chrono::milliseconds deadline);
 
 // Starts `body` in a child process that runs until it is killed; returns its process id.
 pid_t StartChild(const std::function<void()>& body);

@@ -16,6 +16,10 @@
 #include "windows/catalogue_table_model.h"
 #include "windows/import_window.h"
 
+#ifndef _WIN32
+#include "support/file_size_limit.h"
+#endif
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,6 +32,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <numeric>
 #include <random>
@@ -535,6 +541,28 @@ TEST_F(ImportTest, ACsvExportedWithEveryColumnComesBackAsTheSameRecords)
     films.last().Title = Cp1251("@Сталкер вторая строка");
     EXPECT_EQ(ReadBytes(empty), CatalogueBytes(films));
 }
+
+#ifndef _WIN32
+// The disk fills part-way through the films: the box names the catalogue and, in its details, the
+// system's reason for the write it refused (not an unknown error); the catalogue is as it was.
+TEST_F(ImportTest, AnImportOntoAFullDiskNamesTheSystemsReason)
+{
+    QByteArray rows = "Русское название;Год\n";
+    for (int i = 0; i < 200; ++i)
+        rows += "Фильм " + QByteArray::number(i) + ";2000\n";
+    const QString list = ListFile("films.csv", Windows1251List(rows.constData()));
+    {
+        // Room for the backup of the small catalogue and some 40 films more.
+        const FileSizeLimit limit(rlim_t(Original.size()) + 20000);
+        Import(list, [](TImportWindow& window) { window.ImportButton->click(); });
+    }
+    ASSERT_FALSE(P.Ui.ShownItems.empty());
+    const ScriptedUi::Shown& shown = P.Ui.ShownItems.back();
+    EXPECT_EQ(shown.Text, U("Не удалось записать файл ") + P.DefaultCatalogue());
+    EXPECT_EQ(shown.Details, QString::fromLocal8Bit(std::strerror(EFBIG)));
+    EXPECT_EQ(ReadBytes(P.DefaultCatalogue()), Original);
+}
+#endif
 
 } // namespace
 } // namespace kadrix::test
