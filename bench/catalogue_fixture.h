@@ -3,8 +3,8 @@
 // What the benchmarks of one catalogue size share: the generated catalogue, a temporary program
 // folder whose settings name it, the main window over that folder, and a copy of the catalogue
 // that the delete and update benchmarks change and put back.
-#include "store/film_record.h"
-#include "windows/Unit1.h"
+#include "store/record/film_record.h"
+#include "windows/main/Unit1.h"
 #include "windows/program_state.h"
 #include "windows/ui_services.h"
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "catalogue_generator.h"
 
-#include "store/cp1251.h"
-#include "store/film_record.h"
+#include "store/record/cp1251.h"
+#include "store/record/film_record.h"
 
 #include <QSaveFile>
 

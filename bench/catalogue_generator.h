@@ -4,7 +4,7 @@
 // varied length, some at the 60-byte capacity, short-list genres, countries, years, formats and
 // qualities, some empty fields) and about one deleted record in a hundred, the same bytes for the
 // same count and seed.
-#include "store/film_record.h"
+#include "store/record/film_record.h"
 
 #include <QString>
 

@@ -14,14 +14,14 @@
 #include "export/html_writer.h"
 #include "export/print_layout.h"
 #include "import/list_import.h"
-#include "store/catalogue_backups.h"
-#include "store/catalogue_file.h"
-#include "store/cp1251.h"
-#include "store/film_filter.h"
-#include "store/film_statistics.h"
-#include "store/likely_duplicates.h"
-#include "windows/catalogue_table_model.h"
-#include "windows/print_preview_window.h"
+#include "store/history/catalogue_backups.h"
+#include "store/file/catalogue_file.h"
+#include "store/record/cp1251.h"
+#include "store/reports/film_filter.h"
+#include "store/reports/film_statistics.h"
+#include "store/reports/likely_duplicates.h"
+#include "windows/main/catalogue_table_model.h"
+#include "windows/main/print_preview_window.h"
 
 #include <QApplication>
 #include <QDate>

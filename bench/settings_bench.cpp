@@ -6,7 +6,7 @@
 
 #include "settings/ini_file.h"
 #include "settings/program_paths.h"
-#include "windows/catalogue_table_model.h"
+#include "windows/main/catalogue_table_model.h"
 #include "windows/program_windows.h"
 
 #include <QApplication>

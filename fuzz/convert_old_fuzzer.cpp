@@ -3,8 +3,8 @@
 // 252-byte record, and each new record holds the old texts and empty new fields.
 #include "fuzz_support.h"
 
-#include "store/old_catalogue.h"
-#include "store/record_layout.h"
+#include "store/file/old_catalogue.h"
+#include "store/record/record_layout.h"
 
 using namespace kadrix;
 using kadrix::fuzz::Check;

@@ -5,7 +5,7 @@
 #include "fuzz_support.h"
 
 #include "export/export_selection.h"
-#include "store/film_record.h"
+#include "store/record/film_record.h"
 
 #include <algorithm>
 

@@ -3,8 +3,8 @@
 // fields' capacities, and a delete, an update and an append then act on the right records.
 #include "fuzz_support.h"
 
-#include "store/catalogue_file.h"
-#include "store/record_layout.h"
+#include "store/file/catalogue_file.h"
+#include "store/record/record_layout.h"
 
 #include <vector>
 

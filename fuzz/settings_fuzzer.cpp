@@ -8,7 +8,7 @@
 #include "settings/choice_lists.h"
 #include "settings/ini_file.h"
 #include "settings/preferences.h"
-#include "store/cp1251.h"
+#include "store/record/cp1251.h"
 
 #include <algorithm>
 #include <iterator>

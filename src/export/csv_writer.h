@@ -7,8 +7,8 @@
 // run as a formula, is quoted with an apostrophe before its text (=1+1 is written "'=1+1"), and a
 // NUL byte is written as a space.
 #include "export/export_page.h"
-#include "store/write_result.h"
-#include "store/catalogue_rows.h"
+#include "store/file/write_result.h"
+#include "store/rows/catalogue_rows.h"
 
 #include <QIODevice>
 #include <QString>

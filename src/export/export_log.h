@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The export layer's log (kadrix.export): the failures it meets, with the path and the system's reason.
-#include "store/write_result.h"
+#include "store/file/write_result.h"
 
 #include <QLoggingCategory>
 

@@ -2,7 +2,7 @@
 #include "export/export_selection.h"
 
 #include "settings/preferences.h"
-#include "store/film_record.h"
+#include "store/record/film_record.h"
 
 #include <array>
 #include <optional>

@@ -4,8 +4,8 @@
 #include "export/chunked_output.h"
 #include "export/export_log.h"
 
-#include "store/cp1251.h"
-#include "store/save_file.h"
+#include "store/record/cp1251.h"
+#include "store/file/save_file.h"
 
 #include <string_view>
 

@@ -2,8 +2,8 @@
 #pragma once
 // The HTML page of the catalogue: the chosen columns of every row, in the order shown.
 #include "export/export_page.h"
-#include "store/catalogue_rows.h"
-#include "store/write_result.h"
+#include "store/rows/catalogue_rows.h"
+#include "store/file/write_result.h"
 
 #include <QIODevice>
 #include <QString>

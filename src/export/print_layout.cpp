@@ -3,8 +3,8 @@
 
 #include "export/export_log.h"
 
-#include "store/cp1251.h"
-#include "store/file_paths.h"
+#include "store/record/cp1251.h"
+#include "store/file/file_paths.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>

@@ -6,8 +6,8 @@
 // each page and "Страница N из M" at its foot. A long text wraps within its cell, at most
 // kMaxCellLines lines, the last one cut with "…"; no text reaches into the next column.
 #include "export/export_page.h"
-#include "store/catalogue_rows.h"
-#include "store/write_result.h"
+#include "store/rows/catalogue_rows.h"
+#include "store/file/write_result.h"
 
 #include <QDate>
 #include <QFont>

@@ -2,8 +2,8 @@
 #include "export/xlsx_writer.h"
 
 #include "export/export_log.h"
-#include "store/cp1251.h"
-#include "store/save_file.h"
+#include "store/record/cp1251.h"
+#include "store/file/save_file.h"
 
 #include <QByteArray>
 #include <QFile>

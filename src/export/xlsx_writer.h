@@ -5,8 +5,8 @@
 // so that no spreadsheet turns "0700" into 700, "1:30" into a time or "=1+1" into a formula.
 // Column widths follow the texts. Written through libxlsxwriter.
 #include "export/export_page.h"
-#include "store/catalogue_rows.h"
-#include "store/write_result.h"
+#include "store/rows/catalogue_rows.h"
+#include "store/file/write_result.h"
 
 #include <QString>
 #include <vector>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "import/film_import.h"
 
-#include "store/cp1251.h"
-#include "store/packed_films.h"
+#include "store/record/cp1251.h"
+#include "store/rows/packed_films.h"
 
 #include <QByteArray>
 #include <QHash>

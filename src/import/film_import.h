@@ -3,10 +3,10 @@
 // Turning the rows of a list into films: which of the seventeen fields each column holds, and the
 // plan of what an import adds: every film as it will be stored (texts cut to their fields), the
 // films already in the catalogue, the fields cut and the characters Windows-1251 cannot hold.
-#include "store/catalogue_rows.h"
+#include "store/rows/catalogue_rows.h"
 #include "import/csv_reader.h"
-#include "store/film_record.h"
-#include "store/packed_films.h"
+#include "store/record/film_record.h"
+#include "store/rows/packed_films.h"
 
 #include <QList>
 #include <QString>

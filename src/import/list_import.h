@@ -7,8 +7,8 @@
 // reading goes a piece at a time, tells how far it is and can be stopped.
 #include "import/csv_reader.h"
 #include "import/film_import.h"
-#include "store/arena_memory.h"
-#include "store/catalogue_rows.h"
+#include "store/rows/arena_memory.h"
+#include "store/rows/catalogue_rows.h"
 
 #include <QByteArray>
 #include <QString>

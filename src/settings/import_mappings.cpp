@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings/import_mappings.h"
 
-#include "store/film_record.h"
+#include "store/record/film_record.h"
 
 #include <QCryptographicHash>
 

@@ -3,8 +3,8 @@
 
 #include "settings/ini_document.h"
 #include "settings/settings_log.h"
-#include "store/file_paths.h"
-#include "store/save_file.h"
+#include "store/file/file_paths.h"
+#include "store/file/save_file.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings/ini_names.h"
 
-#include "store/cp1251.h"
+#include "store/record/cp1251.h"
 
 #include <algorithm>
 #include <array>

@@ -2,7 +2,7 @@
 #include "settings/preferences.h"
 
 #include "settings/program_paths.h"
-#include "store/cp1251.h"
+#include "store/record/cp1251.h"
 
 namespace kadrix {
 

@@ -3,7 +3,7 @@
 // The settings keys, one accessor each, with the defaults used when a key is absent or unreadable.
 #include "settings/ini_file.h"
 
-#include "store/film_record.h"
+#include "store/record/film_record.h"
 
 #include <QString>
 #include <array>

@@ -2,9 +2,9 @@
 #pragma once
 // What the dialogs need from the main window, and nothing more: the dialogs write films and pages
 // through it without knowing the window.
-#include "store/catalogue_file.h"
-#include "store/catalogue_rows.h"
-#include "store/film_record.h"
+#include "store/file/catalogue_file.h"
+#include "store/rows/catalogue_rows.h"
+#include "store/record/film_record.h"
 
 #include <QString>
 

@@ -2,10 +2,10 @@
 #pragma once
 // The program's four windows, created in start-up order: the main window (whose creation runs
 // the first reload), then the hidden record editor, about dialog and export dialog.
-#include "windows/Unit1.h"
-#include "windows/Unit2.h"
-#include "windows/Unit3.h"
-#include "windows/Unit4.h"
+#include "windows/main/Unit1.h"
+#include "windows/dialogs/Unit2.h"
+#include "windows/dialogs/Unit3.h"
+#include "windows/dialogs/Unit4.h"
 
 #include <memory>
 

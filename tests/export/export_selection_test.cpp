@@ -2,7 +2,7 @@
 #include "export/export_selection.h"
 
 #include "settings/ini_file.h"
-#include "store/film_record.h"
+#include "store/record/film_record.h"
 #include "support/film_builders.h"
 #include "support/test_files.h"
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "export/html_writer.h"
 
-#include "store/catalogue_rows.h"
-#include "store/film_record.h"
+#include "store/rows/catalogue_rows.h"
+#include "store/record/film_record.h"
 #include "support/film_builders.h"
 #include "support/test_files.h"
 

@@ -4,7 +4,7 @@
 // left. Each is reported as not written, at once.
 #include "export/html_writer.h"
 
-#include "store/catalogue_rows.h"
+#include "store/rows/catalogue_rows.h"
 #include "support/film_builders.h"
 #include "support/unusual_files.h"
 #include "support/test_files.h"

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "export/print_layout.h"
 
-#include "store/catalogue_rows.h"
-#include "store/cp1251.h"
-#include "store/film_record.h"
+#include "store/rows/catalogue_rows.h"
+#include "store/record/cp1251.h"
+#include "store/record/film_record.h"
 #include "support/film_builders.h"
 #include "support/test_files.h"
 

@@ -4,7 +4,7 @@
 // header row bold and frozen; the rows and columns those of the page.
 #include "export/xlsx_writer.h"
 
-#include "store/cp1251.h"
+#include "store/record/cp1251.h"
 #include "support/film_builders.h"
 #include "support/test_files.h"
 

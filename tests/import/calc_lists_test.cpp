@@ -4,7 +4,7 @@
 // planned as the films they hold.
 #include "import/list_import.h"
 
-#include "store/cp1251.h"
+#include "store/record/cp1251.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // page cannot hold, films already in the catalogue, media counts and rows that are no films.
 #include "import/film_import.h"
 
-#include "store/cp1251.h"
+#include "store/record/cp1251.h"
 #include "support/film_builders.h"
 
 #include <gtest/gtest.h>

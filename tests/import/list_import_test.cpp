@@ -3,7 +3,7 @@
 // the line of a problem are those of the list read in one go, wherever a piece ends.
 #include "import/list_import.h"
 
-#include "store/cp1251.h"
+#include "store/record/cp1251.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>

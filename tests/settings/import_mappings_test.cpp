@@ -3,7 +3,7 @@
 // more than kMostImportMappings of them.
 #include "settings/import_mappings.h"
 
-#include "store/film_record.h"
+#include "store/record/film_record.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>

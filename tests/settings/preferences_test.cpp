@@ -2,7 +2,7 @@
 #include "settings/preferences.h"
 
 #include "settings/program_paths.h"
-#include "store/film_record.h"
+#include "store/record/film_record.h"
 #include "support/film_builders.h"
 #include "support/test_files.h"
 

@@ -2,8 +2,8 @@
 // Generations of catalogue files: one before the first change of a run, none for a file already
 // kept, each catalogue path apart, the keep rules, and a copy that is whole or absent whatever
 // happens while it is made (a kill, a full disk). Restoring backs the state now up first.
-#include "store/catalogue_backups.h"
-#include "store/file_copy.h"
+#include "store/history/catalogue_backups.h"
+#include "store/file/file_copy.h"
 #include "support/film_builders.h"
 #include "support/test_files.h"
 

@@ -2,8 +2,8 @@
 // The record file and the catalogue writers over a device instead of a file name: a catalogue in
 // memory that fills part-way at every interesting offset of the record written, so the failure
 // cases run anywhere, also where /dev/full, a file size cap and a small file system do not.
-#include "store/catalogue_file.h"
-#include "store/record_file.h"
+#include "store/file/catalogue_file.h"
+#include "store/file/record_file.h"
 #include "support/fail_device.h"
 #include "support/film_builders.h"
 #include "support/test_files.h"

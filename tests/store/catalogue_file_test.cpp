@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "store/catalogue_file.h"
-#include "store/content_hash.h"
-#include "store/record_file.h"
+#include "store/file/catalogue_file.h"
+#include "store/file/content_hash.h"
+#include "store/file/record_file.h"
 #include "support/film_builders.h"
 #include "support/unusual_files.h"
 #include "support/test_files.h"

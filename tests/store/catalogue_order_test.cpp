@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "store/catalogue_order.h"
-#include "store/cp1251.h"
+#include "store/rows/catalogue_order.h"
+#include "store/record/cp1251.h"
 #include "support/film_builders.h"
 
 #include <gtest/gtest.h>

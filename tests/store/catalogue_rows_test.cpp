@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "store/catalogue_rows.h"
-#include "store/record_layout.h"
+#include "store/rows/catalogue_rows.h"
+#include "store/record/record_layout.h"
 #include "support/film_builders.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "store/catalogue_order.h"
-#include "store/collation_keys.h"
-#include "store/column_sort_keys.h"
-#include "store/cp1251.h"
+#include "store/rows/catalogue_order.h"
+#include "store/rows/collation_keys.h"
+#include "store/rows/column_sort_keys.h"
+#include "store/record/cp1251.h"
 #include "support/film_builders.h"
 
 #include <QCollatorSortKey>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "store/cp1251.h"
+#include "store/record/cp1251.h"
 
 #include <gtest/gtest.h>
 

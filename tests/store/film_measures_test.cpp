@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "store/film_measures.h"
+#include "store/reports/film_measures.h"
 #include "support/film_builders.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "store/film_statistics.h"
-#include "store/cp1251.h"
-#include "store/film_filter.h"
+#include "store/reports/film_statistics.h"
+#include "store/record/cp1251.h"
+#include "store/reports/film_filter.h"
 #include "support/film_builders.h"
 
 #include <gtest/gtest.h>

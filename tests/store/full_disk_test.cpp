@@ -3,8 +3,8 @@
 // process may write (any disk, any user), and a small file system filled to the last byte. (The
 // device whose every write fails for lack of space, /dev/full, is no catalogue at all: see the
 // hostile paths.)
-#include "store/catalogue_file.h"
-#include "store/old_catalogue.h"
+#include "store/file/catalogue_file.h"
+#include "store/file/old_catalogue.h"
 #include "support/film_builders.h"
 #include "support/test_files.h"
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Catalogue and old-catalogue paths that name something other than a plain file, or bytes that
 // no program would write: each gives a clear result, and nothing hangs.
-#include "store/catalogue_file.h"
-#include "store/old_catalogue.h"
-#include "store/other_catalogue.h"
-#include "store/record_layout.h"
+#include "store/file/catalogue_file.h"
+#include "store/file/old_catalogue.h"
+#include "store/file/other_catalogue.h"
+#include "store/record/record_layout.h"
 #include "support/film_builders.h"
 #include "support/unusual_files.h"
 #include "support/test_files.h"

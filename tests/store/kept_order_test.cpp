@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "store/catalogue_order.h"
-#include "store/kept_order.h"
+#include "store/rows/catalogue_order.h"
+#include "store/rows/kept_order.h"
 #include "support/film_builders.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // A catalogue larger than 4 GiB: records whose byte positions lie beyond 2^32 are read, found,
 // changed and appended at their exact places. The file is sparse, so it takes almost no disk,
 // but a load, an update and a delete each read all of it (a few seconds each).
-#include "store/catalogue_file.h"
+#include "store/file/catalogue_file.h"
 #include "support/film_builders.h"
 #include "support/test_files.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "store/likely_duplicates.h"
+#include "store/reports/likely_duplicates.h"
 #include "support/film_builders.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "store/file_paths.h"
-#include "store/old_catalogue.h"
-#include "store/other_catalogue.h"
+#include "store/file/file_paths.h"
+#include "store/file/old_catalogue.h"
+#include "store/file/other_catalogue.h"
 #include "support/film_builders.h"
 #include "support/unusual_files.h"
 #include "support/test_files.h"

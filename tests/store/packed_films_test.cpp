@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Films kept packed for an import give back exactly the records EncodeFilmRecord makes, however
 // many there are; the hash that checks appended records is the same however their bytes arrive.
-#include "store/content_hash.h"
-#include "store/packed_films.h"
+#include "store/file/content_hash.h"
+#include "store/rows/packed_films.h"
 
 #include "support/film_builders.h"
 

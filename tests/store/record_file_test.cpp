@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "store/file_paths.h"
-#include "store/record_file.h"
+#include "store/file/file_paths.h"
+#include "store/file/record_file.h"
 #include "support/unusual_files.h"
 #include "support/test_files.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Work handed to a thread of its own is done, and nothing is thrown, even when the system has no
 // thread to give.
-#include "store/catalogue_order.h"
+#include "store/rows/catalogue_order.h"
 #include "store/run_aside.h"
 #include "support/film_builders.h"
 

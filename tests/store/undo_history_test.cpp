@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Taking back deletes and edits: what DeleteFilm and UpdateFilm report having written, and the
 // guarded write-back that restores it.
-#include "store/undo_history.h"
+#include "store/history/undo_history.h"
 #include "support/film_builders.h"
 #include "support/test_files.h"
 #include "support/unusual_files.h"

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/film_builders.h"
 
-#include "store/cp1251.h"
-#include "store/old_catalogue.h"
-#include "store/record_layout.h"
+#include "store/record/cp1251.h"
+#include "store/file/old_catalogue.h"
+#include "store/record/record_layout.h"
 #include "support/test_files.h"
 
 namespace kadrix::test {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Builders for films and catalogue files in a line or two.
-#include "store/film_record.h"
+#include "store/record/film_record.h"
 
 #include <QByteArray>
 #include <QList>

@@ -2,7 +2,7 @@
 #include "scripted_ui.h"
 #include "window_helpers.h"
 
-#include "windows/Unit3.h"
+#include "windows/dialogs/Unit3.h"
 
 #include <QApplication>
 #include <QLabel>

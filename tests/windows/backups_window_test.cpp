@@ -5,14 +5,14 @@
 #include "program_fixture.h"
 #include "window_helpers.h"
 
-#include "store/cp1251.h"
-#include "store/old_catalogue.h"
+#include "store/record/cp1251.h"
+#include "store/file/old_catalogue.h"
 #include "support/film_builders.h"
-#include "windows/Unit1.h"
-#include "windows/Unit2.h"
-#include "windows/backups_window.h"
-#include "windows/catalogue_menu.h"
-#include "windows/catalogue_table_model.h"
+#include "windows/main/Unit1.h"
+#include "windows/dialogs/Unit2.h"
+#include "windows/backups/backups_window.h"
+#include "windows/main/catalogue_menu.h"
+#include "windows/main/catalogue_table_model.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "windows/catalogue_table_model.h"
+#include "windows/main/catalogue_table_model.h"
 
-#include "store/catalogue_order.h"
-#include "store/cp1251.h"
+#include "store/rows/catalogue_order.h"
+#include "store/record/cp1251.h"
 #include "support/film_builders.h"
 
 #include <QAbstractItemModelTester>

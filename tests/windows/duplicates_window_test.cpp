@@ -5,11 +5,11 @@
 #include "window_helpers.h"
 
 #include "support/film_builders.h"
-#include "windows/Unit1.h"
-#include "windows/catalogue_menu.h"
-#include "windows/catalogue_table_model.h"
-#include "windows/duplicates_window.h"
-#include "windows/find_window.h"
+#include "windows/main/Unit1.h"
+#include "windows/main/catalogue_menu.h"
+#include "windows/main/catalogue_table_model.h"
+#include "windows/reports/duplicates_window.h"
+#include "windows/main/find_window.h"
 #include "windows/texts.h"
 
 #include <QApplication>

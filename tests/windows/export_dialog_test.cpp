@@ -3,10 +3,10 @@
 // the choice in the settings file.
 #include "program_fixture.h"
 #include "window_helpers.h"
-#include "store/cp1251.h"
+#include "store/record/cp1251.h"
 #include "support/film_builders.h"
-#include "windows/Unit1.h"
-#include "windows/Unit4.h"
+#include "windows/main/Unit1.h"
+#include "windows/dialogs/Unit4.h"
 
 #include <QApplication>
 #include <QCheckBox>

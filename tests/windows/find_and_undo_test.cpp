@@ -4,13 +4,13 @@
 #include "program_fixture.h"
 #include "window_helpers.h"
 
-#include "store/cp1251.h"
+#include "store/record/cp1251.h"
 #include "support/film_builders.h"
-#include "windows/Unit1.h"
-#include "windows/Unit2.h"
-#include "windows/Unit4.h"
-#include "windows/catalogue_table_model.h"
-#include "windows/find_window.h"
+#include "windows/main/Unit1.h"
+#include "windows/dialogs/Unit2.h"
+#include "windows/dialogs/Unit4.h"
+#include "windows/main/catalogue_table_model.h"
+#include "windows/main/find_window.h"
 
 #include <QApplication>
 #include <QScreen>

@@ -7,14 +7,14 @@
 
 #include "export/csv_writer.h"
 #include "settings/ini_file.h"
-#include "store/catalogue_file.h"
-#include "store/cp1251.h"
-#include "store/old_catalogue.h"
-#include "store/other_catalogue.h"
+#include "store/file/catalogue_file.h"
+#include "store/record/cp1251.h"
+#include "store/file/old_catalogue.h"
+#include "store/file/other_catalogue.h"
 #include "support/film_builders.h"
-#include "windows/Unit1.h"
-#include "windows/catalogue_table_model.h"
-#include "windows/import_window.h"
+#include "windows/main/Unit1.h"
+#include "windows/main/catalogue_table_model.h"
+#include "windows/import/import_window.h"
 
 #ifndef _WIN32
 #include "support/file_size_limit.h"

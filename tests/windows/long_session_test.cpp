@@ -5,12 +5,12 @@
 #include "program_fixture.h"
 #include "window_helpers.h"
 
-#include "store/catalogue_file.h"
-#include "store/cp1251.h"
-#include "windows/Unit1.h"
-#include "windows/Unit2.h"
-#include "windows/Unit4.h"
-#include "windows/catalogue_table_model.h"
+#include "store/file/catalogue_file.h"
+#include "store/record/cp1251.h"
+#include "windows/main/Unit1.h"
+#include "windows/dialogs/Unit2.h"
+#include "windows/dialogs/Unit4.h"
+#include "windows/main/catalogue_table_model.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

@@ -3,11 +3,11 @@
 #include "window_helpers.h"
 
 #include "settings/ini_file.h"
-#include "store/cp1251.h"
-#include "store/old_catalogue.h"
+#include "store/record/cp1251.h"
+#include "store/file/old_catalogue.h"
 #include "support/film_builders.h"
 #include "support/unusual_files.h"
-#include "windows/catalogue_table_model.h"
+#include "windows/main/catalogue_table_model.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "windows/print_preview_window.h"
+#include "windows/main/print_preview_window.h"
 
 #include "scripted_ui.h"
 
 #include "support/film_builders.h"
 #include "support/test_files.h"
-#include "store/catalogue_rows.h"
+#include "store/rows/catalogue_rows.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -3,7 +3,7 @@
 #include "windows/ui_services.h"
 #include "window_helpers.h"
 
-#include "store/catalogue_order.h"
+#include "store/rows/catalogue_order.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

@@ -3,10 +3,10 @@
 #include "window_helpers.h"
 
 #include "settings/choice_lists.h"
-#include "store/cp1251.h"
+#include "store/record/cp1251.h"
 #include "support/film_builders.h"
-#include "windows/catalogue_table_model.h"
-#include "windows/spin_edit.h"
+#include "windows/main/catalogue_table_model.h"
+#include "windows/controls/spin_edit.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "windows/spin_edit.h"
+#include "windows/controls/spin_edit.h"
 
 #include <QApplication>
 #include <QClipboard>

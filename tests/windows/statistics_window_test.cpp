@@ -4,13 +4,13 @@
 #include "program_fixture.h"
 #include "window_helpers.h"
 
-#include "store/catalogue_file.h"
+#include "store/file/catalogue_file.h"
 #include "support/film_builders.h"
-#include "windows/Unit1.h"
-#include "windows/catalogue_menu.h"
-#include "windows/catalogue_table_model.h"
-#include "windows/find_window.h"
-#include "windows/statistics_window.h"
+#include "windows/main/Unit1.h"
+#include "windows/main/catalogue_menu.h"
+#include "windows/main/catalogue_table_model.h"
+#include "windows/main/find_window.h"
+#include "windows/reports/statistics_window.h"
 
 #include <QApplication>
 #include <QLabel>

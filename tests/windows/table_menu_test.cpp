@@ -5,13 +5,13 @@
 #include "window_helpers.h"
 
 #include "support/film_builders.h"
-#include "windows/Unit1.h"
-#include "windows/Unit2.h"
-#include "windows/Unit4.h"
-#include "windows/catalogue_menu.h"
-#include "windows/catalogue_table_model.h"
-#include "windows/find_window.h"
-#include "windows/print_preview_window.h"
+#include "windows/main/Unit1.h"
+#include "windows/dialogs/Unit2.h"
+#include "windows/dialogs/Unit4.h"
+#include "windows/main/catalogue_menu.h"
+#include "windows/main/catalogue_table_model.h"
+#include "windows/main/find_window.h"
+#include "windows/main/print_preview_window.h"
 
 #include <QAction>
 #include <QApplication>

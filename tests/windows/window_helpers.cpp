@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window_helpers.h"
 
-#include "windows/Unit1.h"
-#include "windows/catalogue_table_model.h"
+#include "windows/main/Unit1.h"
+#include "windows/main/catalogue_table_model.h"
 
 #include <QApplication>
 #include <QItemSelectionModel>

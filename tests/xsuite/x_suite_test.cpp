@@ -3,8 +3,8 @@
 // (xdotool) as a person would; each test checks the catalogue and settings files byte for byte.
 #include "x_session.h"
 
-#include "store/cp1251.h"
-#include "store/film_record.h"
+#include "store/record/cp1251.h"
+#include "store/record/film_record.h"
 #include "support/film_builders.h"
 
 #include <QDateTime>
