@@ -10,8 +10,7 @@ namespace kadrix {
 
 namespace {
 
-// A task that takes longer than this shows its progress, in this many steps.
-constexpr int kProgressAfterMs = 500;
+// A task shows its progress in this many steps.
 constexpr int kProgressSteps = 1000;
 
 } // namespace
@@ -21,7 +20,7 @@ TProgressWindow::TProgressWindow(QWidget* parent, const QString& caption, const 
 {
     m_dialog.setWindowTitle(caption);
     m_dialog.setWindowModality(Qt::WindowModal);
-    m_dialog.setMinimumDuration(kProgressAfterMs);
+    m_dialog.setMinimumDuration(ShowAfterMs);
     m_dialog.setAutoClose(false);
     m_dialog.setAutoReset(false);
 }

@@ -19,6 +19,10 @@ public:
     // Shows `done` of `total` steps and lets the window answer; false once "Отмена" was pressed.
     bool Step(std::int64_t done, std::int64_t total);
 
+    // How long a task runs before its window shows, in milliseconds: half a second; the window
+    // tests set 0 to meet the window at a task's first step.
+    static inline int ShowAfterMs = 500;
+
 private:
     QProgressDialog m_dialog;
 };
