@@ -71,7 +71,7 @@ struct FoundRecord {
 FoundRecord FindRecordOfRow(RecordFile& file, const TFilmRow& keyRow)
 {
     const StoredKey key(keyRow);
-    RecordReader reader(file, kBlockRecords);
+    RecordReader reader(file, kFilmRecordSize, kBlockRecords);
     FoundRecord found;
     std::int64_t firstKeyMatch = -1;
     while (reader.Next()) {
@@ -267,7 +267,7 @@ TWriteResult Delete(RecordFile& file, const QString& name, const TFilmRow& keyRo
 // the file.
 bool PackLiveRecords(RecordFile& file, TCatalogueRows& rows)
 {
-    RecordReader reader(file, kLoadBufferRecords);
+    RecordReader reader(file, kFilmRecordSize, kLoadBufferRecords);
     while (reader.Next()) {
         for (std::int64_t i = 0; i < reader.Count(); ++i) {
             const char* bytes = reader.Record(i);

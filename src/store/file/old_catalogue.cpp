@@ -46,7 +46,7 @@ TWriteResult ConvertOldCatalogue(const QString& inputPath, const QString& output
         return notRead();
     // The first block is read before the output exists, so an input that cannot be read at
     // all leaves no output behind.
-    RecordReader reader(input, kBlockRecords);
+    RecordReader reader(input, kOldFilmRecordSize, kBlockRecords);
     bool more = reader.Next();
     if (reader.Failed())
         return notRead();

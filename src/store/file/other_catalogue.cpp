@@ -89,7 +89,7 @@ TOtherCatalogue ReadOtherCatalogue(const QString& path, const TCatalogueReadProg
     // The records the file had when opened, within the size a catalogue may have: what another
     // program appends meanwhile is not followed.
     const std::int64_t records = std::min<std::int64_t>(file.RecordCount(), kMostOtherCatalogueBytes / recordSize);
-    RecordReader reader(file, kBlockRecords, records);
+    RecordReader reader(file, recordSize, kBlockRecords, records);
     result.Rows.Reserve(int(std::min<std::int64_t>(records, std::int64_t(1) << 24)));
     const int fields = old ? kOldFieldCount : kColumnCount;
     while (reader.Next()) {

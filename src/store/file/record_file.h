@@ -65,7 +65,6 @@ public:
     // needs no lock. The caller keeps the lock until after Close.
     TFileStatus Lock(TFileLock& lock);
 
-    int RecordSize() const { return m_recordSize; }
     // Number of whole records; trailing bytes of a partial record are not counted.
     std::int64_t RecordCount() const;
     // How many records to read at a time: at most `most`, and no more than are left, so a small

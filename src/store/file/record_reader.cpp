@@ -5,9 +5,9 @@
 
 namespace kadrix {
 
-RecordReader::RecordReader(RecordFile& file, std::int64_t mostBlockRecords, std::int64_t end)
+RecordReader::RecordReader(RecordFile& file, int recordSize, std::int64_t mostBlockRecords, std::int64_t end)
     : m_file(file)
-    , m_recordSize(file.RecordSize())
+    , m_recordSize(recordSize)
     , m_blockRecords(file.BlockRecords(mostBlockRecords))
     , m_end(end)
     , m_block(size_t(m_blockRecords) * size_t(m_recordSize))

@@ -15,10 +15,10 @@ public:
     // Reading follows the file to its end, records appended meanwhile included.
     static constexpr std::int64_t kToTheEnd = -1;
 
-    // Reads `file` (open) from its position on, at most `mostBlockRecords` records at a time, up
+    // Reads `file` (open, of records of `recordSize` bytes) from its position on, at most `mostBlockRecords` records at a time, up
     // to record index `end` or, with kToTheEnd, to the file's end. The buffer is no larger than
     // the records left when it is made, so that a small file needs no large buffer.
-    RecordReader(RecordFile& file, std::int64_t mostBlockRecords, std::int64_t end = kToTheEnd);
+    RecordReader(RecordFile& file, int recordSize, std::int64_t mostBlockRecords, std::int64_t end = kToTheEnd);
 
     // Reads the next block; false when no record is left or the read failed (Failed tells which).
     bool Next();

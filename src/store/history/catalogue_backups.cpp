@@ -197,7 +197,7 @@ public:
             return true;
         if (!m_file.open(QIODevice::ReadOnly) || !m_records.Open(m_file))
             return false;
-        m_reader.emplace(m_records, kRecords);
+        m_reader.emplace(m_records, kFilmRecordSize, kRecords);
         return true;
     }
 

@@ -88,7 +88,7 @@ QByteArray HashRecords(QFile& file, std::int64_t first, std::int64_t end, QStrin
         reason = file.errorString();
         return {};
     }
-    RecordReader reader(records, kBlockRecords, end / kFilmRecordSize);
+    RecordReader reader(records, kFilmRecordSize, kBlockRecords, end / kFilmRecordSize);
     TContentHash hash;
     while (reader.Next())
         hash.AddData(QByteArrayView(reader.Bytes(), reader.Count() * kFilmRecordSize));
