@@ -20,10 +20,12 @@
 #include "store/reports/film_filter.h"
 #include "store/reports/film_statistics.h"
 #include "store/reports/likely_duplicates.h"
+#include "store/rows/collation_keys.h"
 #include "windows/main/catalogue_table_model.h"
 #include "windows/main/print_preview_window.h"
 
 #include <QApplication>
+#include <QCollator>
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
@@ -33,6 +35,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -246,6 +249,50 @@ void BM_Sort(benchmark::State& state)
         form.ListView1ColumnClick(column);
         CatalogueFixture::UpdateView();
     }
+}
+
+// Every title of the catalogue given a sort key and the titles put in order by their keys, in
+// Russian: range(1) 0, the byte keys learnt from the collator, as the sort makes them (the titles
+// they cannot express, which the sort hands to the collator, are counted as "unmodelled" and left
+// unkeyed); 1, the collator's (ICU's) own sort keys.
+void BM_TitleKeys(benchmark::State& state)
+{
+    CatalogueFixture* fixture = ReadyFixture(state);
+    if (!fixture)
+        return;
+    const LoadResult loaded = LoadCatalogue(fixture->CataloguePath());
+    const TCatalogueRows& rows = loaded.Rows;
+    QCollator collator{QLocale(QLocale::Russian, QLocale::Russia)};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);   // as the catalogue sorts
+    const std::shared_ptr<const TCollationKeys> learnt = TCollationKeys::For(collator);
+    const bool byteKeys = state.range(1) == 0;
+    std::vector<int> order(size_t(rows.Count()));
+    int unmodelled = 0;
+    for (auto _ : state) {
+        std::iota(order.begin(), order.end(), 0);
+        if (byteKeys) {
+            std::vector<std::string> keys(order.size());
+            std::vector<unsigned char> key;
+            for (int row = 0; row < rows.Count(); ++row) {
+                const std::string_view title = rows.Text(row, ColTitle);
+                key.resize(TCollationKeys::KeyCapacity(title.size()));
+                const int length = learnt->MakeKey(title, key.data());
+                if (length >= 0)
+                    keys[size_t(row)].assign(reinterpret_cast<const char*>(key.data()), size_t(length));
+                else
+                    ++unmodelled;
+            }
+            std::sort(order.begin(), order.end(), [&](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
+        } else {
+            std::vector<QCollatorSortKey> keys;
+            keys.reserve(order.size());
+            for (int row = 0; row < rows.Count(); ++row)
+                keys.push_back(collator.sortKey(Cp1251ToQString(rows.Text(row, ColTitle))));
+            std::sort(order.begin(), order.end(), [&](int a, int b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
+        }
+        benchmark::DoNotOptimize(order.data());
+    }
+    state.counters["unmodelled"] = double(unmodelled) / double(std::max<std::int64_t>(state.iterations(), 1));
 }
 
 // All seventeen columns in column order, coloured, with the table sorted by title as the reload
@@ -537,6 +584,7 @@ void RegisterBenchmarks(const std::vector<std::int64_t>& sizes, bool once)
             benchmark::RegisterBenchmark("BM_Reload", BM_Reload)->Arg(films),
             benchmark::RegisterBenchmark("BM_ReloadAfterEdit", BM_ReloadAfterEdit)->Arg(films),
             benchmark::RegisterBenchmark("BM_Sort", BM_Sort)->Args({films, 0})->Args({films, 4})->Args({films, 16}),
+            benchmark::RegisterBenchmark("BM_TitleKeys", BM_TitleKeys)->Args({films, 0})->Args({films, 1}),
             benchmark::RegisterBenchmark("BM_WriteHtml", BM_WriteHtml)->Arg(films),
             benchmark::RegisterBenchmark("BM_WriteCsv", BM_WriteCsv)->Arg(films),
             benchmark::RegisterBenchmark("BM_ImportCsv", BM_ImportCsv)->Arg(films),

@@ -5,6 +5,7 @@
 
 #include "store/record/cp1251.h"
 #include "store/file/file_paths.h"
+#include "store/file/save_file.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -13,11 +14,9 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
-#include <cerrno>
 #include <string_view>
 
 namespace kadrix {
@@ -694,44 +693,15 @@ TWriteResult WritePdf(const QString& chosenName, const TExportPage& page, const 
                       const std::vector<int>& order, const QString& catalogueName, const QDate& date,
                       const TPrintProgress& progress)
 {
-    const QString name = PdfFileName(chosenName);
-    if (!IsUsableFilePath(name))
-        return LoggedExport(TWriteResult::Failed(WriteFailure::NotWritten, name, UnusableFilePathReason(name)));
-    QSaveFile file(name);
     // Buffered: the PDF writer hands over many small pieces.
-    if (!file.open(QIODevice::WriteOnly))
-        return LoggedExport(TWriteResult::Failed(WriteFailure::NotWritten, name, file.errorString()));
-
-    TWriteResult printed = TWriteResult::Written(name);
-    {
+    const TWriteResult written = SaveWholeFile(PdfFileName(chosenName), SaveBuffering::Buffered, [&](QIODevice& file) {
         QPdfWriter writer(&file);
         writer.setPageLayout(DefaultPrintPageLayout());
         writer.setTitle(catalogueName);
         writer.setCreator(QStringLiteral("Kadrix"));
-        printed = PrintTo(writer, page, TShownRows{rows, order}, TPrintHeading{catalogueName, date}, progress);
-    }
-    if (printed.Failure() == WriteFailure::Cancelled) {
-        // Never committed, the file is discarded and any earlier one of that name stays.
-        file.cancelWriting();
-        return TWriteResult::Failed(WriteFailure::Cancelled, name, {});
-    }
-    if (!printed) {
-        file.cancelWriting();
-        return LoggedExport(TWriteResult::Failed(WriteFailure::NotWritten, name, printed.Reason()));
-    }
-    // The last buffered bytes go out here, where a full disk shows: commit would put a file cut
-    // short in place without a word, once its buffer failed to flush.
-    const bool flushed = file.flush();
-    const int flushError = errno;
-    if (!flushed || file.error() != QFileDevice::NoError) {
-        // A failed flush leaves no message of its own; the system's error says why.
-        const QString reason = flushed ? file.errorString() : qt_error_string(flushError);
-        file.cancelWriting();
-        return LoggedExport(TWriteResult::Failed(WriteFailure::NotWritten, name, reason));
-    }
-    if (!file.commit())
-        return LoggedExport(TWriteResult::Failed(WriteFailure::NotWritten, name, file.errorString()));
-    return TWriteResult::Written(name);
+        return PrintTo(writer, page, TShownRows{rows, order}, TPrintHeading{catalogueName, date}, progress);
+    });
+    return written.Failure() == WriteFailure::Cancelled ? written : LoggedExport(written);
 }
 
 } // namespace kadrix

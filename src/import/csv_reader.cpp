@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <initializer_list>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -27,6 +29,11 @@ constexpr char16_t kLf = u'\n';
 constexpr qsizetype kGuessSampleBytes = 64 * 1024;
 // How many rows the separator is chosen from.
 constexpr int kSeparatorSampleRows = 50;
+// The separators DetectSeparator chooses from, in the order preferred when two split the rows
+// equally well.
+constexpr std::array<char16_t, 3> kSeparatorCandidates = {u';', u'\t', u','};
+// How often each candidate separates the fields of one row.
+using TSeparatorCounts = std::array<qsizetype, kSeparatorCandidates.size()>;
 
 struct ConverterCloser {
     void operator()(UConverter* converter) const { ucnv_close(converter); }
@@ -425,97 +432,30 @@ TDecodedText DecodeText(QByteArrayView bytes, TextEncoding encoding, bool startO
     return result;
 }
 
-QChar DetectSeparator(QStringView text)
-{
-    // In the order preferred when two split the rows equally well.
-    constexpr std::array<char16_t, 3> kCandidates = {u';', u'\t', u','};
-    using TCounts = std::array<qsizetype, kCandidates.size()>;
-
-    // Each row's count of each candidate outside quoted fields. A quote opens a field only at the
-    // start of a row or after a candidate, as it would for whichever separator the list has; a row
-    // cut off by the end of the scanned stretch is left out, unless it is the only one.
-    const char16_t* p = text.utf16();
-    const char16_t* const end = p + std::min(text.size(), kMaxCsvRowChars);
-    std::vector<TCounts> rows;
-    TCounts partial{};
-    bool cutOff = false;
-    while (int(rows.size()) < kSeparatorSampleRows && !cutOff) {
-        p = SkipEmptyLines(p, end, [] {});
-        if (p == end)
-            break;
-        TCounts counts{};
-        bool fieldStart = true;
-        while (p < end && *p != kCr && *p != kLf) {
-            if (fieldStart && *p == kQuote) {
-                for (++p; p < end; ++p) {
-                    if (*p == kQuote) {
-                        if (p + 1 < end && p[1] == kQuote)
-                            ++p;
-                        else
-                            break;
-                    }
-                }
-                if (p == end)
-                    break;
-                ++p;
-                fieldStart = false;
-                continue;
-            }
-            const auto candidate = std::find(kCandidates.begin(), kCandidates.end(), *p);
-            fieldStart = candidate != kCandidates.end();
-            if (fieldStart)
-                ++counts[size_t(candidate - kCandidates.begin())];
-            ++p;
-        }
-        if (p == end && end != text.utf16() + text.size()) {
-            cutOff = true;
-            partial = counts;
-        } else {
-            rows.push_back(counts);
-        }
-    }
-    if (rows.empty() && cutOff)
-        rows.push_back(partial);
-
-    // Each candidate's commonest non-zero count and the rows that have it; the candidate most rows
-    // agree on wins (then the one that splits into more fields), provided at least half agree.
-    QChar best = QLatin1Char(';');
-    qsizetype bestRows = 0;
-    qsizetype bestCount = 0;
-    for (size_t c = 0; c < kCandidates.size(); ++c) {
-        std::vector<qsizetype> counts;
-        for (const TCounts& row : rows) {
-            if (row[c] > 0)
-                counts.push_back(row[c]);
-        }
-        std::sort(counts.begin(), counts.end());
-        for (auto run = counts.begin(); run != counts.end();) {
-            const auto runEnd = std::upper_bound(run, counts.end(), *run);
-            const qsizetype agreeing = runEnd - run;
-            if (agreeing * 2 >= qsizetype(rows.size())
-                && (agreeing > bestRows || (agreeing == bestRows && *run > bestCount))) {
-                best = QChar(kCandidates[c]);
-                bestRows = agreeing;
-                bestCount = *run;
-            }
-            run = runEnd;
-        }
-    }
-    return best;
-}
-
 // Reads the rows of one text; see ParseCsv.
 class CsvParser {
 public:
-    CsvParser(const QString& text, QChar separator)
-        : m_begin(reinterpret_cast<const char16_t*>(text.utf16())), m_p(m_begin), m_end(m_begin + text.size()), m_separator(separator.unicode())
+    // Reads with any of `separators` between fields (a quote or a line end is taken as ";").
+    CsvParser(const QString& text, std::initializer_list<char16_t> separators)
+        : m_begin(reinterpret_cast<const char16_t*>(text.utf16())), m_p(m_begin), m_end(m_begin + text.size())
     {
         m_table.m_text = text;
-        if (m_separator == kQuote || m_separator == kCr || m_separator == kLf)
-            m_separator = u';';
-        // Characters above this one are neither the separator nor a line end.
-        m_highestSpecial = std::max({m_separator, kCr, kLf});
+        for (char16_t separator : separators) {
+            if (separator == kQuote || separator == kCr || separator == kLf)
+                separator = u';';
+            AddSpecial(separator);
+            m_separator = separator;
+        }
+        AddSpecial(kCr);
+        AddSpecial(kLf);
     }
+
+    // Counts, in `rows`, each row's separators among kSeparatorCandidates as they are read; a row
+    // the reading stopped in keeps what it had counted.
+    void CountSeparators(std::vector<TSeparatorCounts>& rows) { m_counts = &rows; }
+    // True when the last row read ran to the end of the text, or a quote the reading stopped in
+    // was never closed.
+    bool LastRowRanToTheEnd() const { return m_lastRowRanToTheEnd; }
 
     TCsvTable Parse(qsizetype maxRows)
     {
@@ -529,7 +469,11 @@ public:
                 break;
             }
             table.m_rowStart.push_back(qsizetype(table.m_cells.size()));
-            if (!ReadRow()) {
+            if (m_counts)
+                m_counts->push_back({});
+            const bool read = ReadRow();
+            m_lastRowRanToTheEnd = read ? m_p == m_end : m_problem == CsvProblem::UnbalancedQuote;
+            if (!read) {
                 table.Problem = m_problem;
                 table.Line = m_problemLine;
                 table.RowLine = m_rowLine;
@@ -571,8 +515,10 @@ private:
                     return false;
                 m_table.m_cells.push_back({start - m_begin, m_p - start});
             }
-            if (m_p == m_end || *m_p != m_separator)
+            if (m_p == m_end || *m_p == kCr || *m_p == kLf)
                 return true;
+            if (m_counts)
+                CountSeparator(*m_p);
             ++m_p;
         }
     }
@@ -583,11 +529,9 @@ private:
     {
         const char16_t* p = m_p;
         while (p < m_limit) {
-            const char16_t c = *p;
-            if (c > m_highestSpecial || (c != m_separator && c != kCr && c != kLf))
-                ++p;
-            else
+            if (IsSpecial(*p))
                 break;
+            ++p;
         }
         m_p = p;
         if (p == m_limit && m_limit != m_end)
@@ -661,6 +605,22 @@ private:
         last = {-first - 1, joined.size()};
     }
 
+    // A character below 64 is special (a separator or a line end) by its bit in m_specials; one
+    // above only when it is the separator.
+    void AddSpecial(char16_t c)
+    {
+        if (c < 64)
+            m_specials |= std::uint64_t(1) << c;
+    }
+    bool IsSpecial(char16_t c) const { return c < 64 ? ((m_specials >> c) & 1) != 0 : c == m_separator; }
+
+    void CountSeparator(char16_t separator)
+    {
+        const auto candidate = std::find(kSeparatorCandidates.begin(), kSeparatorCandidates.end(), separator);
+        if (candidate != kSeparatorCandidates.end())
+            ++m_counts->back()[size_t(candidate - kSeparatorCandidates.begin())];
+    }
+
     bool Fail(CsvProblem problem, qsizetype line)
     {
         m_problem = problem;
@@ -673,13 +633,56 @@ private:
     const char16_t* m_p;
     const char16_t* const m_end;
     const char16_t* m_limit = nullptr;
-    char16_t m_separator;
-    char16_t m_highestSpecial;
+    char16_t m_separator = u';';     // the separator, or the last of several
+    std::uint64_t m_specials = 0;    // the separators and line ends below 64, one bit each
+    std::vector<TSeparatorCounts>* m_counts = nullptr;
+    bool m_lastRowRanToTheEnd = false;
     qsizetype m_line = 1;
     qsizetype m_rowLine = 1;
     CsvProblem m_problem = CsvProblem::None;
     qsizetype m_problemLine = 0;
 };
+
+QChar DetectSeparator(QStringView text)
+{
+    // Each row's count of each candidate outside quoted fields, the rows read as ParseCsv reads
+    // them with any candidate as the separator, so that a quote opens a field only at the start of
+    // a row or after a candidate, as it would for whichever separator the list has. A row cut off
+    // by the end of the stretch looked at is left out, unless it is the only one.
+    const QString stretch = QString::fromRawData(text.data(), std::min(text.size(), kMaxCsvRowChars));
+    std::vector<TSeparatorCounts> rows;
+    CsvParser parser(stretch, {kSeparatorCandidates[0], kSeparatorCandidates[1], kSeparatorCandidates[2]});
+    parser.CountSeparators(rows);
+    parser.Parse(kSeparatorSampleRows);
+    if (stretch.size() < text.size() && parser.LastRowRanToTheEnd() && rows.size() > 1)
+        rows.pop_back();
+
+    // Each candidate's commonest non-zero count and the rows that have it; the candidate most rows
+    // agree on wins (then the one that splits into more fields), provided at least half agree.
+    QChar best = QLatin1Char(';');
+    qsizetype bestRows = 0;
+    qsizetype bestCount = 0;
+    for (size_t c = 0; c < kSeparatorCandidates.size(); ++c) {
+        std::vector<qsizetype> counts;
+        for (const TSeparatorCounts& row : rows) {
+            if (row[c] > 0)
+                counts.push_back(row[c]);
+        }
+        std::sort(counts.begin(), counts.end());
+        for (auto run = counts.begin(); run != counts.end();) {
+            const auto runEnd = std::upper_bound(run, counts.end(), *run);
+            const qsizetype agreeing = runEnd - run;
+            if (agreeing * 2 >= qsizetype(rows.size())
+                && (agreeing > bestRows || (agreeing == bestRows && *run > bestCount))) {
+                best = QChar(kSeparatorCandidates[c]);
+                bestRows = agreeing;
+                bestCount = *run;
+            }
+            run = runEnd;
+        }
+    }
+    return best;
+}
 
 QStringView TCsvTable::Cell(qsizetype row, qsizetype column) const
 {
@@ -712,7 +715,7 @@ QList<QStringList> TCsvTable::Rows() const
 
 TCsvTable ParseCsv(const QString& text, QChar separator, qsizetype maxRows)
 {
-    return CsvParser(text, separator).Parse(maxRows);
+    return CsvParser(text, {separator.unicode()}).Parse(maxRows);
 }
 
 } // namespace kadrix

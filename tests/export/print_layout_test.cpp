@@ -13,6 +13,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
@@ -708,6 +709,18 @@ TEST(WritePdf, AFileThatCannotBeWrittenWholeFailsAndLeavesAnEarlierOneAsItWas)
     result = write(taken);
     EXPECT_EQ(result.Failure(), WriteFailure::NotWritten);
     EXPECT_EQ(result.Path(), taken);
+
+#ifndef _WIN32
+    // A loop of links, which leads nowhere a file can be: refused, and the links stay links.
+    const QString loop = folder.File("loop.pdf");
+    ASSERT_TRUE(QFile::link(folder.File("other.pdf"), loop));
+    ASSERT_TRUE(QFile::link(loop, folder.File("other.pdf")));
+    result = write(loop);
+    EXPECT_EQ(result.Failure(), WriteFailure::NotWritten);
+    EXPECT_EQ(result.Path(), loop);
+    EXPECT_FALSE(result.Reason().isEmpty());
+    EXPECT_TRUE(QFileInfo(loop).isSymLink());
+#endif
 
 #ifndef _WIN32
     // A full disk: the file opens but the PDF does not fit, whether the disk fills with the last

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/file/file_paths.h"
 #include "store/file/record_file.h"
+#include "store/file/record_reader.h"
 #include "support/unusual_files.h"
 #include "support/test_files.h"
 
@@ -112,6 +113,80 @@ TEST(RecordFile, CountsWholeRecordsOnlyAndReadsThemInBlocks)
     EXPECT_EQ(file.Read(buffer.data(), 5), 0);
     EXPECT_FALSE(file.Seek(4));
     EXPECT_TRUE(file.Close());
+}
+
+// The records a reader gives, block by block: "first:records" for each block.
+QString ReadBlocks(RecordReader& reader)
+{
+    QString blocks;
+    while (reader.Next()) {
+        blocks += QString::number(reader.First()) + QLatin1Char(':');
+        for (std::int64_t i = 0; i < reader.Count(); ++i)
+            blocks += QLatin1Char(reader.Record(i)[0]);
+        blocks += QLatin1Char(' ');
+    }
+    return blocks.trimmed();
+}
+
+TEST(RecordReader, ReadsWholeRecordsInBlocksFromThePositionToAnEndOrTheFileEnd)
+{
+    TempFolder folder;
+    const QString path = folder.File("a.dat");
+    WriteBytes(path, Record('a') + Record('b') + Record('c') + Record('d') + Record('e') + "tail");
+    const struct {
+        const char* what;
+        std::int64_t from;
+        std::int64_t most;
+        std::int64_t end;
+        const char* blocks;
+    } cases[] = {
+        {"to the file's end, the partial record left out", 0, 2, RecordReader::kToTheEnd, "0:ab 2:cd 4:e"},
+        {"from a later record", 3, 4, RecordReader::kToTheEnd, "3:de"},
+        {"to a fixed record", 1, 2, 4, "1:bc 3:d"},
+        {"an end past the file's records", 0, 8, 9, "0:abcde"},
+        {"nothing left", 5, 2, RecordReader::kToTheEnd, ""},
+    };
+    for (const auto& c : cases) {
+        RecordFile file(kSize);
+        ASSERT_TRUE(file.Open(path, RecordFile::Mode::ReadOnly));
+        ASSERT_TRUE(file.Seek(c.from));
+        RecordReader reader(file, kSize, c.most, c.end);
+        EXPECT_EQ(ReadBlocks(reader), QString::fromLatin1(c.blocks)) << c.what;
+        EXPECT_FALSE(reader.Failed()) << c.what;
+    }
+}
+
+TEST(RecordReader, FollowsAFileThatGrowsToItsEndButNotPastAFixedEnd)
+{
+    TempFolder folder;
+    const QString path = folder.File("a.dat");
+    WriteBytes(path, Record('a') + Record('b'));
+    for (const std::int64_t end : {RecordReader::kToTheEnd, std::int64_t(2)}) {
+        WriteBytes(path, Record('a') + Record('b'));
+        RecordFile file(kSize);
+        ASSERT_TRUE(file.Open(path, RecordFile::Mode::ReadOnly));
+        RecordReader reader(file, kSize, 1, end);
+        ASSERT_TRUE(reader.Next());
+        QFile grown(path);
+        ASSERT_TRUE(grown.open(QIODevice::Append));
+        grown.write(Record('c'));
+        grown.close();
+        QString read(QLatin1Char(reader.Record(0)[0]));
+        while (reader.Next())
+            read += QLatin1Char(reader.Record(0)[0]);
+        EXPECT_EQ(read, end < 0 ? QStringLiteral("abc") : QStringLiteral("ab")) << end;
+    }
+}
+
+TEST(RecordReader, StopsAtAFailedRead)
+{
+    RecordFile file(kSize);
+    ASSERT_TRUE(file.Open(test::FileThatFailsToRead(), RecordFile::Mode::ReadOnly));
+    RecordReader reader(file, kSize, 4);
+    EXPECT_FALSE(reader.Next());
+    EXPECT_TRUE(reader.Failed());
+    EXPECT_EQ(reader.Count(), 0);
+    EXPECT_FALSE(file.ErrorString().isEmpty());
 }
 
 TEST(RecordFile, WritesOverARecordAndAtTheEndOfTheLastWholeRecord)

@@ -3,6 +3,7 @@
 
 #include "store/file/file_lock.h"
 #include "store/file/record_file.h"
+#include "store/file/record_reader.h"
 #include "store/store_log.h"
 
 #include "store/file/content_hash.h"
@@ -70,33 +71,28 @@ struct FoundRecord {
 FoundRecord FindRecordOfRow(RecordFile& file, const TFilmRow& keyRow)
 {
     const StoredKey key(keyRow);
-    const std::int64_t blockRecords = file.BlockRecords(kBlockRecords);
-    std::vector<char> block(size_t(blockRecords) * kFilmRecordSize);
+    RecordReader reader(file, kFilmRecordSize, kBlockRecords);
     FoundRecord found;
     std::int64_t firstKeyMatch = -1;
-    while (!file.AtEnd()) {
-        const std::int64_t first = file.Position();
-        const std::int64_t count = file.Read(block.data(), blockRecords);
-        if (count < 0) {
-            found.ReadWhole = false;
-            return found;
-        }
-        if (count == 0)
-            break;   // the file ended before its reported length
-        for (std::int64_t i = 0; i < count; ++i) {
-            const char* bytes = block.data() + size_t(i) * kFilmRecordSize;
+    while (reader.Next()) {
+        for (std::int64_t i = 0; i < reader.Count(); ++i) {
+            const char* bytes = reader.Record(i);
             if (!key.IsKeyOf(bytes))
                 continue;
             if (key.IsWholeRowOf(bytes)) {
-                found.Index = first + i;
+                found.Index = reader.First() + i;
                 std::copy(bytes, bytes + kFilmRecordSize, found.Bytes.begin());
                 return found;
             }
             if (firstKeyMatch < 0) {
-                firstKeyMatch = first + i;
+                firstKeyMatch = reader.First() + i;
                 std::copy(bytes, bytes + kFilmRecordSize, found.Bytes.begin());
             }
         }
+    }
+    if (reader.Failed()) {
+        found.ReadWhole = false;
+        return found;
     }
     found.Index = firstKeyMatch;
     return found;
@@ -271,22 +267,15 @@ TWriteResult Delete(RecordFile& file, const QString& name, const TFilmRow& keyRo
 // the file.
 bool PackLiveRecords(RecordFile& file, TCatalogueRows& rows)
 {
-    const std::int64_t bufferRecords = file.BlockRecords(kLoadBufferRecords);
-    std::vector<char> buffer(size_t(bufferRecords) * kFilmRecordSize);
-    while (!file.AtEnd()) {
-        const std::int64_t first = file.Position();
-        const std::int64_t count = file.Read(buffer.data(), bufferRecords);
-        if (count < 0)
-            return false;
-        if (count == 0)
-            break;   // the file ended before its reported length
-        for (std::int64_t i = 0; i < count; ++i) {
-            const char* bytes = buffer.data() + size_t(i) * kFilmRecordSize;
+    RecordReader reader(file, kFilmRecordSize, kLoadBufferRecords);
+    while (reader.Next()) {
+        for (std::int64_t i = 0; i < reader.Count(); ++i) {
+            const char* bytes = reader.Record(i);
             if (!IsDeletedRecord(bytes))
-                rows.AppendStored(bytes, first + i);
+                rows.AppendStored(bytes, reader.First() + i);
         }
     }
-    return true;
+    return !reader.Failed();
 }
 
 } // namespace

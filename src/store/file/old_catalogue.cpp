@@ -3,6 +3,7 @@
 
 #include "store/file/file_paths.h"
 #include "store/file/record_file.h"
+#include "store/file/record_reader.h"
 #include "store/record/record_layout.h"
 #include "store/file/save_file.h"
 
@@ -45,31 +46,27 @@ TWriteResult ConvertOldCatalogue(const QString& inputPath, const QString& output
         return notRead();
     // The first block is read before the output exists, so an input that cannot be read at
     // all leaves no output behind.
-    const std::int64_t blockRecords = input.BlockRecords(kBlockRecords);
-    std::vector<char> block(size_t(blockRecords) * kOldFilmRecordSize);
-    std::int64_t count = input.Read(block.data(), blockRecords);
-    if (count < 0)
+    RecordReader reader(input, kOldFilmRecordSize, kBlockRecords);
+    bool more = reader.Next();
+    if (reader.Failed())
         return notRead();
 
     // The output is written whole or not at all: a conversion that fails part-way, reading or
     // writing, leaves no half-written file (and an earlier file of that name as it was).
-    bool readFailed = false;
     std::vector<char> converted;
     const TWriteResult written = SaveWholeFile(outputPath, [&](QIODevice& output) {
-        while (count > 0) {
-            converted.resize(size_t(count) * kFilmRecordSize);
-            for (std::int64_t i = 0; i < count; ++i) {
-                const char* old = block.data() + size_t(i) * kOldFilmRecordSize;
-                const TFilmRecordBytes record = EncodeFilmRecord(ConvertOldRecord(DecodeOldFilmRecord(old)));
+        for (; more; more = reader.Next()) {
+            converted.resize(size_t(reader.Count()) * kFilmRecordSize);
+            for (std::int64_t i = 0; i < reader.Count(); ++i) {
+                const TFilmRecordBytes record = EncodeFilmRecord(ConvertOldRecord(DecodeOldFilmRecord(reader.Record(i))));
                 std::copy(record.begin(), record.end(), converted.begin() + std::ptrdiff_t(i) * kFilmRecordSize);
             }
             if (output.write(converted.data(), qint64(converted.size())) != qint64(converted.size()))
                 return false;
-            count = input.Read(block.data(), blockRecords);
         }
-        readFailed = count < 0;
-        return !readFailed;
+        return !reader.Failed();
     });
+    const bool readFailed = reader.Failed();
     input.Close();
     return readFailed ? notRead() : written;
 }

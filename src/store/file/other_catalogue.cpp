@@ -3,12 +3,12 @@
 
 #include "store/file/old_catalogue.h"
 #include "store/file/record_file.h"
+#include "store/file/record_reader.h"
 #include "store/record/record_layout.h"
 
 #include <QFile>
 
 #include <algorithm>
-#include <vector>
 
 namespace kadrix {
 
@@ -89,23 +89,13 @@ TOtherCatalogue ReadOtherCatalogue(const QString& path, const TCatalogueReadProg
     // The records the file had when opened, within the size a catalogue may have: what another
     // program appends meanwhile is not followed.
     const std::int64_t records = std::min<std::int64_t>(file.RecordCount(), kMostOtherCatalogueBytes / recordSize);
-    const std::int64_t blockRecords = file.BlockRecords(kBlockRecords);
-    std::vector<char> block(size_t(blockRecords) * size_t(recordSize));
+    RecordReader reader(file, recordSize, kBlockRecords, records);
     result.Rows.Reserve(int(std::min<std::int64_t>(records, std::int64_t(1) << 24)));
     const int fields = old ? kOldFieldCount : kColumnCount;
-    std::int64_t position = 0;
-    while (position < records) {
-        const std::int64_t count = file.Read(block.data(), std::min(blockRecords, records - position));
-        if (count < 0) {
-            result.Reason = file.ErrorString();
-            result.Rows = TCatalogueRows();
-            file.Close();
-            return result;
-        }
-        if (count == 0)
-            break;
-        for (std::int64_t i = 0; i < count; ++i, ++position) {
-            const char* record = block.data() + size_t(i) * size_t(recordSize);
+    while (reader.Next()) {
+        for (std::int64_t i = 0; i < reader.Count(); ++i) {
+            const char* record = reader.Record(i);
+            const std::int64_t position = reader.First() + i;
             if (!old) {
                 if (IsDeletedRecord(record))
                     continue;
@@ -118,12 +108,18 @@ TOtherCatalogue ReadOtherCatalogue(const QString& path, const TCatalogueReadProg
             }
             result.Damaged += LooksSound(record, fields) ? 0 : 1;
         }
-        if (progress && !progress(position * recordSize, records * recordSize)) {
+        if (progress && !progress(reader.End() * recordSize, records * recordSize)) {
             file.Close();
             result.Rows = TCatalogueRows();
             result.Cancelled = true;
             return result;
         }
+    }
+    if (reader.Failed()) {
+        result.Reason = file.ErrorString();
+        result.Rows = TCatalogueRows();
+        file.Close();
+        return result;
     }
     file.Close();
     result.Ok = true;

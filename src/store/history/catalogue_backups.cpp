@@ -5,6 +5,7 @@
 #include "store/record/film_record.h"
 #include "store/file/file_paths.h"
 #include "store/file/record_file.h"
+#include "store/file/record_reader.h"
 #include "store/file/save_file.h"
 #include "store/store_log.h"
 
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <system_error>
 
 namespace kadrix {
@@ -182,34 +184,33 @@ bool SameBytes(const QString& a, const QString& b)
     }
 }
 
-// Reads whole records of a file block by block; a short last record is not a record.
+// The records of a catalogue file asked by index, in increasing order, read a block at a time; a
+// short last record is not a record.
 class RecordBlocks {
 public:
-    explicit RecordBlocks(const QString& path) : m_file(path), m_buffer(size_t(kRecords) * kFilmRecordSize) {}
+    explicit RecordBlocks(const QString& path) : m_file(path) {}
 
     // Missing is an empty catalogue; false only for a file that exists and cannot be read.
     bool Open(bool missingIsEmpty)
     {
-        if (missingIsEmpty && !FileExists(m_file.fileName())) {
-            m_ended = true;
+        if (missingIsEmpty && !FileExists(m_file.fileName()))
             return true;
-        }
-        return m_file.open(QIODevice::ReadOnly);
+        if (!m_file.open(QIODevice::ReadOnly) || !m_records.Open(m_file))
+            return false;
+        m_reader.emplace(m_records, kFilmRecordSize, kRecords);
+        return true;
     }
 
     // The record at `index`, or null past the end; indexes are asked in increasing order.
     const char* Record(std::int64_t index)
     {
-        while (!m_ended && index >= m_first + m_count) {
-            m_first += m_count;
-            const qint64 got = m_file.read(m_buffer.data(), qint64(m_buffer.size()));
-            m_count = got > 0 ? got / kFilmRecordSize : 0;
-            if (got < 0)
-                m_failed = true;
-            if (m_count == 0)
-                m_ended = true;
+        while (m_reader && index >= m_reader->End()) {
+            if (!m_reader->Next()) {
+                m_failed = m_reader->Failed();
+                m_reader.reset();
+            }
         }
-        return index < m_first + m_count ? m_buffer.data() + size_t(index - m_first) * kFilmRecordSize : nullptr;
+        return m_reader && index >= m_reader->First() ? m_reader->Record(index - m_reader->First()) : nullptr;
     }
 
     bool Failed() const { return m_failed; }
@@ -217,10 +218,8 @@ public:
 private:
     static constexpr int kRecords = 2048;
     QFile m_file;
-    std::vector<char> m_buffer;
-    std::int64_t m_first = 0;
-    std::int64_t m_count = 0;
-    bool m_ended = false;
+    RecordFile m_records{kFilmRecordSize};
+    std::optional<RecordReader> m_reader;   // none before the open and after the end
     bool m_failed = false;
 };
 

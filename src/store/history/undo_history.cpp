@@ -3,6 +3,7 @@
 
 #include "store/file/file_lock.h"
 #include "store/file/record_file.h"
+#include "store/file/record_reader.h"
 #include "store/store_log.h"
 
 #include "store/file/content_hash.h"
@@ -16,8 +17,10 @@ namespace kadrix {
 
 namespace {
 
-// Bytes read at a time when an import's records are hashed again.
+// Bytes read at a time when a whole file is hashed or copied.
 constexpr std::int64_t kBlockBytes = std::int64_t(kFilmRecordSize) * 2048;
+// Records read at a time when an import's records are hashed again.
+constexpr std::int64_t kBlockRecords = 2048;
 
 // The result of taking a change back in one catalogue, as it ends: with an outcome, or failed with
 // the system's reason, which is logged with what was being taken back.
@@ -69,6 +72,33 @@ bool HashWholeFile(const QString& path, QByteArray& hash, QString& reason)
     }
     hash = content.Result();
     return true;
+}
+
+// The hash of the whole records of the open `file` from record `first` up to byte `end`, as
+// AppendFilms hashed them; null when the file ends before `end`, and with `reason` set when a read
+// failed.
+QByteArray HashRecords(QFile& file, std::int64_t first, std::int64_t end, QString& reason)
+{
+    RecordFile records(kFilmRecordSize);
+    if (const TFileStatus opened = records.Open(file); !opened) {
+        reason = opened.Reason();
+        return {};
+    }
+    if (!records.Seek(first)) {
+        reason = file.errorString();
+        return {};
+    }
+    RecordReader reader(records, kFilmRecordSize, kBlockRecords, end / kFilmRecordSize);
+    TContentHash hash;
+    while (reader.Next())
+        hash.AddData(QByteArrayView(reader.Bytes(), reader.Count() * kFilmRecordSize));
+    if (reader.Failed()) {
+        reason = records.ErrorString();
+        return {};
+    }
+    if (reader.End() * kFilmRecordSize != end)
+        return {};
+    return hash.Result();
 }
 
 } // namespace
@@ -139,22 +169,11 @@ TUndoResult TakeBackAppend(const QString& path, const TAppendedFilms& appended)
         return ended(UndoOutcome::RecordChanged);
     }
     // The appended records are read back a block at a time and hashed as they were written.
-    TContentHash hash;
-    QByteArray block(qsizetype(kBlockBytes), Qt::Uninitialized);
-    if (!file.seek(start))
-        return failed(file.errorString());
-    for (std::int64_t left = end - start; left > 0;) {
-        const qint64 got = file.read(block.data(), std::min<std::int64_t>(left, kBlockBytes));
-        if (got < 0)
-            return failed(file.errorString());
-        if (got == 0) {
-            file.close();
-            return ended(UndoOutcome::RecordChanged);
-        }
-        hash.AddData(QByteArrayView(block.constData(), got));
-        left -= got;
-    }
-    if (hash.Result() != appended.Hash) {
+    QString reason;
+    const QByteArray hash = HashRecords(file, appended.FirstIndex, end, reason);
+    if (!reason.isEmpty())
+        return failed(reason);
+    if (hash.isNull() || hash != appended.Hash) {
         file.close();
         return ended(UndoOutcome::RecordChanged);
     }
