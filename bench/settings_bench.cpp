@@ -180,7 +180,7 @@ void BM_EditorWithLongLists(benchmark::State& state)
     if (!fixture)
         return;
     TForm2& editor = *fixture->Windows().Form2;
-    fixture->State().EditMode = kEditModeAdd;
+    editor.SetMode(TForm2::EditMode::Add);
     for (auto _ : state) {
         state.PauseTiming();
         const bool restored = fixture->Restore();

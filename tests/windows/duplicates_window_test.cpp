@@ -175,7 +175,7 @@ TEST_F(DuplicatesWindowTest, SelectingAFilmSelectsItInTheTableClearingASearchTha
 
     // A search that hides the film goes first.
     Main().ShowFindWindow();
-    Type(Main().FindWindow()->Edit1, U("Брат"));
+    Type(Main().FindWindow()->SearchField(), U("Брат"));
     ASSERT_EQ(Shown(), QStringList({U("Брат")}));
     Window().activateWindow();
     ASSERT_TRUE(Window().SelectFilm(5));

@@ -87,8 +87,8 @@ protected:
     void Search(const char* text)
     {
         Main().ShowFindWindow();
-        Main().FindWindow()->Edit1->selectAll();
-        Type(Main().FindWindow()->Edit1, U(text));
+        Main().FindWindow()->SearchField()->selectAll();
+        Type(Main().FindWindow()->SearchField(), U(text));
     }
 
     // Opens the window with F9 and runs `act` on it while it is open.
@@ -208,7 +208,7 @@ TEST_F(StatisticsWindowTest, ActivatingAValueLeavesExactlyItsFilmsShownThroughTh
         });
         ASSERT_NE(Main().FindWindow(), nullptr);
         EXPECT_TRUE(Main().FindWindow()->isVisible());
-        EXPECT_EQ(Main().FindWindow()->Edit1->text(), U(c.SearchText));
+        EXPECT_EQ(Main().FindWindow()->SearchField()->text(), U(c.SearchText));
         EXPECT_EQ(Shown(), c.Shown);
         // The keyboard is in the table, on the first film found.
         EXPECT_EQ(Main().SelectedIndex(), 0);

@@ -44,6 +44,13 @@ public:
     // Every close (OK, "Отмена", the close box) runs FormCloseQuery once and hides the dialog.
     void reject() override;
 
+    // What the editor was opened for: the main window's "Добавить" (Button1) or "Изменить"
+    // (Button2).
+    enum class EditMode { Add, Edit };
+    EditMode Mode() const { return m_mode; }
+    // Sets the mode without touching the fields, as PrepareAdd and PrepareEdit do with them.
+    void SetMode(EditMode mode) { m_mode = mode; }
+
     QLineEdit* Edit1 = nullptr;
     QLineEdit* Edit2 = nullptr;
     QLineEdit* Edit3 = nullptr;
@@ -78,6 +85,7 @@ private:
     ProgramState& m_state;
     UiServices& m_ui;
     CatalogueWindow& m_catalogue;
+    EditMode m_mode = EditMode::Add;
 };
 
 } // namespace kadrix

@@ -10,6 +10,8 @@
 #include <QPoint>
 #include <QPointer>
 
+#include <vector>
+
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -43,6 +45,9 @@ public:
     void ListBox1DragDrop(QListWidget* list, const QPoint& point);
     void UpdateItms();
 
+    // The display columns chosen for export, in export order; held only while the dialog is open.
+    const std::vector<int>& ExportColumns() const { return m_exportColumns; }
+
     // The file type the save dialog offers when it is next shown.
     void ChooseFileType(ExportFileType type);
 
@@ -74,6 +79,7 @@ private:
     ProgramState& m_state;
     UiServices& m_ui;
     CatalogueWindow& m_catalogue;
+    std::vector<int> m_exportColumns;
 
     bool m_placed = false;            // centred once; afterwards shown where it was last
     QPointer<QWidget> m_lastFocus;    // the control that had the focus when the dialog closed

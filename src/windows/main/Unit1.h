@@ -12,6 +12,8 @@
 #include <QCollator>
 #include <QWidget>
 
+#include <memory>
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -26,6 +28,7 @@ class TForm3;
 class TForm4;
 class TFindWindow;
 class TCatalogueMenu;
+class TMainCommands;
 class TBackupsWindow;
 class TImportWindow;
 class TStatisticsWindow;
@@ -44,7 +47,7 @@ public:
     void FormCreate();
     // Writes the confirmation flag and the column widths (throws SettingsWriteError).
     void FormCloseQuery();
-    // Sets SortColumn and orders the shown rows ascending by that column.
+    // Orders the shown rows ascending by a display column (the model keeps it).
     void SortCatalogue(int column);
 
     bool HasSelection() const;
@@ -84,6 +87,8 @@ public:
     // The table's context menu at a point of the screen, its items enabled for the selection.
     void ShowTableMenu(const QPoint& globalPos);
     TCatalogueMenu* TableMenu() const { return m_menu; }
+    // Every command of the window with its key, as the context menu lists them.
+    const TMainCommands& Commands() const { return *m_commands; }
     // The context menu's undo item text for the last change; empty when there is nothing to undo.
     QString UndoItemText() const;
     // The context menu's "Резервные копии…": the generations of the catalogue shown.
@@ -156,6 +161,8 @@ private:
     void GoToFoundFilms();
     // The find window closed: the selected film stays current and in view in the full table.
     void KeepPlaceAfterFind();
+    // The commands, connected to their handlers, their window-wide keys to this window.
+    void ConnectCommands();
     void ConnectTableMenu();
     // The quick filter's window, made when first asked for.
     TFindWindow& FindWindowMade();
@@ -193,6 +200,7 @@ private:
     bool m_shownBefore = false;
     bool m_toldSettingsUnreadable = false;   // an unreadable settings file is said once a run
     TFindWindow* m_find = nullptr;
+    std::unique_ptr<TMainCommands> m_commands;
     TCatalogueMenu* m_menu = nullptr;
     TUndoHistory m_undo;
     std::unique_ptr<TChangeBackups> m_backups;

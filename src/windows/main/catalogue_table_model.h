@@ -35,6 +35,8 @@ public:
     TCatalogueRows TakeRows();
     // Orders the shown rows ascending by a display column.
     void SortByColumn(int column, const QCollator& collator);
+    // The display column the rows are in order by; -1 while they are in the file's order.
+    int SortedColumn() const { return m_sortedColumn; }
     // Removes one shown row (the loaded rows stay; only the order forgets it).
     void RemoveShownRow(int displayRow);
 

@@ -29,7 +29,12 @@ public:
     // Moves the window to its place beside the owner.
     void PlaceBesideOwner();
 
-    QLineEdit* Edit1 = nullptr;
+    // The words typed, which the shown films must all hold.
+    QString Text() const;
+    // Puts a text in the field, as typing it there would.
+    void SetText(const QString& text);
+    QLineEdit* SearchField() const { return m_searchField; }
+
     QLabel* Label1 = nullptr;
 
     // The gap between the owner's frame and this window's frame.
@@ -53,6 +58,7 @@ private:
     void ShowCount();
 
     CatalogueTableModel& m_model;
+    QLineEdit* m_searchField = nullptr;
     QTimer m_followOwner;   // places the window again once the owner's moves have settled
 };
 
