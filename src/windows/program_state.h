@@ -7,7 +7,7 @@
 
 namespace kadrix {
 
-struct ProgramState {
+struct TProgramState {
     QString ProgramFolder;            // the settings file's folder, fixed at start-up; ends in a separator
     QString DataFolder;               // the default catalogue's folder, fixed at start-up; ends in a
                                       // separator; empty: the same as ProgramFolder

@@ -419,7 +419,7 @@ TEST_F(BackupsWindowTest, RestoreKeepsTheSelectedFilmLabelsTheCopyMadeBeforeAndC
     });
 
     // Ctrl+Z (the context menu's undo item) puts that state back, the film still selected, in one step.
-    Main().TableMenu()->Undo->trigger();
+    Main().Commands().Undo->trigger();
     EXPECT_EQ(ReadBytes(P.DefaultCatalogue()), Deleted);
     EXPECT_EQ(ShownColumn(Main(), ColTitle), QStringList({U("Брат"), U("Зеркало")}));
     EXPECT_EQ(Cp1251ToQString(Main().SelectedRow()[ColTitle]), U("Зеркало"));

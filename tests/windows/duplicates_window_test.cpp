@@ -6,12 +6,13 @@
 
 #include "support/film_builders.h"
 #include "windows/main/Unit1.h"
-#include "windows/main/catalogue_menu.h"
+#include "windows/main/main_commands.h"
 #include "windows/main/catalogue_table_model.h"
 #include "windows/reports/duplicates_window.h"
 #include "windows/main/find_window.h"
 #include "windows/texts.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -68,7 +69,7 @@ protected:
 
     void OpenWindow()
     {
-        Main().TableMenu()->Duplicates->trigger();
+        Main().Commands().Duplicates->trigger();
         ASSERT_NE(Main().DuplicatesWindow(), nullptr);
         ASSERT_TRUE(Window().isVisible());
     }

@@ -872,7 +872,7 @@ TEST_F(ExportDialogTest, AFileTypeChosenBeforeOpeningIsTheTypeTheSaveDialogOffer
 TEST_F(ExportDialogTest, TheSaveDialogsCaptionNamesTheTypeChosenAndEachTypeShowsItsPatternsOnce)
 {
     Open();
-    const std::unique_ptr<UiServices> qtUi = MakeQtUiServices();
+    const std::unique_ptr<TUiServices> qtUi = MakeQtUiServices();
     const struct {
         ExportFileType Type;
         QString Caption;

@@ -7,11 +7,12 @@
 #include "store/file/catalogue_file.h"
 #include "support/film_builders.h"
 #include "windows/main/Unit1.h"
-#include "windows/main/catalogue_menu.h"
+#include "windows/main/main_commands.h"
 #include "windows/main/catalogue_table_model.h"
 #include "windows/main/find_window.h"
 #include "windows/reports/statistics_window.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -296,8 +297,9 @@ TEST_F(StatisticsWindowTest, ALongCountShowsItsProgressAndCancellingItOpensNoWin
 
 TEST_F(StatisticsWindowTest, TheContextMenuOpensItWithF9Shown)
 {
-    EXPECT_EQ(Main().TableMenu()->Statistics->text(), U("Статистика…\tF9"));
-    WhileModal([&] { Main().TableMenu()->Statistics->trigger(); },
+    EXPECT_EQ(Main().Commands().Statistics->text(), U("Статистика…"));
+    EXPECT_EQ(Main().Commands().Statistics->shortcut().toString(QKeySequence::NativeText), "F9");
+    WhileModal([&] { Main().Commands().Statistics->trigger(); },
                [&](QWidget* modal) { EXPECT_EQ(modal, Main().StatisticsWindow()); });
 }
 

@@ -39,8 +39,8 @@ QByteArray FieldBytes(const QLineEdit* edit)
 
 } // namespace
 
-TForm2::TForm2(ProgramState& state, UiServices& ui, CatalogueWindow& catalogue, QWidget* parent)
-    : FormDialog(parent), m_state(state), m_ui(ui), m_catalogue(catalogue)
+TForm2::TForm2(TProgramState& state, TUiServices& ui, TCatalogueWindow& catalogue, QWidget* parent)
+    : TFormDialog(parent), m_state(state), m_ui(ui), m_catalogue(catalogue)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint

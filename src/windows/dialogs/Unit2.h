@@ -13,14 +13,14 @@ class QPushButton;
 
 namespace kadrix {
 
-class CatalogueWindow;
+class TCatalogueWindow;
 class TSpinEdit;
 
-class TForm2 : public FormDialog {
+class TForm2 : public TFormDialog {
     Q_OBJECT
 public:
     // `catalogue` is the main window, whose catalogue the editor writes to and reloads.
-    TForm2(ProgramState& state, UiServices& ui, CatalogueWindow& catalogue, QWidget* parent = nullptr);
+    TForm2(TProgramState& state, TUiServices& ui, TCatalogueWindow& catalogue, QWidget* parent = nullptr);
     ~TForm2() override;
 
     // Readies the editor for a new film: caption and the two titles and comment emptied.
@@ -82,9 +82,9 @@ private:
     // The field shown for a display column (nullptr for the number of media).
     QLineEdit* FieldOfColumn(int column) const;
 
-    ProgramState& m_state;
-    UiServices& m_ui;
-    CatalogueWindow& m_catalogue;
+    TProgramState& m_state;
+    TUiServices& m_ui;
+    TCatalogueWindow& m_catalogue;
     EditMode m_mode = EditMode::Add;
 };
 

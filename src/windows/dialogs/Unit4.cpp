@@ -95,8 +95,8 @@ void FillList(QListWidget* list, const QList<QByteArray>& captions)
 
 } // namespace
 
-TForm4::TForm4(ProgramState& state, UiServices& ui, CatalogueWindow& catalogue, QWidget* parent)
-    : FormDialog(parent, kWindowFlags), m_state(state), m_ui(ui), m_catalogue(catalogue)
+TForm4::TForm4(TProgramState& state, TUiServices& ui, TCatalogueWindow& catalogue, QWidget* parent)
+    : TFormDialog(parent, kWindowFlags), m_state(state), m_ui(ui), m_catalogue(catalogue)
 {
     setObjectName(QStringLiteral("Form4"));
     setWindowTitle(QStringLiteral("Сохранить в HTML"));

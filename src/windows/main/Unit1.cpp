@@ -40,11 +40,11 @@ const QString kFileFilter = QStringLiteral("Все файлы|*.*");
 
 } // namespace
 
-TForm1::TForm1(ProgramState& state, UiServices& ui, QWidget* parent)
+TForm1::TForm1(TProgramState& state, TUiServices& ui, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
     , m_ui(ui)
-    , m_model(new CatalogueTableModel(this))
+    , m_model(new TCatalogueTableModel(this))
     , m_collator(MakeCatalogueCollator())
 {
     OpenDialog1.Filter = kFileFilter;

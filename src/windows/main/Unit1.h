@@ -22,7 +22,7 @@ class QTreeView;
 
 namespace kadrix {
 
-class CatalogueTableModel;
+class TCatalogueTableModel;
 class TForm2;
 class TForm3;
 class TForm4;
@@ -34,10 +34,10 @@ class TImportWindow;
 class TStatisticsWindow;
 class TDuplicatesWindow;
 
-class TForm1 : public QWidget, public CatalogueWindow {
+class TForm1 : public QWidget, public TCatalogueWindow {
     Q_OBJECT
 public:
-    TForm1(ProgramState& state, UiServices& ui, QWidget* parent = nullptr);
+    TForm1(TProgramState& state, TUiServices& ui, QWidget* parent = nullptr);
     ~TForm1() override;
 
     // The other windows, created after this one.
@@ -53,8 +53,8 @@ public:
     bool HasSelection() const;
     int SelectedIndex() const;          // display index, -1 for none
     TFilmRow SelectedRow() const override;
-    CatalogueTableModel& Model() { return *m_model; }
-    const CatalogueTableModel& Model() const { return *m_model; }
+    TCatalogueTableModel& Model() { return *m_model; }
+    const TCatalogueTableModel& Model() const { return *m_model; }
     // The table's header captions, in column order (Windows-1251).
     QList<QByteArray> HeaderCaptions() const;
 
@@ -132,10 +132,10 @@ public:
     QCheckBox* CheckBox1 = nullptr;
     QLabel* Label1 = nullptr;
     QLineEdit* Edit1 = nullptr;
-    FileDialogState OpenDialog1;
-    FileDialogState SaveDialog1;
-    FileDialogState ImportDialog;
-    FileDialogState PdfDialog;
+    TFileDialogState OpenDialog1;
+    TFileDialogState SaveDialog1;
+    TFileDialogState ImportDialog;
+    TFileDialogState PdfDialog;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -190,9 +190,9 @@ private:
     // Where the keyboard opens the table's menu: below the selected row, or at the table's corner.
     QPoint TableMenuPlaceForKeys() const;
 
-    ProgramState& m_state;
-    UiServices& m_ui;
-    CatalogueTableModel* m_model = nullptr;
+    TProgramState& m_state;
+    TUiServices& m_ui;
+    TCatalogueTableModel* m_model = nullptr;
     TForm2* m_editor = nullptr;
     TForm3* m_about = nullptr;
     TForm4* m_exporter = nullptr;

@@ -12,10 +12,10 @@
 
 namespace kadrix {
 
-class CatalogueTableModel : public QAbstractTableModel {
+class TCatalogueTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    explicit CatalogueTableModel(QObject* parent = nullptr);
+    explicit TCatalogueTableModel(QObject* parent = nullptr);
 
     // A cheaper index than the base class's, whose checks ask rowCount and columnCount: the view
     // asks for one per row each time it lays the rows out.

@@ -24,7 +24,7 @@ constexpr int kClientHeight = 53;
 
 } // namespace
 
-TFindWindow::TFindWindow(QWidget* owner, CatalogueTableModel& model)
+TFindWindow::TFindWindow(QWidget* owner, TCatalogueTableModel& model)
     : QDialog(owner, kWindowFlags), m_model(model)
 {
     setObjectName(QStringLiteral("FindWindow"));

@@ -13,13 +13,13 @@ class QLineEdit;
 
 namespace kadrix {
 
-class CatalogueTableModel;
+class TCatalogueTableModel;
 
 class TFindWindow : public QDialog {
     Q_OBJECT
 public:
     // `owner` is the main window, `model` its table's model, which the filter acts on.
-    TFindWindow(QWidget* owner, CatalogueTableModel& model);
+    TFindWindow(QWidget* owner, TCatalogueTableModel& model);
 
     // Shows the window beside the owner, filters by the text it holds, selects that text and
     // takes the keyboard focus.
@@ -57,7 +57,7 @@ private:
     void ApplyFilter();
     void ShowCount();
 
-    CatalogueTableModel& m_model;
+    TCatalogueTableModel& m_model;
     QLineEdit* m_searchField = nullptr;
     QTimer m_followOwner;   // places the window again once the owner's moves have settled
 };
