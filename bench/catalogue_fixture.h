@@ -16,13 +16,13 @@
 namespace kadrix::bench {
 
 // Answers nothing and shows nothing: the commands measured never ask the user.
-class SilentUi : public UiServices {
+class SilentUi : public TUiServices {
 public:
     void ShowMessage(QWidget*, const QString&, const QString&) override {}
     void ShowDetailedMessage(QWidget*, const QString&, const QString&, const QString&) override {}
     bool AskYesNo(QWidget*, const QString&, const QString&) override { return false; }
-    bool ExecuteOpenDialog(QWidget*, FileDialogState&) override { return false; }
-    bool ExecuteSaveDialog(QWidget*, FileDialogState&) override { return false; }
+    bool ExecuteOpenDialog(QWidget*, TFileDialogState&) override { return false; }
+    bool ExecuteSaveDialog(QWidget*, TFileDialogState&) override { return false; }
     void OpenUrl(const QString&) override {}
     void ShowError(QWidget*, const QString&) override {}
     void Beep() override {}
@@ -67,7 +67,7 @@ private:
     std::int64_t m_fileBytes = 0;
     QString m_error;
     QTemporaryDir m_folder;
-    ProgramState m_state;
+    TProgramState m_state;
     SilentUi m_ui;
     std::unique_ptr<TForm1> m_form;
     QString m_workCopy;

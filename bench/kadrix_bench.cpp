@@ -460,7 +460,7 @@ void BM_Filter(benchmark::State& state)
     if (!fixture)
         return;
     TForm1& form = fixture->Form();
-    CatalogueTableModel& model = form.Model();
+    TCatalogueTableModel& model = form.Model();
     const TFilmFilter typed(state.range(1) == 0 ? QStringLiteral("1979") : QStringLiteral("zqxj"));
     for (auto _ : state) {
         state.PauseTiming();
@@ -480,7 +480,7 @@ void BM_Statistics(benchmark::State& state)
     CatalogueFixture* fixture = ReadyFixture(state);
     if (!fixture)
         return;
-    const CatalogueTableModel& model = fixture->Form().Model();
+    const TCatalogueTableModel& model = fixture->Form().Model();
     const TShownRows shown{model.Rows(), model.Order()};
     int genres = 0;
     for (auto _ : state) {
@@ -526,7 +526,7 @@ void BM_Duplicates(benchmark::State& state)
     CatalogueFixture* fixture = ReadyFixture(state);
     if (!fixture)
         return;
-    const CatalogueTableModel& model = fixture->Form().Model();
+    const TCatalogueTableModel& model = fixture->Form().Model();
     const TShownRows shown{model.Rows(), model.Order()};
     size_t groups = 0;
     for (auto _ : state) {

@@ -82,21 +82,21 @@ public:
     // Puts the settings file back as it was made.
     bool Restore() const { return WriteFile(IniPath(), m_bytes); }
 
-    ProgramWindows& Windows()
+    TProgramWindows& Windows()
     {
         if (!m_windows)
             m_windows = CreateProgramWindows(m_state, m_ui);
         return *m_windows;
     }
-    ProgramState& State() { return m_state; }
+    TProgramState& State() { return m_state; }
 
 private:
     QTemporaryDir m_folder;
-    ProgramState m_state;
+    TProgramState m_state;
     SilentUi m_ui;
     QByteArray m_bytes;
     bool m_ready = false;
-    std::unique_ptr<ProgramWindows> m_windows;
+    std::unique_ptr<TProgramWindows> m_windows;
 };
 
 bool& Smoke()
@@ -180,7 +180,7 @@ void BM_EditorWithLongLists(benchmark::State& state)
     if (!fixture)
         return;
     TForm2& editor = *fixture->Windows().Form2;
-    fixture->State().EditMode = kEditModeAdd;
+    editor.SetMode(TForm2::EditMode::Add);
     for (auto _ : state) {
         state.PauseTiming();
         const bool restored = fixture->Restore();

@@ -98,9 +98,9 @@ CommandLineDecision DecideCommandLine(int argc, char** argv)
 
 // The program's services, with every message also printed on the terminal while Echo is on: the
 // FILE argument was typed there, so what goes wrong with it is told there as well as in a box.
-class TerminalEchoedUi final : public kadrix::UiServices {
+class TerminalEchoedUi final : public kadrix::TUiServices {
 public:
-    explicit TerminalEchoedUi(std::unique_ptr<kadrix::UiServices> shown)
+    explicit TerminalEchoedUi(std::unique_ptr<kadrix::TUiServices> shown)
         : m_shown(std::move(shown))
     {
     }
@@ -122,11 +122,11 @@ public:
     {
         return m_shown->AskYesNo(parent, caption, text);
     }
-    bool ExecuteOpenDialog(QWidget* parent, kadrix::FileDialogState& dialog) override
+    bool ExecuteOpenDialog(QWidget* parent, kadrix::TFileDialogState& dialog) override
     {
         return m_shown->ExecuteOpenDialog(parent, dialog);
     }
-    bool ExecuteSaveDialog(QWidget* parent, kadrix::FileDialogState& dialog) override
+    bool ExecuteSaveDialog(QWidget* parent, kadrix::TFileDialogState& dialog) override
     {
         return m_shown->ExecuteSaveDialog(parent, dialog);
     }
@@ -146,7 +146,7 @@ private:
             Print(stderr, QStringLiteral("kadrix: ") + text + QStringLiteral("\n"));
     }
 
-    std::unique_ptr<kadrix::UiServices> m_shown;
+    std::unique_ptr<kadrix::TUiServices> m_shown;
 };
 
 void SetApplicationNames()
@@ -184,7 +184,7 @@ int main(int argc, char** argv)
         icon.addFile(QStringLiteral(":/icons/" KADRIX_APP_ID "-%1.png").arg(size), QSize(size, size));
     QApplication::setWindowIcon(icon);
 
-    kadrix::ProgramState state;
+    kadrix::TProgramState state;
     // Beside the program when it is portable, in the user's folders when it is installed.
     const kadrix::ProgramFolders folders = kadrix::StartUpFolders(QStringLiteral(KADRIX_INSTALL_BINDIR));
     state.ProgramFolder = folders.Settings;
@@ -197,7 +197,7 @@ int main(int argc, char** argv)
         ui.ShowMessage(nullptr, QStringLiteral("Kadrix"), kNoHomeFolder);
         return kNoHomeExitCode;
     }
-    const std::unique_ptr<kadrix::ProgramWindows> windows = kadrix::CreateProgramWindows(state, ui);
+    const std::unique_ptr<kadrix::TProgramWindows> windows = kadrix::CreateProgramWindows(state, ui);
 
     windows->Form1->show();
     if (namesWindowClass)

@@ -10,7 +10,7 @@
 
 namespace kadrix {
 
-class CatalogueWindow {
+class TCatalogueWindow {
 public:
     // The catalogue path as the main window's path field holds it now.
     virtual QString CataloguePath() const = 0;
@@ -27,7 +27,7 @@ public:
     virtual bool BackUpBeforeChange(const QString& path) = 0;
 
 protected:
-    ~CatalogueWindow() = default;
+    ~TCatalogueWindow() = default;
 };
 
 } // namespace kadrix

@@ -5,12 +5,12 @@
 
 namespace kadrix {
 
-KeyDownSource::KeyDownSource(QWidget* control) : QObject(control)
+TKeyDownSource::TKeyDownSource(QWidget* control) : QObject(control)
 {
     control->installEventFilter(this);
 }
 
-bool KeyDownSource::eventFilter(QObject* watched, QEvent* event)
+bool TKeyDownSource::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);

@@ -16,7 +16,7 @@ namespace kadrix {
 
 // Runs the handler body; returns false when a settings write was refused (already shown).
 template <class Body>
-bool RunHandler(QWidget* window, UiServices& ui, Body&& body)
+bool RunHandler(QWidget* window, TUiServices& ui, Body&& body)
 {
     try {
         std::forward<Body>(body)();
@@ -41,7 +41,7 @@ void CallHandler(const Handler& handler, Args&... args)
 // Connects a control's signal to a handler of `window`, run inside RunHandler. The handler takes
 // the signal's arguments, or none.
 template <class Sender, class Signal, class Handler>
-QMetaObject::Connection ConnectHandler(Sender* sender, Signal signal, QWidget* window, UiServices& ui,
+QMetaObject::Connection ConnectHandler(Sender* sender, Signal signal, QWidget* window, TUiServices& ui,
                                        Handler handler)
 {
     return QObject::connect(sender, signal, window, [window, &ui, handler](auto&&... args) -> void {
@@ -51,10 +51,10 @@ QMetaObject::Connection ConnectHandler(Sender* sender, Signal signal, QWidget* w
 
 // Reports the keys pressed in a control before the control's own handling. A key whose handler
 // closed the control's window goes no further.
-class KeyDownSource : public QObject {
+class TKeyDownSource : public QObject {
     Q_OBJECT
 public:
-    explicit KeyDownSource(QWidget* control);
+    explicit TKeyDownSource(QWidget* control);
 
 signals:
     void KeyDown(int key);
@@ -65,9 +65,9 @@ protected:
 
 // Connects the keys pressed in a control to a KeyDown handler of `window`, run inside RunHandler.
 template <class Handler>
-void ConnectKeyDown(QWidget* control, QWidget* window, UiServices& ui, Handler handler)
+void ConnectKeyDown(QWidget* control, QWidget* window, TUiServices& ui, Handler handler)
 {
-    ConnectHandler(new KeyDownSource(control), &KeyDownSource::KeyDown, window, ui, std::move(handler));
+    ConnectHandler(new TKeyDownSource(control), &TKeyDownSource::KeyDown, window, ui, std::move(handler));
 }
 
 } // namespace kadrix

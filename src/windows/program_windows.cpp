@@ -3,7 +3,7 @@
 
 namespace kadrix {
 
-ProgramWindows::~ProgramWindows()
+TProgramWindows::~TProgramWindows()
 {
     // The dialogs work on the main window's catalogue, so they go first.
     Form4.reset();
@@ -12,9 +12,9 @@ ProgramWindows::~ProgramWindows()
     Form1.reset();
 }
 
-std::unique_ptr<ProgramWindows> CreateProgramWindows(ProgramState& state, UiServices& ui)
+std::unique_ptr<TProgramWindows> CreateProgramWindows(TProgramState& state, TUiServices& ui)
 {
-    auto windows = std::make_unique<ProgramWindows>();
+    auto windows = std::make_unique<TProgramWindows>();
     windows->Form1 = std::make_unique<TForm1>(state, ui);
     // The dialogs belong to the main window, so the window manager keeps them with it (in front of
     // it, minimised and restored together).

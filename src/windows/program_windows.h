@@ -11,16 +11,16 @@
 
 namespace kadrix {
 
-struct ProgramWindows {
+struct TProgramWindows {
     std::unique_ptr<TForm1> Form1;
     std::unique_ptr<TForm2> Form2;
     std::unique_ptr<TForm3> Form3;
     std::unique_ptr<TForm4> Form4;
 
-    ~ProgramWindows();
+    ~TProgramWindows();
 };
 
 // Creates the windows; `state.ProgramFolder` and `state.DataFolder` must already be set.
-std::unique_ptr<ProgramWindows> CreateProgramWindows(ProgramState& state, UiServices& ui);
+std::unique_ptr<TProgramWindows> CreateProgramWindows(TProgramState& state, TUiServices& ui);
 
 } // namespace kadrix

@@ -120,7 +120,7 @@ private:
     static constexpr int kModifiedColumn = 3;
 };
 
-bool ExecuteFileDialog(QWidget* parent, FileDialogState& state, QFileDialog::AcceptMode mode)
+bool ExecuteFileDialog(QWidget* parent, TFileDialogState& state, QFileDialog::AcceptMode mode)
 {
     QFileDialog dialog(parent);
     // The dialog owns the model it shows through.
@@ -153,7 +153,7 @@ bool ExecuteFileDialog(QWidget* parent, FileDialogState& state, QFileDialog::Acc
     return true;
 }
 
-class QtUiServices final : public UiServices {
+class TQtUiServices final : public TUiServices {
 public:
     void ShowMessage(QWidget* parent, const QString& caption, const QString& text) override
     {
@@ -172,12 +172,12 @@ public:
             == QMessageBox::Yes;
     }
 
-    bool ExecuteOpenDialog(QWidget* parent, FileDialogState& dialog) override
+    bool ExecuteOpenDialog(QWidget* parent, TFileDialogState& dialog) override
     {
         return ExecuteFileDialog(parent, dialog, QFileDialog::AcceptOpen);
     }
 
-    bool ExecuteSaveDialog(QWidget* parent, FileDialogState& dialog) override
+    bool ExecuteSaveDialog(QWidget* parent, TFileDialogState& dialog) override
     {
         return ExecuteFileDialog(parent, dialog, QFileDialog::AcceptSave);
     }
@@ -194,7 +194,7 @@ public:
 
 } // namespace
 
-void ShowFailure(UiServices& ui, QWidget* parent, const QString& text, const QString& details)
+void ShowFailure(TUiServices& ui, QWidget* parent, const QString& text, const QString& details)
 {
     if (!details.isEmpty())
         qCWarning(lcWindows).noquote() << text << "-" << details;
@@ -208,9 +208,9 @@ QString ErrorBoxText(const QString& message)
     return message;
 }
 
-std::unique_ptr<UiServices> MakeQtUiServices()
+std::unique_ptr<TUiServices> MakeQtUiServices()
 {
-    return std::make_unique<QtUiServices>();
+    return std::make_unique<TQtUiServices>();
 }
 
 bool LoadQtTranslations()

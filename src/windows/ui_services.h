@@ -12,7 +12,7 @@ class QWidget;
 namespace kadrix {
 
 // A file dialog's remembered state: its filter and the name last chosen, offered again.
-struct FileDialogState {
+struct TFileDialogState {
     QString Filter;     // "Все файлы|*.*" style: description|patterns
     QString FileName;
     QString AddedFilter;   // further file types offered after Filter's, in the same style
@@ -22,9 +22,9 @@ struct FileDialogState {
     QStringList TypeCaptions;
 };
 
-class UiServices {
+class TUiServices {
 public:
-    virtual ~UiServices() = default;
+    virtual ~TUiServices() = default;
 
     // A message box without icon and with an OK button.
     virtual void ShowMessage(QWidget* parent, const QString& caption, const QString& text) = 0;
@@ -36,8 +36,8 @@ public:
     virtual bool AskYesNo(QWidget* parent, const QString& caption, const QString& text) = 0;
     // File dialogs; true and dialog.FileName set when the user chose a name, false when cancelled
     // (the remembered name then stays).
-    virtual bool ExecuteOpenDialog(QWidget* parent, FileDialogState& dialog) = 0;
-    virtual bool ExecuteSaveDialog(QWidget* parent, FileDialogState& dialog) = 0;
+    virtual bool ExecuteOpenDialog(QWidget* parent, TFileDialogState& dialog) = 0;
+    virtual bool ExecuteSaveDialog(QWidget* parent, TFileDialogState& dialog) = 0;
     // Opens a web or mail address with the system's handler; the result is not checked.
     virtual void OpenUrl(const QString& url) = 0;
     // The generic error box: stop icon, caption "Kadrix", OK, the text of ErrorBoxText.
@@ -48,13 +48,13 @@ public:
 // A message box captioned "Ошибка" with the text: how the windows report a failure. `details`,
 // when not empty, is the system's reason: it is logged (kadrix.windows) and shown behind the box's
 // details button, the text staying as it is.
-void ShowFailure(UiServices& ui, QWidget* parent, const QString& text, const QString& details = QString());
+void ShowFailure(TUiServices& ui, QWidget* parent, const QString& text, const QString& details = QString());
 
 // The error message with a full stop added when its last character sorts after ".".
 QString ErrorBoxText(const QString& message);
 
 // The real services over Qt's dialogs and the desktop services.
-std::unique_ptr<UiServices> MakeQtUiServices();
+std::unique_ptr<TUiServices> MakeQtUiServices();
 
 // Loads Qt's Russian translations for its own texts (message-box buttons, file dialogs), whatever
 // the system language, since the whole interface is Russian. False when they cannot be found.

@@ -11,7 +11,7 @@
 #include "windows/main/Unit1.h"
 #include "windows/dialogs/Unit2.h"
 #include "windows/backups/backups_window.h"
-#include "windows/main/catalogue_menu.h"
+#include "windows/main/main_commands.h"
 #include "windows/main/catalogue_table_model.h"
 
 #include <QAction>
@@ -79,7 +79,7 @@ struct CatalogueProgram {
     void EditShown(int row, const char* title)
     {
         SelectShownRow(Main(), row);
-        P.State.EditMode = kEditModeEdit;
+        P.Form2().SetMode(TForm2::EditMode::Edit);
         P.Form2().FillFromRow(Main().SelectedRow());
         P.Form2().show();
         P.Form2().Edit1->setText(U(title));
@@ -88,7 +88,7 @@ struct CatalogueProgram {
 
     void AddFilm(const char* title)
     {
-        P.State.EditMode = kEditModeAdd;
+        P.Form2().SetMode(TForm2::EditMode::Add);
         P.Form2().show();
         P.Form2().FillFromRow(RecordToRow(Film(title)));
         P.Form2().Button1Click();
@@ -226,7 +226,7 @@ protected:
     // Opens the window from the context menu through its real modal loop, and acts in it.
     void InWindow(const std::function<void(TBackupsWindow&)>& act)
     {
-        WhileModal([this] { Main().TableMenu()->Backups->trigger(); },
+        WhileModal([this] { Main().Commands().Backups->trigger(); },
                    [&](QWidget* modal) {
                        auto* window = qobject_cast<TBackupsWindow*>(modal);
                        ASSERT_NE(window, nullptr);
@@ -419,7 +419,7 @@ TEST_F(BackupsWindowTest, RestoreKeepsTheSelectedFilmLabelsTheCopyMadeBeforeAndC
     });
 
     // Ctrl+Z (the context menu's undo item) puts that state back, the film still selected, in one step.
-    Main().TableMenu()->Undo->trigger();
+    Main().Commands().Undo->trigger();
     EXPECT_EQ(ReadBytes(P.DefaultCatalogue()), Deleted);
     EXPECT_EQ(ShownColumn(Main(), ColTitle), QStringList({U("Брат"), U("Зеркало")}));
     EXPECT_EQ(Cp1251ToQString(Main().SelectedRow()[ColTitle]), U("Зеркало"));

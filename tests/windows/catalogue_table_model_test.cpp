@@ -23,12 +23,12 @@ TCatalogueRows Rows(const QList<TFilmRecord>& films)
     return rows;
 }
 
-QString Shown(const CatalogueTableModel& model, int row, int column = ColTitle)
+QString Shown(const TCatalogueTableModel& model, int row, int column = ColTitle)
 {
     return model.data(model.index(row, column)).toString();
 }
 
-QStringList ShownTitles(const CatalogueTableModel& model)
+QStringList ShownTitles(const TCatalogueTableModel& model)
 {
     QStringList titles;
     for (int row = 0; row < model.rowCount(); ++row)
@@ -44,11 +44,11 @@ void RecordModelTesterFailure(QtMsgType, const QMessageLogContext& context, cons
         g_modelTesterFailures << message;
 }
 
-TEST(CatalogueTableModel, KeepsItsContractThroughResetSortAndRemoval)
+TEST(TCatalogueTableModel, KeepsItsContractThroughResetSortAndRemoval)
 {
     g_modelTesterFailures.clear();
     const QtMessageHandler previous = qInstallMessageHandler(RecordModelTesterFailure);
-    CatalogueTableModel model;
+    TCatalogueTableModel model;
     auto tester = std::make_unique<QAbstractItemModelTester>(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
     QItemSelectionModel selection(&model);
     selection.setCurrentIndex(model.index(0, 0), QItemSelectionModel::NoUpdate);
@@ -66,9 +66,9 @@ TEST(CatalogueTableModel, KeepsItsContractThroughResetSortAndRemoval)
     EXPECT_TRUE(g_modelTesterFailures.isEmpty()) << g_modelTesterFailures.join('\n').toStdString();
 }
 
-TEST(CatalogueTableModel, ShowsEachCellsTextAndTheCaptionsAndNothingElse)
+TEST(TCatalogueTableModel, ShowsEachCellsTextAndTheCaptionsAndNothingElse)
 {
-    CatalogueTableModel model;
+    TCatalogueTableModel model;
     TFilmRecord film = Film("Сталкер", "Stalker", "DVD", 2);
     film.Year = "1979";
     model.ResetRows(Rows({film}));
@@ -90,7 +90,7 @@ TEST(CatalogueTableModel, ShowsEachCellsTextAndTheCaptionsAndNothingElse)
     EXPECT_EQ(model.ShownRow(0), RecordToRow(film));
 }
 
-TEST(CatalogueTableModel, SortsAscendingByTheColumnAsTextAndTheSelectionFollowsItsRow)
+TEST(TCatalogueTableModel, SortsAscendingByTheColumnAsTextAndTheSelectionFollowsItsRow)
 {
     TFilmRecord a = Film("A");
     TFilmRecord b = Film("B");
@@ -98,7 +98,7 @@ TEST(CatalogueTableModel, SortsAscendingByTheColumnAsTextAndTheSelectionFollowsI
     a.Year = "87";
     b.Year = "2001";
     c.Year = "1999";
-    CatalogueTableModel model;
+    TCatalogueTableModel model;
     model.ResetRows(Rows({a, b, c}));
     QItemSelectionModel selection(&model);
     selection.select(model.index(1, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -117,9 +117,9 @@ TEST(CatalogueTableModel, SortsAscendingByTheColumnAsTextAndTheSelectionFollowsI
     EXPECT_EQ(selection.selectedRows().constFirst().row(), 0);   // "A" moved from 2 to 0
 }
 
-TEST(CatalogueTableModel, RemovingAShownRowKeepsTheOthersInTheirOrder)
+TEST(TCatalogueTableModel, RemovingAShownRowKeepsTheOthersInTheirOrder)
 {
-    CatalogueTableModel model;
+    TCatalogueTableModel model;
     model.ResetRows(Rows({Film("Один"), Film("Два"), Film("Три")}));
     QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
 
@@ -131,9 +131,9 @@ TEST(CatalogueTableModel, RemovingAShownRowKeepsTheOthersInTheirOrder)
     EXPECT_EQ(model.Order(), (std::vector<int>{0, 2}));
 }
 
-TEST(CatalogueTableModel, ResetShowsTheNewRowsInTheirOwnOrder)
+TEST(TCatalogueTableModel, ResetShowsTheNewRowsInTheirOwnOrder)
 {
-    CatalogueTableModel model;
+    TCatalogueTableModel model;
     model.ResetRows(Rows({Film("Старый")}));
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
 
@@ -146,11 +146,11 @@ TEST(CatalogueTableModel, ResetShowsTheNewRowsInTheirOwnOrder)
     EXPECT_TRUE(model.Rows().IsEmpty());
 }
 
-TEST(CatalogueTableModel, AFilterShowsTheMatchingRowsThroughSortRemovalAndReloadUntilItIsCleared)
+TEST(TCatalogueTableModel, AFilterShowsTheMatchingRowsThroughSortRemovalAndReloadUntilItIsCleared)
 {
     g_modelTesterFailures.clear();
     const QtMessageHandler previous = qInstallMessageHandler(RecordModelTesterFailure);
-    CatalogueTableModel model;
+    TCatalogueTableModel model;
     auto tester = std::make_unique<QAbstractItemModelTester>(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
     TFilmRecord films[] = {Film("D"), Film("B"), Film("C"), Film("A"), Film("E")};
     const char* years[] = {"1979", "1975", "1979", "1980", "1979"};

@@ -6,12 +6,13 @@
 
 #include "support/film_builders.h"
 #include "windows/main/Unit1.h"
-#include "windows/main/catalogue_menu.h"
+#include "windows/main/main_commands.h"
 #include "windows/main/catalogue_table_model.h"
 #include "windows/reports/duplicates_window.h"
 #include "windows/main/find_window.h"
 #include "windows/texts.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -68,7 +69,7 @@ protected:
 
     void OpenWindow()
     {
-        Main().TableMenu()->Duplicates->trigger();
+        Main().Commands().Duplicates->trigger();
         ASSERT_NE(Main().DuplicatesWindow(), nullptr);
         ASSERT_TRUE(Window().isVisible());
     }
@@ -175,7 +176,7 @@ TEST_F(DuplicatesWindowTest, SelectingAFilmSelectsItInTheTableClearingASearchTha
 
     // A search that hides the film goes first.
     Main().ShowFindWindow();
-    Type(Main().FindWindow()->Edit1, U("Брат"));
+    Type(Main().FindWindow()->SearchField(), U("Брат"));
     ASSERT_EQ(Shown(), QStringList({U("Брат")}));
     Window().activateWindow();
     ASSERT_TRUE(Window().SelectFilm(5));

@@ -276,7 +276,7 @@ TEST_F(ExportDialogTest, OpensWithEveryCaptionAvailableWhenThereAreNoSettings)
     Open();
     EXPECT_EQ(Entries(D().ListBox1), kAllCaptions);
     EXPECT_TRUE(Entries(D().ListBox2).isEmpty());
-    EXPECT_TRUE(P.State.ExportColumns.empty());
+    EXPECT_TRUE(P.Form4().ExportColumns().empty());
     EXPECT_FALSE(D().CheckBox1->isChecked());
 }
 
@@ -286,7 +286,7 @@ TEST_F(ExportDialogTest, RightButtonWithNothingSelectedDoesNothing)
     D().Button2Click();
     EXPECT_EQ(Entries(D().ListBox1), kAllCaptions);
     EXPECT_TRUE(Entries(D().ListBox2).isEmpty());
-    EXPECT_TRUE(P.State.ExportColumns.empty());
+    EXPECT_TRUE(P.Form4().ExportColumns().empty());
 }
 
 TEST_F(ExportDialogTest, ChosenColumnsExportInTheOrderTheyWereChosen)
@@ -295,7 +295,7 @@ TEST_F(ExportDialogTest, ChosenColumnsExportInTheOrderTheyWereChosen)
     Choose({"Год", "Русское название"});
     EXPECT_EQ(Entries(D().ListBox2), QStringList({"Год", "Русское название"}));
     EXPECT_EQ(Entries(D().ListBox1), Without(kAllCaptions, {"Год", "Русское название"}));
-    EXPECT_EQ(P.State.ExportColumns, std::vector<int>({4, 0}));
+    EXPECT_EQ(P.Form4().ExportColumns(), std::vector<int>({4, 0}));
 
     // Nothing stays selected in the source list, so pressing ">" again does nothing.
     EXPECT_TRUE(SelectedEntries(D().ListBox1).isEmpty());
@@ -324,7 +324,7 @@ TEST_F(ExportDialogTest, CtrlUpAndCtrlDownMoveTheSelectedOutputEntryWithoutAMous
     for (const auto& step : steps) {
         QTest::keyClick(D().ListBox2, step.Key, Qt::ControlModifier);
         EXPECT_EQ(Entries(D().ListBox2), step.Output);
-        EXPECT_EQ(P.State.ExportColumns, ColumnsOf(step.Output));
+        EXPECT_EQ(P.Form4().ExportColumns(), ColumnsOf(step.Output));
         EXPECT_EQ(SelectedEntries(D().ListBox2), QStringList({"Русское название"}));
     }
 }
@@ -348,7 +348,7 @@ TEST_F(ExportDialogTest, LeftButtonMovesAnEntryBackToTheEndOfTheAvailableList)
     QTest::mouseClick(D().Button1, Qt::LeftButton);
     EXPECT_EQ(Entries(D().ListBox2), QStringList({"Русское название"}));
     EXPECT_EQ(Entries(D().ListBox1), Without(kAllCaptions, {"Год", "Русское название"}) << "Год");
-    EXPECT_EQ(P.State.ExportColumns, std::vector<int>({0}));
+    EXPECT_EQ(P.Form4().ExportColumns(), std::vector<int>({0}));
 
     EXPECT_TRUE(SelectedEntries(D().ListBox2).isEmpty());
     D().Button1Click();
@@ -364,12 +364,12 @@ TEST_F(ExportDialogTest, ClosingSavesTheChoiceWhichReopensInColumnOrder)
 
     EXPECT_FALSE(D().isVisible());
     EXPECT_EQ(P.IniText(), IniWithChoice({0, 4}, true));
-    EXPECT_TRUE(P.State.ExportColumns.empty());
+    EXPECT_TRUE(P.Form4().ExportColumns().empty());
 
     Open();
     EXPECT_EQ(Entries(D().ListBox2), QStringList({"Русское название", "Год"}));
     EXPECT_EQ(Entries(D().ListBox1), Without(kAllCaptions, {"Год", "Русское название"}));
-    EXPECT_EQ(P.State.ExportColumns, std::vector<int>({0, 4}));
+    EXPECT_EQ(P.Form4().ExportColumns(), std::vector<int>({0, 4}));
     EXPECT_TRUE(D().CheckBox1->isChecked());
 }
 
@@ -382,7 +382,7 @@ TEST_F(ExportDialogTest, RefusedSettingsWriteIsShownAndTheDialogStillCloses)
 
     EXPECT_EQ(P.Ui.Texts(ScriptedUi::Kind::Error), QStringList({"Unable to write to " + P.IniPath() + "."}));
     EXPECT_FALSE(D().isVisible());
-    EXPECT_TRUE(P.State.ExportColumns.empty());
+    EXPECT_TRUE(P.Form4().ExportColumns().empty());
 }
 
 TEST_F(ExportDialogTest, EscapeClosesNothingAndEnterClicksTheFocusedButton)
@@ -562,7 +562,7 @@ TEST_P(ExportDialogKeyTest, ArrowKeyMovesTheSelectedEntryWhateverTheModifiers)
     QListWidget* list = c.list == 1 ? D().ListBox1 : D().ListBox2;
     QTest::keyClick(list, c.key, c.modifiers);
     EXPECT_EQ(Entries(D().ListBox2), c.output);
-    EXPECT_EQ(P.State.ExportColumns, ColumnsOf(c.output));
+    EXPECT_EQ(P.Form4().ExportColumns(), ColumnsOf(c.output));
     EXPECT_EQ(D().ListBox1->count() + D().ListBox2->count(), 17);
 
     // The moved entry leaves nothing selected behind, so the same key again moves nothing.
@@ -652,7 +652,7 @@ TEST_P(ExportDialogDragTest, DropReordersOnlyWithinTheListTheDragStartedFrom)
 
     EXPECT_EQ(Entries(D().ListBox2), c.output);
     EXPECT_EQ(Entries(D().ListBox1), c.available.value_or(available));
-    EXPECT_EQ(P.State.ExportColumns, ColumnsOf(c.output));
+    EXPECT_EQ(P.Form4().ExportColumns(), ColumnsOf(c.output));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(D().isVisible());
 }
@@ -872,7 +872,7 @@ TEST_F(ExportDialogTest, AFileTypeChosenBeforeOpeningIsTheTypeTheSaveDialogOffer
 TEST_F(ExportDialogTest, TheSaveDialogsCaptionNamesTheTypeChosenAndEachTypeShowsItsPatternsOnce)
 {
     Open();
-    const std::unique_ptr<UiServices> qtUi = MakeQtUiServices();
+    const std::unique_ptr<TUiServices> qtUi = MakeQtUiServices();
     const struct {
         ExportFileType Type;
         QString Caption;

@@ -77,15 +77,15 @@ protected:
     void Filter(const char* text)
     {
         Main().ShowFindWindow();
-        Find().Edit1->selectAll();
-        Type(Find().Edit1, U(text));
+        Find().SearchField()->selectAll();
+        Type(Find().SearchField(), U(text));
     }
 
     // "Изменить" on a shown film: the editor opens with its texts, the title changes, OK.
     void EditShown(int row, const char* newTitle)
     {
         SelectShown(row);
-        P.State.EditMode = kEditModeEdit;
+        P.Form2().SetMode(TForm2::EditMode::Edit);
         P.Form2().FillFromRow(Main().SelectedRow());
         P.Form2().show();
         P.Form2().Edit1->setText(U(newTitle));
@@ -96,7 +96,7 @@ protected:
     // "Добавить": the editor opens to add, and every field is typed.
     void AddFilm(const char* title)
     {
-        P.State.EditMode = kEditModeAdd;
+        P.Form2().SetMode(TForm2::EditMode::Add);
         P.Form2().show();
         P.Form2().FillFromRow(RecordToRow(Film(title)));
         P.Form2().Button1Click();
@@ -128,38 +128,38 @@ TEST_F(FindAndUndoTest, CtrlFOpensTheFindWindowAndTypingFiltersTheTable)
     EXPECT_EQ(Find().parentWidget(), &Main());
     EXPECT_FALSE(Find().isModal());
     EXPECT_EQ(Find().minimumSize(), Find().maximumSize());
-    EXPECT_EQ(QApplication::focusWidget(), Find().Edit1);
+    EXPECT_EQ(QApplication::focusWidget(), Find().SearchField());
     EXPECT_EQ(Find().Label1->text(), "Найдено: 5 из 5");
     // Beside the main window, covering none of it.
     EXPECT_FALSE(Find().frameGeometry().intersects(Main().frameGeometry()));
 
-    Type(Find().Edit1, U("тарковский"));
+    Type(Find().SearchField(), U("тарковский"));
     EXPECT_EQ(Shown(), QStringList({U("Зеркало"), U("Солярис"), U("Сталкер")}));
     EXPECT_EQ(Find().Label1->text(), "Найдено: 3 из 5");
-    Type(Find().Edit1, U(" dvd"));
+    Type(Find().SearchField(), U(" dvd"));
     EXPECT_EQ(Shown(), QStringList({U("Зеркало"), U("Сталкер")}));
-    Find().Edit1->setText(U("СОЛОВЬЕВ"));   // case and "ё" ignored
+    Find().SearchField()->setText(U("СОЛОВЬЕВ"));   // case and "ё" ignored
     EXPECT_EQ(Shown(), QStringList({U("Асса")}));
-    Find().Edit1->setText(U("нет такого"));
+    Find().SearchField()->setText(U("нет такого"));
     EXPECT_TRUE(Shown().isEmpty());
     EXPECT_EQ(Find().Label1->text(), "Найдено: 0 из 5");
-    Find().Edit1->clear();
+    Find().SearchField()->clear();
     EXPECT_EQ(Shown().size(), 5);
 
     // The main window stays usable meanwhile.
-    Find().Edit1->setText(QStringLiteral("VHS"));
+    Find().SearchField()->setText(QStringLiteral("VHS"));
     Main().ListView1ColumnClick(ColYear);
     EXPECT_EQ(Shown(), QStringList({U("Солярис"), U("Брат")}));
 
     // Escape clears the filter; Ctrl+F brings the window back with its text selected and applied.
-    QTest::keyClick(Find().Edit1, Qt::Key_Escape);
+    QTest::keyClick(Find().SearchField(), Qt::Key_Escape);
     EXPECT_FALSE(Find().isVisible());
     EXPECT_EQ(Shown().size(), 5);
     EXPECT_EQ(Shown(ColYear), QStringList({"1972", "1975", "1979", "1987", "1997"}));   // in the current order
     ShowActive();
     QTest::keyClick(Main().ListView1, Qt::Key_F, Qt::ControlModifier);
     EXPECT_TRUE(Find().isVisible());
-    EXPECT_EQ(Find().Edit1->selectedText(), "VHS");
+    EXPECT_EQ(Find().SearchField()->selectedText(), "VHS");
     EXPECT_EQ(Shown(), QStringList({U("Солярис"), U("Брат")}));
 
     // Closing it clears the filter too.
@@ -194,14 +194,14 @@ TEST_F(FindAndUndoTest, WithAFilterOnDeleteEditAndAddActOnTheShownFilmsAndKeepTh
     AddFilm("Иваново детство");
     EXPECT_EQ(Shown(), QStringList({U("Зеркало"), U("Сталкер (1979)")}));
     EXPECT_EQ(Find().Label1->text(), "Найдено: 2 из 5");
-    Find().Edit1->setText(U("детство"));
+    Find().SearchField()->setText(U("детство"));
     EXPECT_EQ(Shown(), QStringList({U("Иваново детство")}));
 
     // Sorting acts on the shown films; clearing shows every film in that order.
-    Find().Edit1->setText(U("DVD"));
+    Find().SearchField()->setText(U("DVD"));
     Main().ListView1ColumnClick(ColYear);
     EXPECT_EQ(Shown(), QStringList({U("Зеркало"), U("Сталкер (1979)"), U("Асса")}));
-    QTest::keyClick(Find().Edit1, Qt::Key_Escape);
+    QTest::keyClick(Find().SearchField(), Qt::Key_Escape);
     EXPECT_EQ(Shown(ColYear), QStringList({"1975", "1979", "1987", "1997", "1999"}));
     EXPECT_TRUE(P.Ui.Texts(Kind::Message).isEmpty());
 }
@@ -298,7 +298,7 @@ TEST_F(FindAndUndoTest, ClosingTheSearchKeepsTheFilmSelectedThereCurrentInTheFul
 
     // Escape at once: the selection stays where it was.
     QTest::keyClick(Main().ListView1, Qt::Key_F, Qt::ControlModifier);
-    QTest::keyClick(Find().Edit1, Qt::Key_Escape);
+    QTest::keyClick(Find().SearchField(), Qt::Key_Escape);
     EXPECT_EQ(Shown().at(Main().SelectedIndex()), U("Брат"));
     EXPECT_EQ(Main().ListView1->currentIndex().row(), Main().SelectedIndex());
 
@@ -330,7 +330,7 @@ TEST_F(FindAndUndoTest, EnterDownOrTabInTheSearchGoToTheFirstFilmFoundAndCtrlFCo
         SCOPED_TRACE(key);
         ShowActive();
         Filter("тарковский");   // Зеркало, Солярис, Сталкер
-        QTest::keyClick(Find().Edit1, key);
+        QTest::keyClick(Find().SearchField(), key);
         EXPECT_EQ(QApplication::focusWidget(), Main().ListView1);
         ASSERT_EQ(Main().SelectedIndex(), 0);
         EXPECT_EQ(Main().ListView1->currentIndex().row(), 0);
@@ -339,14 +339,14 @@ TEST_F(FindAndUndoTest, EnterDownOrTabInTheSearchGoToTheFirstFilmFoundAndCtrlFCo
         QTest::keyClick(Main().ListView1, Qt::Key_Down);
         EXPECT_EQ(Shown().at(Main().SelectedIndex()), U("Солярис"));
         QTest::keyClick(Main().ListView1, Qt::Key_F, Qt::ControlModifier);
-        EXPECT_EQ(Find().Edit1->selectedText(), U("тарковский"));
-        ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() == Find().Edit1; }));
+        EXPECT_EQ(Find().SearchField()->selectedText(), U("тарковский"));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() == Find().SearchField(); }));
         Find().close();
     }
 
     // Delete then acts on the film found.
     Filter("тарковский");
-    QTest::keyClick(Find().Edit1, Qt::Key_Return);
+    QTest::keyClick(Find().SearchField(), Qt::Key_Return);
     QTest::keyClick(Main().ListView1, Qt::Key_Down);
     QTest::keyClick(Main().ListView1, Qt::Key_Delete);
     EXPECT_EQ(Shown(), QStringList({U("Зеркало"), U("Сталкер")}));

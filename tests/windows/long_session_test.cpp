@@ -87,7 +87,7 @@ protected:
     // "Добавить": the editor opens to add, the title and comment are typed, OK.
     void Add()
     {
-        m_program.State.EditMode = kEditModeAdd;
+        Editor().SetMode(TForm2::EditMode::Add);
         Editor().Edit1->clear();
         Editor().Edit2->clear();
         Editor().Edit5->clear();
@@ -106,7 +106,7 @@ protected:
     {
         SelectShown(shownRow);
         const TFilmRow key = Main().SelectedRow();
-        m_program.State.EditMode = kEditModeEdit;
+        Editor().SetMode(TForm2::EditMode::Edit);
         Editor().FillFromRow(key);
         Main().FormCloseQuery();
         Editor().show();

@@ -105,7 +105,6 @@ protected:
 
 TEST_F(MainWindowTest, FirstRunWithoutSettingsUsesTheDefaultsAndCreatesAnEmptyCatalogue)
 {
-    P.State.SortColumn = 5;
     P.Start();
 
     EXPECT_TRUE(Main().CheckBox1->isChecked());
@@ -116,7 +115,7 @@ TEST_F(MainWindowTest, FirstRunWithoutSettingsUsesTheDefaultsAndCreatesAnEmptyCa
     EXPECT_TRUE(Exists(P.DefaultCatalogue()));
     EXPECT_EQ(ReadBytes(P.DefaultCatalogue()).size(), 0);
     EXPECT_EQ(Main().Model().rowCount(), 0);
-    EXPECT_EQ(P.State.SortColumn, 5);   // a created catalogue is not sorted
+    EXPECT_EQ(Main().Model().SortedColumn(), -1);   // a created catalogue is not sorted
     EXPECT_TRUE(P.Ui.ShownItems.empty());
     EXPECT_FALSE(Exists(P.IniPath()));
 }
@@ -127,7 +126,6 @@ TEST_F(MainWindowTest, ReloadShowsTheLiveFilmsSortedByTitleIgnoringCase)
                                       "Banana", U("Дом")});
     films.insert(2, TFilmRecord{});   // a deleted record
     WriteCatalogue(P.DefaultCatalogue(), films);
-    P.State.SortColumn = 3;
     P.Start();
 
     QStringList cyrillic;
@@ -136,7 +134,7 @@ TEST_F(MainWindowTest, ReloadShowsTheLiveFilmsSortedByTitleIgnoringCase)
         (title.at(0).unicode() < 0x400 ? latin : cyrillic) << title;
     EXPECT_EQ(cyrillic, (QStringList{U("Арбуз"), U("Дом"), U("ёж"), U("Ель"), U("жук"), U("Яблоко")}));
     EXPECT_EQ(latin, (QStringList{"apple", "Banana", "zorro"}));
-    EXPECT_EQ(P.State.SortColumn, 0);
+    EXPECT_EQ(Main().Model().SortedColumn(), 0);
     EXPECT_FALSE(Main().HasSelection());
     EXPECT_TRUE(P.Ui.ShownItems.empty());
 }
@@ -202,7 +200,7 @@ struct CatalogueProblem {
     const char* name;
     QString (*path)(ProgramFixture&);
     const char* message;
-    int sortColumnAfter;   // -1: left as it was
+    int sortColumnAfter;   // -1: not sorted, in the file's order
 };
 
 void PrintTo(const CatalogueProblem& problem, std::ostream* out)
@@ -218,14 +216,13 @@ TEST_P(MainWindowCatalogueProblemTest, ShowsAnEmptyTableAndTellsWhy)
     const CatalogueProblem problem = GetParam();
     const QString path = problem.path(P);
     P.WriteIni(QStringLiteral("[Prefs]\nDBPath=") + path + QLatin1Char('\n'));
-    P.State.SortColumn = 7;
     P.Start();
 
     EXPECT_EQ(Main().Model().rowCount(), 0);
     EXPECT_EQ(P.Ui.Texts(Kind::Message), QStringList{U(problem.message) + path});
     ASSERT_EQ(P.Ui.ShownItems.size(), 1u);
     EXPECT_EQ(P.Ui.ShownItems[0].Caption, U("Ошибка"));
-    EXPECT_EQ(P.State.SortColumn, problem.sortColumnAfter < 0 ? 7 : problem.sortColumnAfter);
+    EXPECT_EQ(Main().Model().SortedColumn(), problem.sortColumnAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -265,14 +262,14 @@ TEST_F(MainWindowTest, HeaderClickSortsByThatColumnAsTextAgainAndAgain)
 
     clickHeader(ColYear);
     EXPECT_EQ(ShownColumn(Main(), ColYear), (QStringList{"", "1999", "2001", "87"}));
-    EXPECT_EQ(P.State.SortColumn, int(ColYear));
+    EXPECT_EQ(Main().Model().SortedColumn(), int(ColYear));
 
     clickHeader(ColMedia);
     const QStringList byMedia = ShownColumn(Main(), ColTitle);
     EXPECT_EQ(ShownColumn(Main(), ColMedia), (QStringList{"1", "10", "2", "9"}));
     clickHeader(ColMedia);
     EXPECT_EQ(ShownColumn(Main(), ColTitle), byMedia);
-    EXPECT_EQ(P.State.SortColumn, int(ColMedia));
+    EXPECT_EQ(Main().Model().SortedColumn(), int(ColMedia));
 }
 
 TEST_F(MainWindowTest, SortingKeepsTheSelectedFilmSelected)
@@ -570,7 +567,7 @@ TEST_F(MainWindowTest, EnterOpensTheEditorForTheSelectedFilmAfterWritingTheMainS
 
     EXPECT_EQ(modalName, QStringLiteral("Form2"));
     EXPECT_EQ(modalTitle, U("Изменить запись"));
-    EXPECT_EQ(P.State.EditMode, kEditModeEdit);
+    EXPECT_EQ(P.Form2().Mode(), TForm2::EditMode::Edit);
     EXPECT_EQ(editorTitleField, U("Сталкер"));
     std::vector<int> widths(kColumnCount, 50);
     widths[3] = 77;
@@ -634,7 +631,7 @@ TEST_F(MainWindowTest, AddOpensTheEditorWithEmptyTitlesAndCommentWithoutWritingT
     });
 
     EXPECT_EQ(fields, (QStringList{"", "", "", "actors stay"}));
-    EXPECT_EQ(P.State.EditMode, kEditModeAdd);
+    EXPECT_EQ(P.Form2().Mode(), TForm2::EditMode::Add);
     EXPECT_EQ(P.Form2().windowTitle(), U("Добавить запись"));
     EXPECT_FALSE(P.IniText().contains(QStringLiteral("[ColWidth]")));
 }

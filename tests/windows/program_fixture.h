@@ -36,11 +36,11 @@ public:
     void WriteIni(const QString& text) const;
 
     TempFolder Folder;
-    ProgramState State;
+    TProgramState State;
     ScriptedUi Ui;
 
 private:
-    std::unique_ptr<ProgramWindows> m_windows;
+    std::unique_ptr<TProgramWindows> m_windows;
 };
 
 } // namespace kadrix::test

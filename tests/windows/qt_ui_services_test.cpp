@@ -44,7 +44,7 @@ protected:
     }
     static inline bool TranslationsLoaded = false;
 
-    std::unique_ptr<UiServices> Ui = MakeQtUiServices();
+    std::unique_ptr<TUiServices> Ui = MakeQtUiServices();
 };
 
 TEST_F(QtUiServicesTest, QtsOwnButtonsAndFileDialogTextsAreRussian)
@@ -89,7 +89,7 @@ TEST_F(QtUiServicesTest, FileDialogsShowSizesDatesAndFoldersTheRussianWayAndColl
     ASSERT_TRUE(list.setFileTime(QDateTime(QDate(2026, 12, 13), QTime(9, 5)), QFileDevice::FileModificationTime));
     list.close();
 
-    FileDialogState state;
+    TFileDialogState state;
     state.Filter = U("Все файлы|*.*");
     state.FileName = list.fileName();
     WhileModal([&] { Ui->ExecuteOpenDialog(nullptr, state); }, [&](QWidget* modal) {

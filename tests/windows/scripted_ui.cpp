@@ -38,12 +38,12 @@ bool ScriptedUi::AskYesNo(QWidget* parent, const QString& caption, const QString
     return answer;
 }
 
-bool ScriptedUi::ExecuteOpenDialog(QWidget*, FileDialogState& dialog)
+bool ScriptedUi::ExecuteOpenDialog(QWidget*, TFileDialogState& dialog)
 {
     return AnswerFileDialog(Kind::OpenDialog, dialog);
 }
 
-bool ScriptedUi::ExecuteSaveDialog(QWidget*, FileDialogState& dialog)
+bool ScriptedUi::ExecuteSaveDialog(QWidget*, TFileDialogState& dialog)
 {
     return AnswerFileDialog(Kind::SaveDialog, dialog);
 }
@@ -53,7 +53,7 @@ void ScriptedUi::ShowError(QWidget*, const QString& message)
     ShownItems.push_back({Kind::Error, QStringLiteral("Kadrix"), ErrorBoxText(message), {}});
 }
 
-bool ScriptedUi::AnswerFileDialog(Kind kind, FileDialogState& dialog)
+bool ScriptedUi::AnswerFileDialog(Kind kind, TFileDialogState& dialog)
 {
     ShownItems.push_back({kind, dialog.Filter, dialog.FileName, {}});
     if (FileAnswers.empty()) {

@@ -13,7 +13,7 @@
 
 namespace kadrix::test {
 
-class ScriptedUi : public UiServices {
+class ScriptedUi : public TUiServices {
 public:
     enum class Kind { Message, Question, Error, OpenDialog, SaveDialog };
     struct Shown {
@@ -45,14 +45,14 @@ public:
     void ShowDetailedMessage(QWidget* parent, const QString& caption, const QString& text,
                              const QString& details) override;
     bool AskYesNo(QWidget* parent, const QString& caption, const QString& text) override;
-    bool ExecuteOpenDialog(QWidget* parent, FileDialogState& dialog) override;
-    bool ExecuteSaveDialog(QWidget* parent, FileDialogState& dialog) override;
+    bool ExecuteOpenDialog(QWidget* parent, TFileDialogState& dialog) override;
+    bool ExecuteSaveDialog(QWidget* parent, TFileDialogState& dialog) override;
     void OpenUrl(const QString& url) override { OpenedUrls << url; }
     void ShowError(QWidget* parent, const QString& message) override;
     void Beep() override { ++Beeps; }
 
 private:
-    bool AnswerFileDialog(Kind kind, FileDialogState& dialog);
+    bool AnswerFileDialog(Kind kind, TFileDialogState& dialog);
 };
 
 } // namespace kadrix::test

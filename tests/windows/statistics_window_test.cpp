@@ -7,12 +7,13 @@
 #include "store/file/catalogue_file.h"
 #include "support/film_builders.h"
 #include "windows/main/Unit1.h"
-#include "windows/main/catalogue_menu.h"
+#include "windows/main/main_commands.h"
 #include "windows/main/catalogue_table_model.h"
 #include "windows/main/find_window.h"
 #include "windows/controls/progress_window.h"
 #include "windows/reports/statistics_window.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -90,8 +91,8 @@ protected:
     void Search(const char* text)
     {
         Main().ShowFindWindow();
-        Main().FindWindow()->Edit1->selectAll();
-        Type(Main().FindWindow()->Edit1, U(text));
+        Main().FindWindow()->SearchField()->selectAll();
+        Type(Main().FindWindow()->SearchField(), U(text));
     }
 
     // Opens the window with F9 and runs `act` on it while it is open.
@@ -211,7 +212,7 @@ TEST_F(StatisticsWindowTest, ActivatingAValueLeavesExactlyItsFilmsShownThroughTh
         });
         ASSERT_NE(Main().FindWindow(), nullptr);
         EXPECT_TRUE(Main().FindWindow()->isVisible());
-        EXPECT_EQ(Main().FindWindow()->Edit1->text(), U(c.SearchText));
+        EXPECT_EQ(Main().FindWindow()->SearchField()->text(), U(c.SearchText));
         EXPECT_EQ(Shown(), c.Shown);
         // The keyboard is in the table, on the first film found.
         EXPECT_EQ(Main().SelectedIndex(), 0);
@@ -302,8 +303,9 @@ TEST_F(StatisticsWindowTest, ALongCountShowsItsProgressAndCancellingItOpensNoWin
 
 TEST_F(StatisticsWindowTest, TheContextMenuOpensItWithF9Shown)
 {
-    EXPECT_EQ(Main().TableMenu()->Statistics->text(), U("Статистика…\tF9"));
-    WhileModal([&] { Main().TableMenu()->Statistics->trigger(); },
+    EXPECT_EQ(Main().Commands().Statistics->text(), U("Статистика…"));
+    EXPECT_EQ(Main().Commands().Statistics->shortcut().toString(QKeySequence::NativeText), "F9");
+    WhileModal([&] { Main().Commands().Statistics->trigger(); },
                [&](QWidget* modal) { EXPECT_EQ(modal, Main().StatisticsWindow()); });
 }
 

@@ -10,6 +10,7 @@
 #include "windows/dialogs/Unit4.h"
 #include "windows/main/catalogue_menu.h"
 #include "windows/main/catalogue_table_model.h"
+#include "windows/main/main_commands.h"
 #include "windows/main/find_window.h"
 #include "windows/main/print_preview_window.h"
 
@@ -49,14 +50,22 @@ protected:
 
     TForm1& Main() { return P.Form1(); }
     TCatalogueMenu& Menu() { return *Main().TableMenu(); }
+    const TMainCommands& Commands() { return Main().Commands(); }
     QStringList Shown() { return ShownColumn(Main(), ColTitle); }
 
-    // The captions of the menu's items, with the keys shown beside them ("Найти…\tCtrl+F").
+    // The captions of the menu's items, with the keys the menu shows beside them ("Найти…\tCtrl+F").
     QStringList Items()
     {
         QStringList items;
-        for (const QAction* action : Menu().actions())
-            items << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        for (const QAction* action : Menu().actions()) {
+            if (action->isSeparator()) {
+                items << QStringLiteral("-");
+                continue;
+            }
+            EXPECT_TRUE(action->isShortcutVisibleInContextMenu()) << action->text().toStdString();
+            const QString keys = action->shortcut().toString(QKeySequence::NativeText);
+            items << (keys.isEmpty() ? action->text() : action->text() + QLatin1Char('\t') + keys);
+        }
         return items;
     }
 
@@ -88,17 +97,17 @@ TEST_F(TableMenuTest, ListsEveryCommandWithItsKeyBesideIt)
 TEST_F(TableMenuTest, ItemsForTheSelectedFilmAreEnabledOnlyWithOne)
 {
     Main().ShowTableMenu(QPoint(0, 0));
-    EXPECT_FALSE(Menu().EditFilm->isEnabled());
-    EXPECT_FALSE(Menu().DeleteFilm->isEnabled());
-    EXPECT_TRUE(Menu().AddFilm->isEnabled());
-    EXPECT_TRUE(Menu().Find->isEnabled());
+    EXPECT_FALSE(Commands().EditFilm->isEnabled());
+    EXPECT_FALSE(Commands().DeleteFilm->isEnabled());
+    EXPECT_TRUE(Commands().AddFilm->isEnabled());
+    EXPECT_TRUE(Commands().Find->isEnabled());
     Menu().hide();
 
     RightClickRow(1);   // a right-click selects its row first
     EXPECT_TRUE(Menu().isVisible());
     EXPECT_EQ(Main().SelectedIndex(), 1);
-    EXPECT_TRUE(Menu().EditFilm->isEnabled());
-    EXPECT_TRUE(Menu().DeleteFilm->isEnabled());
+    EXPECT_TRUE(Commands().EditFilm->isEnabled());
+    EXPECT_TRUE(Commands().DeleteFilm->isEnabled());
 }
 
 TEST_F(TableMenuTest, TheRowTheMenuActsOnStaysHighlightedWhileItIsOpen)
@@ -138,8 +147,8 @@ TEST_F(TableMenuTest, TheUndoItemNamesWhatItTakesBackAndIsDisabledWithNothingToU
 {
     const auto undoItem = [this] {
         Main().ShowTableMenu(QPoint(0, 0));
-        const QString text = TCatalogueMenu::Caption(Menu().Undo);
-        const bool enabled = Menu().Undo->isEnabled();
+        const QString text = Commands().Undo->text();
+        const bool enabled = Commands().Undo->isEnabled();
         Menu().hide();
         return std::make_pair(text, enabled);
     };
@@ -150,7 +159,7 @@ TEST_F(TableMenuTest, TheUndoItemNamesWhatItTakesBackAndIsDisabledWithNothingToU
     EXPECT_EQ(undoItem(), std::make_pair(U("Отменить удаление «Брат»"), true));
 
     SelectShownRow(Main(), 0);   // "Асса"
-    P.State.EditMode = kEditModeEdit;
+    P.Form2().SetMode(TForm2::EditMode::Edit);
     P.Form2().FillFromRow(Main().SelectedRow());
     P.Form2().show();
     P.Form2().Edit1->setText(U("Асса 2"));
@@ -161,6 +170,56 @@ TEST_F(TableMenuTest, TheUndoItemNamesWhatItTakesBackAndIsDisabledWithNothingToU
     P.Ui.FileAnswers = {P.DefaultCatalogue()};
     Main().Button6Click();
     EXPECT_EQ(undoItem(), std::make_pair(U("Отменить"), false));
+}
+
+TEST_F(TableMenuTest, OnceTheMenuHasGoneTheKeysOfItsDisabledItemsActAgain)
+{
+    // Opened with no film selected and nothing to take back, the menu disables "Изменить",
+    // "Удалить" and "Отменить"; their keys still act afterwards.
+    Main().ShowTableMenu(QPoint(0, 0));
+    ASSERT_FALSE(Commands().Undo->isEnabled());
+    ASSERT_FALSE(Commands().DeleteFilm->isEnabled());
+    Menu().hide();
+
+    QTest::keyClick(Main().ListView1, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(P.Ui.Beeps, 1);   // nothing to take back
+    QTest::keyClick(Main().ListView1, Qt::Key_Down);
+    QTest::keyClick(Main().ListView1, Qt::Key_Delete);
+    EXPECT_EQ(Shown(), QStringList({U("Брат"), U("Сталкер")}));
+    QTest::keyClick(Main().ListView1, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Shown(), QStringList({U("Асса"), U("Брат"), U("Сталкер")}));
+}
+
+TEST_F(TableMenuTest, EnterOnTheKeypadChoosesTheHighlightedItemNotTheSelectedFilmsEdit)
+{
+    SelectShownRow(Main(), 1);
+    QTest::keyClick(Main().ListView1, Qt::Key_F10, Qt::ShiftModifier);
+    ASSERT_TRUE(Menu().isVisible());
+    WhileModal(
+        [&] {
+            QTest::keyClick(&Menu(), Qt::Key_Down);   // "Добавить"
+            QTest::keyClick(&Menu(), Qt::Key_Enter, Qt::KeypadModifier);
+        },
+        [&](QWidget* modal) {
+            EXPECT_EQ(modal, &P.Form2());
+            EXPECT_EQ(modal->windowTitle(), U("Добавить запись"));
+        });
+}
+
+TEST_F(TableMenuTest, TheWindowsKeysDoNothingInTheDialogsItOpens)
+{
+    SelectShownRow(Main(), 0);
+    Main().Button3Click();   // "Асса", for Ctrl+Z to take back
+    const QByteArray deleted = ReadBytes(P.DefaultCatalogue());
+    WhileModal([&] { Main().Button4Click(); }, [&](QWidget* modal) {
+        ASSERT_EQ(modal, &P.Form4());
+        for (const QKeyCombination keys : {Qt::CTRL | Qt::Key_F, Qt::CTRL | Qt::Key_Z, QKeyCombination(Qt::Key_F9)})
+            QTest::keyClick(P.Form4().ListBox1, keys.key(), keys.keyboardModifiers());
+        P.Form4().close();
+    });
+    EXPECT_EQ(Main().FindWindow(), nullptr);
+    EXPECT_EQ(Main().StatisticsWindow(), nullptr);
+    EXPECT_EQ(ReadBytes(P.DefaultCatalogue()), deleted);
 }
 
 TEST_F(TableMenuTest, ShiftF10OpensTheMenuAtTheSelectedRow)
@@ -177,22 +236,22 @@ TEST_F(TableMenuTest, ItemsRunTheirCommands)
 {
     // "Удалить" deletes the selected film, as Del does.
     RightClickRow(0);
-    Menu().DeleteFilm->trigger();
+    Commands().DeleteFilm->trigger();
     EXPECT_EQ(Shown(), QStringList({U("Брат"), U("Сталкер")}));
 
     // "Отменить" takes it back.
     RightClickRow(0);
-    Menu().Undo->trigger();
+    Commands().Undo->trigger();
     EXPECT_EQ(Shown(), QStringList({U("Асса"), U("Брат"), U("Сталкер")}));
 
     // "Найти…" opens the search.
-    Menu().Find->trigger();
+    Commands().Find->trigger();
     ASSERT_NE(Main().FindWindow(), nullptr);
     EXPECT_TRUE(Main().FindWindow()->isVisible());
     Main().FindWindow()->close();
 
     // "Сохранить в CSV…" opens the export dialog, whose save dialog then offers the CSV type.
-    WhileModal([&] { Menu().SaveCsv->trigger(); }, [&](QWidget* modal) {
+    WhileModal([&] { Commands().SaveCsv->trigger(); }, [&](QWidget* modal) {
         ASSERT_EQ(modal, &P.Form4());
         P.Ui.FileAnswers = {P.File("films")};
         P.Form4().Button3Click();
@@ -201,7 +260,7 @@ TEST_F(TableMenuTest, ItemsRunTheirCommands)
 
     // "Сохранить в PDF…" writes the films shown as a PDF file under the name chosen.
     P.Ui.FileAnswers = {P.File("films")};
-    Menu().SavePdf->trigger();
+    Commands().SavePdf->trigger();
     EXPECT_TRUE(ReadBytes(P.File("films.pdf")).startsWith("%PDF"));
 
     // "Печать…" shows the pages in a print preview, from which they are printed.
@@ -216,12 +275,12 @@ TEST_F(TableMenuTest, ItemsRunTheirCommands)
         }
     });
     poll.start();
-    Menu().Print->trigger();
+    Commands().Print->trigger();
     poll.stop();
     EXPECT_EQ(previewTitle, U("Печать"));
 
     // "Добавить" opens the editor to add a film.
-    WhileModal([&] { Menu().AddFilm->trigger(); }, [&](QWidget* modal) {
+    WhileModal([&] { Commands().AddFilm->trigger(); }, [&](QWidget* modal) {
         EXPECT_EQ(modal, &P.Form2());
         EXPECT_EQ(modal->windowTitle(), U("Добавить запись"));
     });

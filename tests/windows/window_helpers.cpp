@@ -28,7 +28,7 @@ void SelectShownRow(TForm1& form, int displayRow)
 QStringList ShownColumn(const TForm1& form, int column)
 {
     QStringList texts;
-    const CatalogueTableModel& model = form.Model();
+    const TCatalogueTableModel& model = form.Model();
     for (int row = 0; row < model.rowCount(); ++row)
         texts << model.data(model.index(row, column)).toString();
     return texts;

@@ -4,7 +4,7 @@
 // reloads the whole catalogue and sorts it again; with the order kept, such a reload places only
 // the rows that changed, by the collator, instead of sorting every row anew.
 //
-// The protocol, as CatalogueTableModel follows it:
+// The protocol, as TCatalogueTableModel follows it:
 //  1. Before a reload hands the old rows over to be refilled (TakeRows), the order they are shown
 //     in is kept: a new KeptOrder(rows, order, column) describes each row by its record position
 //     and a hash of its text in the sorted column; when Apply placed these very rows, the kept

@@ -156,7 +156,7 @@ void TGenerationChangesWindow::Open(const TGeneration& generation, const QString
     FilmList->setFocus(Qt::OtherFocusReason);
 }
 
-TBackupsWindow::TBackupsWindow(const ProgramState& state, UiServices& ui, TChangeBackups& backups, QWidget* parent)
+TBackupsWindow::TBackupsWindow(const TProgramState& state, TUiServices& ui, TChangeBackups& backups, QWidget* parent)
     : QDialog(parent), m_state(state), m_ui(ui), m_backups(backups)
 {
     setObjectName(QStringLiteral("BackupsWindow"));

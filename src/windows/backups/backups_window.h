@@ -37,7 +37,7 @@ public:
 class TBackupsWindow : public QDialog {
     Q_OBJECT
 public:
-    TBackupsWindow(const ProgramState& state, UiServices& ui, TChangeBackups& backups, QWidget* parent);
+    TBackupsWindow(const TProgramState& state, TUiServices& ui, TChangeBackups& backups, QWidget* parent);
 
     // Lists the catalogue's generations, newest first and selected, comparing each with the file
     // as it is now; then the window is to be shown (exec).
@@ -58,7 +58,7 @@ public:
     QPushButton* RestoreButton = nullptr;
     QPushButton* SaveAsButton = nullptr;
     QPushButton* CloseButton = nullptr;
-    FileDialogState SaveDialog;
+    TFileDialogState SaveDialog;
     // The films changed since a generation; null until first asked for.
     TGenerationChangesWindow* ChangesWindow = nullptr;
 
@@ -72,8 +72,8 @@ private:
     // The generation of the selected row, or null.
     const TGeneration* Selected() const;
 
-    const ProgramState& m_state;
-    UiServices& m_ui;
+    const TProgramState& m_state;
+    TUiServices& m_ui;
     TChangeBackups& m_backups;
     QString m_catalogue;
     std::vector<TGeneration> m_generations;

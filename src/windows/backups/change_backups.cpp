@@ -17,7 +17,7 @@ constexpr qint64 kBusyCursorBytes = qint64(100) << 20;
 
 } // namespace
 
-QString BackupFolderFor(const ProgramState& state)
+QString BackupFolderFor(const TProgramState& state)
 {
     const QString base = state.DataFolder.isEmpty() ? state.ProgramFolder : state.DataFolder;
     return QDir::cleanPath(base + QStringLiteral("/backups"));
@@ -33,7 +33,7 @@ void WithBusyCursorFor(const QString& path, const std::function<void()>& work)
         QApplication::restoreOverrideCursor();
 }
 
-TChangeBackups::TChangeBackups(const ProgramState& state, UiServices& ui) : m_state(state), m_ui(ui) {}
+TChangeBackups::TChangeBackups(const TProgramState& state, TUiServices& ui) : m_state(state), m_ui(ui) {}
 
 TChangeBackups::~TChangeBackups() = default;
 

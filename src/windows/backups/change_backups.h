@@ -14,12 +14,12 @@ namespace kadrix {
 
 // Where backups live: "backups" in the data folder (the user's, when installed), which is the
 // program's folder when portable.
-QString BackupFolderFor(const ProgramState& state);
+QString BackupFolderFor(const TProgramState& state);
 
 class TChangeBackups {
 public:
     // The folder is taken from `state` when first needed (its folders are fixed at start-up).
-    TChangeBackups(const ProgramState& state, UiServices& ui);
+    TChangeBackups(const TProgramState& state, TUiServices& ui);
     ~TChangeBackups();
 
     // Before a change to the catalogue at `path`: true when the change may go ahead (backed up
@@ -34,8 +34,8 @@ public:
     TCatalogueBackups& Backups();
 
 private:
-    const ProgramState& m_state;
-    UiServices& m_ui;
+    const TProgramState& m_state;
+    TUiServices& m_ui;
     std::unique_ptr<TCatalogueBackups> m_backups;
 };
 

@@ -27,7 +27,7 @@ void TButton::keyPressEvent(QKeyEvent* event)
     QPushButton::keyPressEvent(event);
 }
 
-void FormDialog::keyPressEvent(QKeyEvent* event)
+void TFormDialog::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
         event->accept();

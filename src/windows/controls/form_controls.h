@@ -28,7 +28,7 @@ protected:
 
 // A modal dialog of the program. None has a cancel button, so Escape closes nothing (a control
 // that takes Escape for itself still does).
-class FormDialog : public QDialog {
+class TFormDialog : public QDialog {
     Q_OBJECT
 public:
     using QDialog::QDialog;

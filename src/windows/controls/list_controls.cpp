@@ -20,7 +20,7 @@ void THeaderView::initStyleOptionForIndex(QStyleOptionHeader* option, int logica
     option->text = fontMetrics().elidedText(option->text, Qt::ElideRight, room);
 }
 
-TListView::TListView(QWidget* parent) : NoCurrentUntilChosen<QTreeView>(parent)
+TListView::TListView(QWidget* parent) : TNoCurrentUntilChosen<QTreeView>(parent)
 {
     setHeader(new THeaderView(this));
 }

@@ -25,7 +25,7 @@ protected:
 // until the user picks one, and the first Down, Up, Page key or Home picks the first item, End
 // the last. The main table and the export dialog's lists share it.
 template <class View>
-class NoCurrentUntilChosen : public View {
+class TNoCurrentUntilChosen : public View {
 public:
     using View::View;
 
@@ -61,7 +61,7 @@ protected:
 };
 
 // The main window's report view.
-class TListView : public NoCurrentUntilChosen<QTreeView> {
+class TListView : public TNoCurrentUntilChosen<QTreeView> {
     Q_OBJECT
 public:
     explicit TListView(QWidget* parent = nullptr);

@@ -15,7 +15,7 @@ constexpr int kDragThreshold = 5;
 
 } // namespace
 
-TListBox::TListBox(QWidget* parent) : NoCurrentUntilChosen<QListWidget>(parent)
+TListBox::TListBox(QWidget* parent) : TNoCurrentUntilChosen<QListWidget>(parent)
 {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTextElideMode(Qt::ElideNone);

@@ -15,7 +15,7 @@
 
 namespace kadrix {
 
-class TListBox : public NoCurrentUntilChosen<QListWidget> {
+class TListBox : public TNoCurrentUntilChosen<QListWidget> {
     Q_OBJECT
 public:
     // Whether a drag from `source` may be dropped on `target`, the list under the pointer

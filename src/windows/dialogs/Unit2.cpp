@@ -39,8 +39,8 @@ QByteArray FieldBytes(const QLineEdit* edit)
 
 } // namespace
 
-TForm2::TForm2(ProgramState& state, UiServices& ui, CatalogueWindow& catalogue, QWidget* parent)
-    : FormDialog(parent), m_state(state), m_ui(ui), m_catalogue(catalogue)
+TForm2::TForm2(TProgramState& state, TUiServices& ui, TCatalogueWindow& catalogue, QWidget* parent)
+    : TFormDialog(parent), m_state(state), m_ui(ui), m_catalogue(catalogue)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -157,7 +157,7 @@ QLineEdit* TForm2::FieldOfColumn(int column) const
 
 void TForm2::PrepareAdd()
 {
-    m_state.EditMode = kEditModeAdd;
+    m_mode = EditMode::Add;
     setWindowTitle(QStringLiteral("Добавить запись"));
     Edit1->clear();
     Edit2->clear();
@@ -166,7 +166,7 @@ void TForm2::PrepareAdd()
 
 void TForm2::PrepareEdit(const TFilmRow& row)
 {
-    m_state.EditMode = kEditModeEdit;
+    m_mode = EditMode::Edit;
     setWindowTitle(QStringLiteral("Изменить запись"));
     FillFromRow(row);
 }
@@ -198,7 +198,7 @@ void TForm2::FormShow()
         combo->EmptyList();
 
     const TIniFile ini(m_state.IniPath);
-    if (m_state.EditMode == kEditModeAdd) {
+    if (m_mode == EditMode::Add) {
         const TNewFilmPresets presets = ReadNewFilmPresets(ini);
         SpinEdit1->SetValue(presets.Media);
         ComboBox1->SetFieldText(Cp1251ToQString(presets.Format));
@@ -231,7 +231,7 @@ void TForm2::Button1Click()
     // Both writes are handed to the undo history: an added film changes the file's size, which
     // the changes to be taken back must follow.
     TRecordChange change;
-    const TWriteResult written = m_state.EditMode == kEditModeAdd
+    const TWriteResult written = m_mode == EditMode::Add
         ? AppendFilm(path, record, &change)
         : UpdateFilm(path, m_catalogue.SelectedRow(), record, &change);
     if (written)

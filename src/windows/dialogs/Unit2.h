@@ -13,14 +13,14 @@ class QPushButton;
 
 namespace kadrix {
 
-class CatalogueWindow;
+class TCatalogueWindow;
 class TSpinEdit;
 
-class TForm2 : public FormDialog {
+class TForm2 : public TFormDialog {
     Q_OBJECT
 public:
     // `catalogue` is the main window, whose catalogue the editor writes to and reloads.
-    TForm2(ProgramState& state, UiServices& ui, CatalogueWindow& catalogue, QWidget* parent = nullptr);
+    TForm2(TProgramState& state, TUiServices& ui, TCatalogueWindow& catalogue, QWidget* parent = nullptr);
     ~TForm2() override;
 
     // Readies the editor for a new film: caption and the two titles and comment emptied.
@@ -43,6 +43,13 @@ public:
 
     // Every close (OK, "Отмена", the close box) runs FormCloseQuery once and hides the dialog.
     void reject() override;
+
+    // What the editor was opened for: the main window's "Добавить" (Button1) or "Изменить"
+    // (Button2).
+    enum class EditMode { Add, Edit };
+    EditMode Mode() const { return m_mode; }
+    // Sets the mode without touching the fields, as PrepareAdd and PrepareEdit do with them.
+    void SetMode(EditMode mode) { m_mode = mode; }
 
     QLineEdit* Edit1 = nullptr;
     QLineEdit* Edit2 = nullptr;
@@ -75,9 +82,10 @@ private:
     // The field shown for a display column (nullptr for the number of media).
     QLineEdit* FieldOfColumn(int column) const;
 
-    ProgramState& m_state;
-    UiServices& m_ui;
-    CatalogueWindow& m_catalogue;
+    TProgramState& m_state;
+    TUiServices& m_ui;
+    TCatalogueWindow& m_catalogue;
+    EditMode m_mode = EditMode::Add;
 };
 
 } // namespace kadrix

@@ -25,7 +25,7 @@ void SetTextColour(QLabel* label, const QColor& colour)
 
 } // namespace
 
-TForm3::TForm3(UiServices& ui, QWidget* parent) : FormDialog(parent), m_ui(ui)
+TForm3::TForm3(TUiServices& ui, QWidget* parent) : TFormDialog(parent), m_ui(ui)
 {
     setObjectName(QStringLiteral("Form3"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -88,7 +88,7 @@ bool TForm3::eventFilter(QObject* watched, QEvent* event)
 {
     auto* label = qobject_cast<QLabel*>(watched);
     if (!label || (label != Label3 && label != Label4))
-        return FormDialog::eventFilter(watched, event);
+        return TFormDialog::eventFilter(watched, event);
     // A link's click counts when the left button goes down and comes up over the same label.
     // The second press of a double-click opens nothing again.
     if (event->type() == QEvent::MouseButtonDblClick)
@@ -113,7 +113,7 @@ bool TForm3::eventFilter(QObject* watched, QEvent* event)
         }
         return true;
     }
-    return FormDialog::eventFilter(watched, event);
+    return TFormDialog::eventFilter(watched, event);
 }
 
 } // namespace kadrix

@@ -13,10 +13,10 @@ namespace kadrix {
 extern const QString kHomePageUrl;
 extern const QString kAuthorEmail;
 
-class TForm3 : public FormDialog {
+class TForm3 : public TFormDialog {
     Q_OBJECT
 public:
-    explicit TForm3(UiServices& ui, QWidget* parent = nullptr);
+    explicit TForm3(TUiServices& ui, QWidget* parent = nullptr);
 
     void Label3Click();
     void Label4Click();
@@ -34,7 +34,7 @@ protected:
 private:
     QLabel* AddLabel(const char* name, const QString& text, int left, int top, int width, int height);
 
-    UiServices& m_ui;
+    TUiServices& m_ui;
     QLabel* m_pressedLabel = nullptr;   // the link label the left button went down on
 };
 

@@ -95,8 +95,8 @@ void FillList(QListWidget* list, const QList<QByteArray>& captions)
 
 } // namespace
 
-TForm4::TForm4(ProgramState& state, UiServices& ui, CatalogueWindow& catalogue, QWidget* parent)
-    : FormDialog(parent, kWindowFlags), m_state(state), m_ui(ui), m_catalogue(catalogue)
+TForm4::TForm4(TProgramState& state, TUiServices& ui, TCatalogueWindow& catalogue, QWidget* parent)
+    : TFormDialog(parent, kWindowFlags), m_state(state), m_ui(ui), m_catalogue(catalogue)
 {
     setObjectName(QStringLiteral("Form4"));
     setWindowTitle(QStringLiteral("Сохранить в HTML"));
@@ -156,7 +156,7 @@ void TForm4::CreateControls()
 void TForm4::FormShow()
 {
     const TIniFile ini(m_state.IniPath);
-    const TExportLists lists = LoadExportSelection(ini, m_state.ExportColumns);
+    const TExportLists lists = LoadExportSelection(ini, m_exportColumns);
     FillList(ListBox1, lists.Available);
     FillList(ListBox2, lists.Output);
     CheckBox1->setChecked(lists.Colouring);
@@ -165,7 +165,7 @@ void TForm4::FormShow()
 void TForm4::FormCloseQuery()
 {
     TIniFile ini(m_state.IniPath);
-    SaveExportSelection(ini, m_state.ExportColumns, CheckBox1->isChecked());
+    SaveExportSelection(ini, m_exportColumns, CheckBox1->isChecked());
 }
 
 void TForm4::Button1Click()
@@ -182,7 +182,7 @@ void TForm4::Button3Click()
 {
     if (!m_ui.ExecuteSaveDialog(this, SaveDialog1))
         return;
-    const TExportPage page{EntriesOf(ListBox2), m_state.ExportColumns, CheckBox1->isChecked()};
+    const TExportPage page{EntriesOf(ListBox2), m_exportColumns, CheckBox1->isChecked()};
     const TShownRows shown = m_catalogue.ShownRows();
     // The second and third file types of the save dialog write the same columns and rows as CSV
     // or as a workbook; the extension typed overrides the type chosen.
@@ -258,7 +258,7 @@ void TForm4::ListBox1DragDrop(QListWidget* list, const QPoint& point)
 
 void TForm4::UpdateItms()
 {
-    kadrix::UpdateItms(EntriesOf(ListBox2), m_state.ExportColumns);
+    kadrix::UpdateItms(EntriesOf(ListBox2), m_exportColumns);
 }
 
 void TForm4::ChooseFileType(ExportFileType type)
@@ -299,7 +299,7 @@ void TForm4::closeEvent(QCloseEvent* event)
     m_lastFocus = focusWidget();
     RunHandler(this, m_ui, [this] { FormCloseQuery(); });
     // The choice is held only while the dialog is open, also when it could not be saved.
-    m_state.ExportColumns.clear();
+    m_exportColumns.clear();
 }
 
 void TForm4::MoveSelectedEntry(QListWidget* from, QListWidget* to)

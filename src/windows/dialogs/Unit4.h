@@ -10,19 +10,21 @@
 #include <QPoint>
 #include <QPointer>
 
+#include <vector>
+
 class QCheckBox;
 class QLabel;
 class QPushButton;
 
 namespace kadrix {
 
-class CatalogueWindow;
+class TCatalogueWindow;
 
-class TForm4 : public FormDialog {
+class TForm4 : public TFormDialog {
     Q_OBJECT
 public:
     // `catalogue` is the main window, whose shown rows the page holds.
-    TForm4(ProgramState& state, UiServices& ui, CatalogueWindow& catalogue, QWidget* parent = nullptr);
+    TForm4(TProgramState& state, TUiServices& ui, TCatalogueWindow& catalogue, QWidget* parent = nullptr);
     ~TForm4() override;
 
     // Handlers.
@@ -43,6 +45,9 @@ public:
     void ListBox1DragDrop(QListWidget* list, const QPoint& point);
     void UpdateItms();
 
+    // The display columns chosen for export, in export order; held only while the dialog is open.
+    const std::vector<int>& ExportColumns() const { return m_exportColumns; }
+
     // The file type the save dialog offers when it is next shown.
     void ChooseFileType(ExportFileType type);
 
@@ -57,7 +62,7 @@ public:
     QPushButton* Button3 = nullptr;
     QPushButton* Button4 = nullptr;
     QCheckBox* CheckBox1 = nullptr;
-    FileDialogState SaveDialog1;
+    TFileDialogState SaveDialog1;
 
 public slots:
     // Every way of closing ends here, so the closing sequence runs once.
@@ -71,9 +76,10 @@ private:
     void CreateControls();
     void MoveSelectedEntry(QListWidget* from, QListWidget* to);
 
-    ProgramState& m_state;
-    UiServices& m_ui;
-    CatalogueWindow& m_catalogue;
+    TProgramState& m_state;
+    TUiServices& m_ui;
+    TCatalogueWindow& m_catalogue;
+    std::vector<int> m_exportColumns;
 
     bool m_placed = false;            // centred once; afterwards shown where it was last
     QPointer<QWidget> m_lastFocus;    // the control that had the focus when the dialog closed

@@ -85,7 +85,7 @@ QList<QChar> ListedSeparators()
     return {QLatin1Char(';'), QLatin1Char(','), QLatin1Char('\t')};
 }
 
-TImportWindow::TImportWindow(const QString& iniPath, UiServices& ui, QWidget* parent)
+TImportWindow::TImportWindow(const QString& iniPath, TUiServices& ui, QWidget* parent)
     : QDialog(parent), m_iniPath(iniPath), m_ui(ui)
 {
     setObjectName(QStringLiteral("ImportWindow"));

@@ -24,7 +24,7 @@ class TImportWindow : public QDialog {
     Q_OBJECT
 public:
     // The settings file keeps the mapping last used for each header row.
-    TImportWindow(const QString& iniPath, UiServices& ui, QWidget* parent);
+    TImportWindow(const QString& iniPath, TUiServices& ui, QWidget* parent);
 
     // Shows the list with the choices detected, against the films of the catalogue shown; false
     // when the person stopped its reading, and nothing is to be shown.
@@ -87,7 +87,7 @@ private:
     void ShowSummary();
 
     QString m_iniPath;
-    UiServices& m_ui;
+    TUiServices& m_ui;
     TListImport m_list;
     bool m_fromCatalogue = false;   // the films come from another catalogue, not from a list
     TCatalogueRows m_other;         // that catalogue's films

@@ -14,6 +14,7 @@
 #include "windows/dialogs/Unit4.h"
 #include "windows/main/catalogue_table_model.h"
 #include "windows/main/find_window.h"
+#include "windows/main/main_commands.h"
 #include "windows/controls/form_controls.h"
 #include "windows/controls/form_style.h"
 #include "windows/handler_guard.h"
@@ -29,7 +30,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTreeView>
 
 namespace kadrix {
@@ -40,11 +40,11 @@ const QString kFileFilter = QStringLiteral("Все файлы|*.*");
 
 } // namespace
 
-TForm1::TForm1(ProgramState& state, UiServices& ui, QWidget* parent)
+TForm1::TForm1(TProgramState& state, TUiServices& ui, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
     , m_ui(ui)
-    , m_model(new CatalogueTableModel(this))
+    , m_model(new TCatalogueTableModel(this))
     , m_collator(MakeCatalogueCollator())
 {
     OpenDialog1.Filter = kFileFilter;
@@ -133,16 +133,7 @@ void TForm1::CreateControls()
     SetTabOrder({ListView1, Button1, Button2, Button3, Button4, CheckBox1, Button5, Edit1, Button6, Button7});
 
     // The path field keeps Ctrl+Z for its own typing: a text field claims the key first.
-    ConnectHandler(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this), &QShortcut::activated, this, m_ui,
-                   [this] { ShowFindWindow(); });
-    ConnectHandler(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this), &QShortcut::activated, this, m_ui,
-                   [this] { UndoLastChange(); });
-    ConnectHandler(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this), &QShortcut::activated, this, m_ui,
-                   [this] { PrintClick(); });
-    ConnectHandler(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_I), this), &QShortcut::activated, this, m_ui,
-                   [this] { ImportClick(); });
-    ConnectHandler(new QShortcut(QKeySequence(Qt::Key_F9), this), &QShortcut::activated, this, m_ui,
-                   [this] { ShowStatisticsWindow(); });
+    ConnectCommands();
     ConnectTableMenu();
 
     ListView1->setFocus();
@@ -204,7 +195,6 @@ void TForm1::FormCloseQuery()
 
 void TForm1::SortCatalogue(int column)
 {
-    m_state.SortColumn = column;
     m_model->SortByColumn(column, m_collator);
 }
 
@@ -366,7 +356,7 @@ void TForm1::ListView1ColumnClick(int column)
 void TForm1::ListView1KeyDown(int key)
 {
     // Keys of the additions: Ins adds a film, Escape ends a search shown beside the table.
-    if (key == Qt::Key_Insert) {
+    if (TMainCommands::IsKeyOf(m_commands->AddFilm, key)) {
         Button1Click();
         return;
     }
@@ -376,9 +366,9 @@ void TForm1::ListView1KeyDown(int key)
     }
     if (!HasSelection())
         return;
-    if (key == Qt::Key_Delete)
+    if (TMainCommands::IsKeyOf(m_commands->DeleteFilm, key))
         Button3Click();
-    else if (IsEnter(key))
+    else if (TMainCommands::IsKeyOf(m_commands->EditFilm, key))
         Button2Click();
 }
 

@@ -12,6 +12,8 @@
 #include <QCollator>
 #include <QWidget>
 
+#include <memory>
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -20,21 +22,22 @@ class QTreeView;
 
 namespace kadrix {
 
-class CatalogueTableModel;
+class TCatalogueTableModel;
 class TForm2;
 class TForm3;
 class TForm4;
 class TFindWindow;
 class TCatalogueMenu;
+class TMainCommands;
 class TBackupsWindow;
 class TImportWindow;
 class TStatisticsWindow;
 class TDuplicatesWindow;
 
-class TForm1 : public QWidget, public CatalogueWindow {
+class TForm1 : public QWidget, public TCatalogueWindow {
     Q_OBJECT
 public:
-    TForm1(ProgramState& state, UiServices& ui, QWidget* parent = nullptr);
+    TForm1(TProgramState& state, TUiServices& ui, QWidget* parent = nullptr);
     ~TForm1() override;
 
     // The other windows, created after this one.
@@ -44,14 +47,14 @@ public:
     void FormCreate();
     // Writes the confirmation flag and the column widths (throws SettingsWriteError).
     void FormCloseQuery();
-    // Sets SortColumn and orders the shown rows ascending by that column.
+    // Orders the shown rows ascending by a display column (the model keeps it).
     void SortCatalogue(int column);
 
     bool HasSelection() const;
     int SelectedIndex() const;          // display index, -1 for none
     TFilmRow SelectedRow() const override;
-    CatalogueTableModel& Model() { return *m_model; }
-    const CatalogueTableModel& Model() const { return *m_model; }
+    TCatalogueTableModel& Model() { return *m_model; }
+    const TCatalogueTableModel& Model() const { return *m_model; }
     // The table's header captions, in column order (Windows-1251).
     QList<QByteArray> HeaderCaptions() const;
 
@@ -84,6 +87,8 @@ public:
     // The table's context menu at a point of the screen, its items enabled for the selection.
     void ShowTableMenu(const QPoint& globalPos);
     TCatalogueMenu* TableMenu() const { return m_menu; }
+    // Every command of the window with its key, as the context menu lists them.
+    const TMainCommands& Commands() const { return *m_commands; }
     // The context menu's undo item text for the last change; empty when there is nothing to undo.
     QString UndoItemText() const;
     // The context menu's "Резервные копии…": the generations of the catalogue shown.
@@ -127,10 +132,10 @@ public:
     QCheckBox* CheckBox1 = nullptr;
     QLabel* Label1 = nullptr;
     QLineEdit* Edit1 = nullptr;
-    FileDialogState OpenDialog1;
-    FileDialogState SaveDialog1;
-    FileDialogState ImportDialog;
-    FileDialogState PdfDialog;
+    TFileDialogState OpenDialog1;
+    TFileDialogState SaveDialog1;
+    TFileDialogState ImportDialog;
+    TFileDialogState PdfDialog;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -156,6 +161,8 @@ private:
     void GoToFoundFilms();
     // The find window closed: the selected film stays current and in view in the full table.
     void KeepPlaceAfterFind();
+    // The commands, connected to their handlers, their window-wide keys to this window.
+    void ConnectCommands();
     void ConnectTableMenu();
     // The quick filter's window, made when first asked for.
     TFindWindow& FindWindowMade();
@@ -183,9 +190,9 @@ private:
     // Where the keyboard opens the table's menu: below the selected row, or at the table's corner.
     QPoint TableMenuPlaceForKeys() const;
 
-    ProgramState& m_state;
-    UiServices& m_ui;
-    CatalogueTableModel* m_model = nullptr;
+    TProgramState& m_state;
+    TUiServices& m_ui;
+    TCatalogueTableModel* m_model = nullptr;
     TForm2* m_editor = nullptr;
     TForm3* m_about = nullptr;
     TForm4* m_exporter = nullptr;
@@ -193,6 +200,7 @@ private:
     bool m_shownBefore = false;
     bool m_toldSettingsUnreadable = false;   // an unreadable settings file is said once a run
     TFindWindow* m_find = nullptr;
+    std::unique_ptr<TMainCommands> m_commands;
     TCatalogueMenu* m_menu = nullptr;
     TUndoHistory m_undo;
     std::unique_ptr<TChangeBackups> m_backups;

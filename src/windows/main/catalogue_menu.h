@@ -5,42 +5,26 @@
 // windows have fixed sizes and no room for a menu bar.
 #include <QMenu>
 
-class QAction;
-
 namespace kadrix {
+
+class TMainCommands;
 
 class TCatalogueMenu : public QMenu {
     Q_OBJECT
 public:
-    explicit TCatalogueMenu(QWidget* parent);
+    // Lists the window's commands; the key beside each is its action's.
+    TCatalogueMenu(const TMainCommands& commands, QWidget* parent);
 
     // Enables the commands that act on the selected film only when there is one, and names what
     // undo would take back: `undoText` is the item's whole text, or empty when there is nothing
-    // to take back (the item then reads "Отменить" and is disabled).
+    // to take back (the item then reads "Отменить" and is disabled). The items are disabled only
+    // while the menu shows: outside it the commands' keys make their own checks (Ctrl+Z with
+    // nothing to take back beeps).
     void Update(bool hasSelection, const QString& undoText);
 
-    // An item's caption without the key shown beside it.
-    static QString Caption(const QAction* action);
-
-    QAction* AddFilm = nullptr;         // "Добавить"      Ins
-    QAction* EditFilm = nullptr;        // "Изменить"      Enter
-    QAction* DeleteFilm = nullptr;      // "Удалить"       Del
-    QAction* Find = nullptr;            // "Найти…"        Ctrl+F
-    QAction* Undo = nullptr;            // "Отменить …"    Ctrl+Z
-    QAction* Statistics = nullptr;      // "Статистика…"   F9
-    QAction* Duplicates = nullptr;      // "Возможные дубликаты…"
-    QAction* SavePage = nullptr;        // "Сохранить в HTML…"
-    QAction* SaveCsv = nullptr;         // "Сохранить в CSV…"
-    QAction* Print = nullptr;           // "Печать…"       Ctrl+P
-    QAction* SavePdf = nullptr;         // "Сохранить в PDF…"
-    QAction* Import = nullptr;          // "Импорт…"       Ctrl+I
-    QAction* Browse = nullptr;          // "Обзор…"
-    QAction* Backups = nullptr;         // "Резервные копии…"
-    QAction* Convert = nullptr;         // "Конвертировать старую базу…"
-    QAction* About = nullptr;           // "О программе"
-
 private:
-    QAction* AddItem(const char* name, const QString& caption, const QKeySequence& keys = {});
+    const TMainCommands& m_commands;
+    QString m_undoCaption;
 };
 
 } // namespace kadrix

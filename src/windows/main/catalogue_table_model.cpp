@@ -9,26 +9,26 @@
 
 namespace kadrix {
 
-CatalogueTableModel::CatalogueTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+TCatalogueTableModel::TCatalogueTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-QModelIndex CatalogueTableModel::index(int row, int column, const QModelIndex& parent) const
+QModelIndex TCatalogueTableModel::index(int row, int column, const QModelIndex& parent) const
 {
     if (parent.isValid() || row < 0 || column < 0 || size_t(row) >= m_order.size() || column >= kColumnCount)
         return {};
     return createIndex(row, column);
 }
 
-int CatalogueTableModel::rowCount(const QModelIndex& parent) const
+int TCatalogueTableModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(m_order.size());
 }
 
-int CatalogueTableModel::columnCount(const QModelIndex& parent) const
+int TCatalogueTableModel::columnCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : kColumnCount;
 }
 
-QVariant CatalogueTableModel::data(const QModelIndex& index, int role) const
+QVariant TCatalogueTableModel::data(const QModelIndex& index, int role) const
 {
     if (role != Qt::DisplayRole || !index.isValid() || index.parent().isValid())
         return {};
@@ -37,21 +37,21 @@ QVariant CatalogueTableModel::data(const QModelIndex& index, int role) const
     return Cp1251ToQString(m_rows.Text(m_order[size_t(index.row())], index.column()));
 }
 
-QVariant CatalogueTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+QVariant TCatalogueTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= kColumnCount)
         return {};
     return Cp1251ToQString(ColumnCaption(section));
 }
 
-Qt::ItemFlags CatalogueTableModel::flags(const QModelIndex& index) const
+Qt::ItemFlags TCatalogueTableModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }
 
-void CatalogueTableModel::ResetRows(TCatalogueRows rows)
+void TCatalogueTableModel::ResetRows(TCatalogueRows rows)
 {
     beginResetModel();
     m_rows = std::move(rows);
@@ -64,12 +64,12 @@ void CatalogueTableModel::ResetRows(TCatalogueRows rows)
     endResetModel();
 }
 
-void CatalogueTableModel::Clear()
+void TCatalogueTableModel::Clear()
 {
     ResetRows(TCatalogueRows());
 }
 
-TCatalogueRows CatalogueTableModel::TakeRows()
+TCatalogueRows TCatalogueTableModel::TakeRows()
 {
     beginResetModel();
     std::vector<int>& order = IsFiltered() ? m_allOrder : m_order;
@@ -88,7 +88,7 @@ TCatalogueRows CatalogueTableModel::TakeRows()
     return rows;
 }
 
-void CatalogueTableModel::SortByColumn(int column, const QCollator& collator)
+void TCatalogueTableModel::SortByColumn(int column, const QCollator& collator)
 {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     // Persistent indices (the selection, the focus mark) follow their rows to the new places;
@@ -110,7 +110,7 @@ void CatalogueTableModel::SortByColumn(int column, const QCollator& collator)
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-void CatalogueTableModel::RemoveShownRow(int displayRow)
+void TCatalogueTableModel::RemoveShownRow(int displayRow)
 {
     if (displayRow < 0 || displayRow >= rowCount())
         return;
@@ -124,7 +124,7 @@ void CatalogueTableModel::RemoveShownRow(int displayRow)
     endRemoveRows();
 }
 
-void CatalogueTableModel::SetFilter(const TFilmFilter& filter)
+void TCatalogueTableModel::SetFilter(const TFilmFilter& filter)
 {
     // A change of layout rather than a reset, so the selected film and the focus mark stay on
     // their film while it is shown, in the filtered table and again in the full one.
@@ -146,7 +146,7 @@ void CatalogueTableModel::SetFilter(const TFilmFilter& filter)
     emit layoutChanged();
 }
 
-void CatalogueTableModel::FollowRows(const QModelIndexList& oldIndices, const std::vector<int>& before)
+void TCatalogueTableModel::FollowRows(const QModelIndexList& oldIndices, const std::vector<int>& before)
 {
     if (oldIndices.isEmpty())
         return;
@@ -162,13 +162,13 @@ void CatalogueTableModel::FollowRows(const QModelIndexList& oldIndices, const st
     changePersistentIndexList(oldIndices, newIndices);
 }
 
-void CatalogueTableModel::FilterAllRows()
+void TCatalogueTableModel::FilterAllRows()
 {
     m_matches = m_filter.MatchEachRow(m_rows);
     ShowMatchingRows();
 }
 
-void CatalogueTableModel::ShowMatchingRows()
+void TCatalogueTableModel::ShowMatchingRows()
 {
     m_order.clear();
     for (const int row : m_allOrder) {
@@ -177,7 +177,7 @@ void CatalogueTableModel::ShowMatchingRows()
     }
 }
 
-TFilmRow CatalogueTableModel::ShownRow(int displayRow) const
+TFilmRow TCatalogueTableModel::ShownRow(int displayRow) const
 {
     if (displayRow < 0 || displayRow >= rowCount())
         return {};

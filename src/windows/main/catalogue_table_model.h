@@ -12,10 +12,10 @@
 
 namespace kadrix {
 
-class CatalogueTableModel : public QAbstractTableModel {
+class TCatalogueTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    explicit CatalogueTableModel(QObject* parent = nullptr);
+    explicit TCatalogueTableModel(QObject* parent = nullptr);
 
     // A cheaper index than the base class's, whose checks ask rowCount and columnCount: the view
     // asks for one per row each time it lays the rows out.
@@ -35,6 +35,8 @@ public:
     TCatalogueRows TakeRows();
     // Orders the shown rows ascending by a display column.
     void SortByColumn(int column, const QCollator& collator);
+    // The display column the rows are in order by; -1 while they are in the file's order.
+    int SortedColumn() const { return m_sortedColumn; }
     // Removes one shown row (the loaded rows stay; only the order forgets it).
     void RemoveShownRow(int displayRow);
 

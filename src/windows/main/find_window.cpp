@@ -24,7 +24,7 @@ constexpr int kClientHeight = 53;
 
 } // namespace
 
-TFindWindow::TFindWindow(QWidget* owner, CatalogueTableModel& model)
+TFindWindow::TFindWindow(QWidget* owner, TCatalogueTableModel& model)
     : QDialog(owner, kWindowFlags), m_model(model)
 {
     setObjectName(QStringLiteral("FindWindow"));
@@ -33,15 +33,15 @@ TFindWindow::TFindWindow(QWidget* owner, CatalogueTableModel& model)
     setFixedSize(kClientWidth, kClientHeight);
     setModal(false);
 
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Place(Edit1, 8, 8, 273, 21);
-    Edit1->setAccessibleName(QStringLiteral("Найти"));
+    m_searchField = new QLineEdit(this);
+    m_searchField->setObjectName(QStringLiteral("SearchField"));
+    Place(m_searchField, 8, 8, 273, 21);
+    m_searchField->setAccessibleName(QStringLiteral("Найти"));
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Place(Label1, 8, 35, 273, 13);
 
-    connect(Edit1, &QLineEdit::textChanged, this, &TFindWindow::ApplyFilter);
+    connect(m_searchField, &QLineEdit::textChanged, this, &TFindWindow::ApplyFilter);
     // The count follows every change of the shown rows: filtering, loading, sorting, deleting.
     connect(&m_model, &QAbstractItemModel::modelReset, this, &TFindWindow::ShowCount);
     connect(&m_model, &QAbstractItemModel::layoutChanged, this, &TFindWindow::ShowCount);
@@ -66,8 +66,8 @@ void TFindWindow::Open()
     show();
     raise();
     activateWindow();
-    Edit1->selectAll();
-    Edit1->setFocus();
+    m_searchField->selectAll();
+    m_searchField->setFocus();
 }
 
 void TFindWindow::ShowLeavingFocus()
@@ -110,8 +110,8 @@ void TFindWindow::keyPressEvent(QKeyEvent* event)
 {
     // Ctrl+F inside the window selects the text, as it does when the window opens.
     if (event->key() == Qt::Key_F && event->modifiers() == Qt::ControlModifier) {
-        Edit1->selectAll();
-        Edit1->setFocus();
+        m_searchField->selectAll();
+        m_searchField->setFocus();
         return;
     }
     if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
@@ -147,9 +147,19 @@ bool TFindWindow::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
+QString TFindWindow::Text() const
+{
+    return m_searchField->text();
+}
+
+void TFindWindow::SetText(const QString& text)
+{
+    m_searchField->setText(text);
+}
+
 void TFindWindow::ApplyFilter()
 {
-    m_model.SetFilter(TFilmFilter(Edit1->text()));
+    m_model.SetFilter(TFilmFilter(m_searchField->text()));
 }
 
 void TFindWindow::ShowCount()

@@ -13,13 +13,13 @@ class QLineEdit;
 
 namespace kadrix {
 
-class CatalogueTableModel;
+class TCatalogueTableModel;
 
 class TFindWindow : public QDialog {
     Q_OBJECT
 public:
     // `owner` is the main window, `model` its table's model, which the filter acts on.
-    TFindWindow(QWidget* owner, CatalogueTableModel& model);
+    TFindWindow(QWidget* owner, TCatalogueTableModel& model);
 
     // Shows the window beside the owner, filters by the text it holds, selects that text and
     // takes the keyboard focus.
@@ -29,7 +29,12 @@ public:
     // Moves the window to its place beside the owner.
     void PlaceBesideOwner();
 
-    QLineEdit* Edit1 = nullptr;
+    // The words typed, which the shown films must all hold.
+    QString Text() const;
+    // Puts a text in the field, as typing it there would.
+    void SetText(const QString& text);
+    QLineEdit* SearchField() const { return m_searchField; }
+
     QLabel* Label1 = nullptr;
 
     // The gap between the owner's frame and this window's frame.
@@ -52,7 +57,8 @@ private:
     void ApplyFilter();
     void ShowCount();
 
-    CatalogueTableModel& m_model;
+    TCatalogueTableModel& m_model;
+    QLineEdit* m_searchField = nullptr;
     QTimer m_followOwner;   // places the window again once the owner's moves have settled
 };
 

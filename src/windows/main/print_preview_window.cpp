@@ -227,7 +227,7 @@ void TPrintPageView::paintEvent(QPaintEvent* event)
 }
 
 TPrintPreviewWindow::TPrintPreviewWindow(QPrinter& printer, const TExportPage& page, TShownRows shown,
-                                         const TPrintHeading& heading, UiServices& ui, QWidget* parent)
+                                         const TPrintHeading& heading, TUiServices& ui, QWidget* parent)
     : QDialog(parent)
     , m_printer(printer)
     , m_page(page)

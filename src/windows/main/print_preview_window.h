@@ -68,7 +68,7 @@ public:
     // Finds the page breaks for the printer's page layout; the rows, the printer and `ui` must
     // outlive the window.
     TPrintPreviewWindow(QPrinter& printer, const TExportPage& page, TShownRows shown, const TPrintHeading& heading,
-                        UiServices& ui, QWidget* parent = nullptr);
+                        TUiServices& ui, QWidget* parent = nullptr);
     ~TPrintPreviewWindow() override;
 
     // False when "Отмена" stopped the page breaks from being found: the window is not to be shown.
@@ -99,7 +99,7 @@ private:
     TExportPage m_page;
     TShownRows m_shown;
     TPrintHeading m_heading;
-    UiServices& m_ui;
+    TUiServices& m_ui;
     std::unique_ptr<TPrintPages> m_pages;
     TPrintPageView* m_view = nullptr;
 };

@@ -189,7 +189,7 @@ QVariant TDuplicatesModel::headerData(int section, Qt::Orientation orientation, 
 
 // --- The window --------------------------------------------------------------------------------
 
-TDuplicatesWindow::TDuplicatesWindow(UiServices& ui, QWidget* owner)
+TDuplicatesWindow::TDuplicatesWindow(TUiServices& ui, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                          | Qt::WindowCloseButtonHint)
     , m_ui(ui)

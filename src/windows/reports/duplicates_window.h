@@ -61,7 +61,7 @@ private:
 class TDuplicatesWindow : public QDialog {
     Q_OBJECT
 public:
-    TDuplicatesWindow(UiServices& ui, QWidget* owner);
+    TDuplicatesWindow(TUiServices& ui, QWidget* owner);
 
     // Finds the groups among the shown films and shows the window beside its owner.
     void Open(const TShownRows& shown);
@@ -110,7 +110,7 @@ private:
     // Sets the window's height and lays the list and buttons out in it.
     void SetClientHeight(int height);
 
-    UiServices& m_ui;
+    TUiServices& m_ui;
     TDuplicatesModel m_model;
     QLabel* m_hint = nullptr;
     const QWidget* m_keptInSight = nullptr;

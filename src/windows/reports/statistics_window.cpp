@@ -143,7 +143,7 @@ void TShareBarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 
 // --- The window --------------------------------------------------------------------------------
 
-TStatisticsWindow::TStatisticsWindow(UiServices& ui, QWidget* parent) : QDialog(parent), m_ui(ui)
+TStatisticsWindow::TStatisticsWindow(TUiServices& ui, QWidget* parent) : QDialog(parent), m_ui(ui)
 {
     setObjectName(QStringLiteral("StatisticsWindow"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint

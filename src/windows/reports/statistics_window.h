@@ -58,7 +58,7 @@ public:
 class TStatisticsWindow : public QDialog {
     Q_OBJECT
 public:
-    TStatisticsWindow(UiServices& ui, QWidget* parent);
+    TStatisticsWindow(TUiServices& ui, QWidget* parent);
 
     // Works out the figures of the shown films; `search` is the quick filter's text they are shown
     // under, empty when the table shows every film. Past half a second the count shows its progress
@@ -91,7 +91,7 @@ signals:
     void ShowFilms(const QString& searchText);
 
 private:
-    UiServices& m_ui;
+    TUiServices& m_ui;
     TCollectionStatistics m_statistics;
     TStatisticsModel m_model;
     QString m_search;

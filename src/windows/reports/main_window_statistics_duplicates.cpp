@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The main window's looks over the films it shows: "Статистика" (F9), whose values the search
-// can show, and "Возможные дубликаты", whose films are found, changed and deleted in the table.
+// The main window's "Статистика" (F9), whose values the search can show, and "Возможные
+// дубликаты", whose films are found, changed and deleted in the table.
 #include "windows/main/Unit1.h"
 
 #include "windows/main/catalogue_table_model.h"
@@ -10,7 +10,6 @@
 #include "windows/reports/statistics_window.h"
 
 #include <QApplication>
-#include <QLineEdit>
 #include <QPalette>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -30,7 +29,7 @@ void TForm1::ShowStatisticsWindow()
                        [this](const QString& text) { ShowFilmsOfSearch(text); });
     }
     // The figures are of the films shown: under the search, when one is on.
-    const QString search = m_model->IsFiltered() && m_find ? m_find->Edit1->text() : QString();
+    const QString search = m_model->IsFiltered() && m_find ? m_find->Text() : QString();
     if (m_statisticsWindow->Open(ShownRows(), search))
         m_statisticsWindow->exec();
 }
@@ -38,7 +37,7 @@ void TForm1::ShowStatisticsWindow()
 void TForm1::ShowFilmsOfSearch(const QString& text)
 {
     TFindWindow& find = FindWindowMade();
-    find.Edit1->setText(text);
+    find.SetText(text);
     find.ShowLeavingFocus();
     GoToFoundFilms();
 }

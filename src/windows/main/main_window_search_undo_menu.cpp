@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The main window's additions beyond its buttons: the quick filter, undo, and the table's context
-// menu, with what keeps the person's place in the table when they are used.
+// The main window's search, undo and commands: the quick filter, taking changes back, the commands'
+// handlers and the table's context menu, with what keeps the person's place in the table when they
+// are used.
 #include "windows/main/Unit1.h"
 
 #include "store/record/cp1251.h"
@@ -8,11 +9,13 @@
 #include "windows/backups/backup_texts.h"
 #include "windows/main/catalogue_menu.h"
 #include "windows/main/catalogue_table_model.h"
+#include "windows/main/main_commands.h"
 #include "windows/main/find_window.h"
 #include "windows/handler_guard.h"
 #include "windows/import/import_texts.h"
 #include "windows/texts.h"
 
+#include <QAction>
 #include <QContextMenuEvent>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -36,9 +39,36 @@ void TForm1::ShowFindWindow()
     FindWindowMade().Open();
 }
 
+void TForm1::ConnectCommands()
+{
+    m_commands = std::make_unique<TMainCommands>(this);
+    const auto bind = [this](QAction* action, void (TForm1::*handler)()) {
+        ConnectHandler(action, &QAction::triggered, this, m_ui, [this, handler] { (this->*handler)(); });
+    };
+    bind(m_commands->AddFilm, &TForm1::Button1Click);
+    bind(m_commands->EditFilm, &TForm1::Button2Click);
+    bind(m_commands->DeleteFilm, &TForm1::Button3Click);
+    bind(m_commands->Find, &TForm1::ShowFindWindow);
+    bind(m_commands->Undo, &TForm1::UndoLastChange);
+    bind(m_commands->Statistics, &TForm1::ShowStatisticsWindow);
+    bind(m_commands->Duplicates, &TForm1::ShowDuplicatesWindow);
+    bind(m_commands->SavePage, &TForm1::Button4Click);
+    ConnectHandler(m_commands->SaveCsv, &QAction::triggered, this, m_ui, [this] {
+        m_exporter->ChooseFileType(ExportFileType::Csv);
+        m_exporter->exec();
+    });
+    bind(m_commands->Print, &TForm1::PrintClick);
+    bind(m_commands->SavePdf, &TForm1::SavePdfClick);
+    bind(m_commands->Import, &TForm1::ImportClick);
+    bind(m_commands->Browse, &TForm1::Button6Click);
+    bind(m_commands->Backups, &TForm1::ShowBackupsWindow);
+    bind(m_commands->Convert, &TForm1::Button7Click);
+    bind(m_commands->About, &TForm1::Button5Click);
+}
+
 void TForm1::ConnectTableMenu()
 {
-    m_menu = new TCatalogueMenu(this);
+    m_menu = new TCatalogueMenu(*m_commands, this);
     // Under some window managers a popup takes the activation from this window, which would hide
     // the selection the menu's commands act on.
     connect(m_menu, &QMenu::aboutToShow, this, [this] {
@@ -55,28 +85,6 @@ void TForm1::ConnectTableMenu()
     // Shift+F10 asks for the menu as the Menu key does.
     auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), ListView1, nullptr, nullptr, Qt::WidgetShortcut);
     ConnectHandler(menuKey, &QShortcut::activated, this, m_ui, [this] { ShowTableMenu(TableMenuPlaceForKeys()); });
-    const auto bind = [this](QAction* action, void (TForm1::*handler)()) {
-        ConnectHandler(action, &QAction::triggered, this, m_ui, [this, handler] { (this->*handler)(); });
-    };
-    bind(m_menu->AddFilm, &TForm1::Button1Click);
-    bind(m_menu->EditFilm, &TForm1::Button2Click);
-    bind(m_menu->DeleteFilm, &TForm1::Button3Click);
-    bind(m_menu->Find, &TForm1::ShowFindWindow);
-    bind(m_menu->Undo, &TForm1::UndoLastChange);
-    bind(m_menu->Statistics, &TForm1::ShowStatisticsWindow);
-    bind(m_menu->Duplicates, &TForm1::ShowDuplicatesWindow);
-    bind(m_menu->SavePage, &TForm1::Button4Click);
-    ConnectHandler(m_menu->SaveCsv, &QAction::triggered, this, m_ui, [this] {
-        m_exporter->ChooseFileType(ExportFileType::Csv);
-        m_exporter->exec();
-    });
-    bind(m_menu->Print, &TForm1::PrintClick);
-    bind(m_menu->SavePdf, &TForm1::SavePdfClick);
-    bind(m_menu->Import, &TForm1::ImportClick);
-    bind(m_menu->Browse, &TForm1::Button6Click);
-    bind(m_menu->Backups, &TForm1::ShowBackupsWindow);
-    bind(m_menu->Convert, &TForm1::Button7Click);
-    bind(m_menu->About, &TForm1::Button5Click);
 }
 
 void TForm1::ShowTableMenu(const QPoint& globalPos)
