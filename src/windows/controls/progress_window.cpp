@@ -14,6 +14,8 @@ namespace {
 constexpr int kProgressAfterMs = 500;
 constexpr int kProgressSteps = 1000;
 
+int shownAfterMs = kProgressAfterMs;
+
 } // namespace
 
 TProgressWindow::TProgressWindow(QWidget* parent, const QString& caption, const QString& text)
@@ -21,7 +23,7 @@ TProgressWindow::TProgressWindow(QWidget* parent, const QString& caption, const 
 {
     m_dialog.setWindowTitle(caption);
     m_dialog.setWindowModality(Qt::WindowModal);
-    m_dialog.setMinimumDuration(kProgressAfterMs);
+    m_dialog.setMinimumDuration(shownAfterMs);
     m_dialog.setAutoClose(false);
     m_dialog.setAutoReset(false);
 }
@@ -44,6 +46,16 @@ bool TProgressWindow::Step(std::int64_t done, std::int64_t total)
     if (m_dialog.isVisible())
         QCoreApplication::processEvents();
     return !m_dialog.wasCanceled();
+}
+
+TProgress TProgressWindow::Callback()
+{
+    return [this](std::int64_t done, std::int64_t total) { return Step(done, total); };
+}
+
+void TProgressWindow::SetShownAfter(int milliseconds)
+{
+    shownAfterMs = milliseconds;
 }
 
 } // namespace kadrix
