@@ -11,4 +11,16 @@ namespace kadrix {
 
 using TProgress = std::function<bool(std::int64_t done, std::int64_t total)>;
 
+// The progress of part `part` (from 0) of a task made of `parts` parts of about equal length, as
+// the progress of the whole task hears it; no progress stays none.
+inline TProgress ProgressPart(const TProgress& whole, int part, int parts)
+{
+    if (!whole)
+        return {};
+    return [whole, part, parts](std::int64_t done, std::int64_t total) {
+        const std::int64_t each = total > 0 ? total : 1;
+        return whole(part * each + (total > 0 ? done : 0), parts * each);
+    };
+}
+
 } // namespace kadrix

@@ -246,12 +246,12 @@ QString TCatalogueBackups::RunKey(const QString& cataloguePath) const
     return GenerationsFolder(cataloguePath);
 }
 
-TBackupResult TCatalogueBackups::BackUpBeforeFirstChange(const QString& cataloguePath)
+TBackupResult TCatalogueBackups::BackUpBeforeFirstChange(const QString& cataloguePath, const TProgress& progress)
 {
     const QString key = RunKey(cataloguePath);
     if (m_doneThisRun.contains(key))
         return TBackupResult::Of(BackupOutcome::DoneThisRun);
-    TBackupResult result = BackUp(cataloguePath);
+    TBackupResult result = BackUp(cataloguePath, {}, progress);
     if (result.Ok())
         m_doneThisRun.insert(key);
     return result;
@@ -262,7 +262,7 @@ void TCatalogueBackups::GoOnWithoutBackup(const QString& cataloguePath)
     m_doneThisRun.insert(RunKey(cataloguePath));
 }
 
-TBackupResult TCatalogueBackups::BackUp(const QString& cataloguePath, const QString& keep)
+TBackupResult TCatalogueBackups::BackUp(const QString& cataloguePath, const QString& keep, const TProgress& progress)
 {
     // Nothing to keep: no file, an empty one, or one that cannot be read (nor then changed).
     if (!IsUsableFilePath(cataloguePath) || !FileExists(cataloguePath))
@@ -309,7 +309,11 @@ TBackupResult TCatalogueBackups::BackUp(const QString& cataloguePath, const QStr
         moment = moment.addMSecs(1);
     } while (AnythingAt(generation) || AnythingAt(part));
 
-    const TWriteResult copied = CopyFileBytes(cataloguePath, part);
+    const TWriteResult copied = CopyFileBytes(cataloguePath, part, progress);
+    if (copied.Failure() == WriteFailure::Cancelled) {
+        qCInfo(lcStore).noquote() << "the backup of" << cataloguePath << "was cancelled; no copy was made";
+        return TBackupResult::Of(BackupOutcome::Cancelled);
+    }
     if (!copied)
         return NotBackedUp(copied.Path(), copied.Reason());
     std::filesystem::rename(FsPath(part), FsPath(generation), error);
@@ -385,14 +389,22 @@ void TCatalogueBackups::ApplyLimits(const QString& keep, const QString& made) co
     }
 }
 
-TWriteResult TCatalogueBackups::CopyGeneration(const TGeneration& generation, const QString& target) const
+TWriteResult TCatalogueBackups::CopyGeneration(const TGeneration& generation, const QString& target,
+                                               const TProgress& progress) const
 {
     QFile in(generation.Path);
     if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return TWriteResult::Failed(WriteFailure::NotRead, generation.Path, in.errorString());
-    return SaveWholeFile(target, [&in](QIODevice& out) {
+    bool stopped = false;
+    const TWriteResult written = SaveWholeFile(target, [&](QIODevice& out) {
+        const std::int64_t total = in.size();
         std::vector<char> buffer(static_cast<size_t>(kBlockBytes));
-        for (;;) {
+        for (std::int64_t copied = 0;;) {
+            // Stopped, even at the end, the copy is not put in place.
+            if (progress && !progress(copied, total)) {
+                stopped = true;
+                return false;
+            }
             const qint64 got = in.read(buffer.data(), kBlockBytes);
             if (got < 0)
                 return false;
@@ -400,19 +412,28 @@ TWriteResult TCatalogueBackups::CopyGeneration(const TGeneration& generation, co
                 return true;
             if (out.write(buffer.data(), got) != got)
                 return false;
+            copied += got;
         }
     });
+    if (stopped) {
+        qCInfo(lcStore).noquote() << "writing the copy" << generation.Path << "to" << target << "was cancelled";
+        return TWriteResult::Failed(WriteFailure::Cancelled, target, {});
+    }
+    return written;
 }
 
-TRestoreResult TCatalogueBackups::Restore(const TGeneration& generation, const QString& cataloguePath)
+TRestoreResult TCatalogueBackups::Restore(const TGeneration& generation, const QString& cataloguePath,
+                                          const TProgress& progress)
 {
-    TBackupResult backup = BackUp(cataloguePath, generation.Path);
+    TBackupResult backup = BackUp(cataloguePath, generation.Path, ProgressPart(progress, 0, 2));
+    if (backup.Outcome() == BackupOutcome::Cancelled)
+        return {std::move(backup), TWriteResult::Failed(WriteFailure::Cancelled, cataloguePath, {})};
     if (!backup)
         return {std::move(backup), TWriteResult::Failed(WriteFailure::NotWritten, cataloguePath, {})};
     // The state before the restore: a new generation, or the newest when it holds the same bytes.
     if (!backup.Path().isEmpty())
         MarkMadeBeforeRestore(backup.Path());
-    return {std::move(backup), CopyGeneration(generation, cataloguePath)};
+    return {std::move(backup), CopyGeneration(generation, cataloguePath, ProgressPart(progress, 1, 2))};
 }
 
 namespace {

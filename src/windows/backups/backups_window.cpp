@@ -7,6 +7,7 @@
 #include "windows/backups/change_backups.h"
 #include "windows/controls/form_controls.h"
 #include "windows/controls/form_style.h"
+#include "windows/controls/progress_window.h"
 #include "windows/handler_guard.h"
 #include "windows/texts.h"
 
@@ -244,13 +245,19 @@ void TBackupsWindow::RestoreClick()
     if (!m_ui.AskYesNo(this, ConfirmCaption(), RestoreQuestion(m_catalogue, generation.Made)))
         return;
     // The state now becomes a generation first; then the copy replaces the file whole or not at all.
-    TRestoreResult restored{TBackupResult::Of(BackupOutcome::NotNeeded), TWriteResult::Written(m_catalogue)};
-    WithBusyCursorFor(m_catalogue, [&] { restored = m_backups.Backups().Restore(generation, m_catalogue); });
-    if (!restored.Backup) {
+    // A long copy shows its progress; "Отмена" leaves the catalogue as it was and the window open.
+    TRestoreResult restored = [&] {
+        TProgressWindow progress(this, BackupsCaption(), RestoringText());
+        return m_backups.Backups().Restore(generation, m_catalogue, progress.Callback());
+    }();
+    if (!restored.Backup && restored.Backup.Outcome() != BackupOutcome::Cancelled) {
         if (!m_backups.AskToGoOn(this, m_catalogue, restored.Backup))
             return;
-        WithBusyCursorFor(generation.Path, [&] { restored.Written = m_backups.Backups().CopyGeneration(generation, m_catalogue); });
+        TProgressWindow progress(this, BackupsCaption(), RestoringText());
+        restored.Written = m_backups.Backups().CopyGeneration(generation, m_catalogue, progress.Callback());
     }
+    if (restored.Written.Failure() == WriteFailure::Cancelled)
+        return;
     if (!restored.Written) {
         const bool notRead = restored.Written.Failure() == WriteFailure::NotRead;
         ShowFailure(m_ui, this, notRead ? FileNotRead(generation.Path) : FileNotWritten(m_catalogue),
@@ -301,9 +308,11 @@ void TBackupsWindow::SaveAsClick()
     // Another catalogue named as the target is kept as a generation of its own before it goes.
     if (!m_backups.BeforeReplacing(this, target))
         return;
-    TWriteResult saved = TWriteResult::Written(target);
-    WithBusyCursorFor(generation.Path, [&] { saved = m_backups.Backups().CopyGeneration(generation, target); });
-    if (!saved) {
+    const TWriteResult saved = [&] {
+        TProgressWindow progress(this, BackupsCaption(), SavingCopyText());
+        return m_backups.Backups().CopyGeneration(generation, target, progress.Callback());
+    }();
+    if (!saved && saved.Failure() != WriteFailure::Cancelled) {
         const bool notRead = saved.Failure() == WriteFailure::NotRead;
         ShowFailure(m_ui, this, notRead ? FileNotRead(generation.Path) : FileNotWritten(target), saved.Reason());
     }

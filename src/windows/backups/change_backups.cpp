@@ -2,6 +2,7 @@
 #include "windows/backups/change_backups.h"
 
 #include "windows/backups/backup_texts.h"
+#include "windows/controls/progress_window.h"
 #include "windows/texts.h"
 
 #include <QApplication>
@@ -46,11 +47,14 @@ TCatalogueBackups& TChangeBackups::Backups()
 
 bool TChangeBackups::BeforeChange(QWidget* parent, const QString& path)
 {
-    TBackupResult result = TBackupResult::Of(BackupOutcome::NotNeeded);
-    WithBusyCursorFor(path, [&] { result = Backups().BackUpBeforeFirstChange(path); });
+    const TBackupResult result = [&] {
+        TProgressWindow progress(parent, BackupsCaption(), BackingUpText());
+        return Backups().BackUpBeforeFirstChange(path, progress.Callback());
+    }();
     if (result.Ok())
         return true;
-    if (!AskToGoOn(parent, path, result))
+    // "Отмена" while the copy was made: the person stopped the change itself.
+    if (result.Outcome() == BackupOutcome::Cancelled || !AskToGoOn(parent, path, result))
         return false;
     Backups().GoOnWithoutBackup(path);
     return true;
@@ -58,9 +62,11 @@ bool TChangeBackups::BeforeChange(QWidget* parent, const QString& path)
 
 bool TChangeBackups::BeforeReplacing(QWidget* parent, const QString& path)
 {
-    TBackupResult result = TBackupResult::Of(BackupOutcome::NotNeeded);
-    WithBusyCursorFor(path, [&] { result = Backups().BackUp(path); });
-    return result.Ok() || AskToGoOn(parent, path, result);
+    const TBackupResult result = [&] {
+        TProgressWindow progress(parent, BackupsCaption(), BackingUpText());
+        return Backups().BackUp(path, {}, progress.Callback());
+    }();
+    return result.Ok() || (result.Outcome() != BackupOutcome::Cancelled && AskToGoOn(parent, path, result));
 }
 
 bool TChangeBackups::AskToGoOn(QWidget* parent, const QString& path, const TBackupResult& failed)
