@@ -727,5 +727,37 @@ TEST_F(CatalogueBackupsTest, ACopyStoppedByItsProgressLeavesNothingAndReplacesNo
     }
 }
 
+// A comparison stopped by its progress, at its first report or at its end, says so and counts or
+// lists nothing; not stopped, it hears the records of the longer file, up to all of them.
+TEST_F(CatalogueBackupsTest, AComparisonStoppedByItsProgressSaysSoAndGivesNothing)
+{
+    const QString generation = Folder.File("generation.dat");
+    test::WriteCatalogue(generation, Films(5000));
+    test::WriteCatalogue(Catalogue(), Films(3));
+    for (const bool atTheEnd : {false, true}) {
+        SCOPED_TRACE(atTheEnd);
+        const TProgress stop = [&](std::int64_t done, std::int64_t total) { return atTheEnd && done < total; };
+        const TGenerationSummary summary = CompareGeneration(generation, Catalogue(), stop);
+        EXPECT_TRUE(summary.Cancelled);
+        EXPECT_FALSE(summary.Read);
+        EXPECT_EQ(summary.Removed, 0);
+        const TGenerationDifferences differences = ListGenerationDifferences(generation, Catalogue(), stop);
+        EXPECT_TRUE(differences.Cancelled);
+        EXPECT_FALSE(differences.Read);
+        EXPECT_TRUE(differences.Films.empty());
+    }
+    std::int64_t last = -1;
+    const TGenerationSummary whole = CompareGeneration(generation, Catalogue(), [&](std::int64_t done, std::int64_t total) {
+        EXPECT_EQ(total, 5000);
+        EXPECT_GE(done, last);
+        last = done;
+        return true;
+    });
+    EXPECT_TRUE(whole.Read);
+    EXPECT_FALSE(whole.Cancelled);
+    EXPECT_EQ(whole.Removed, 4997);
+    EXPECT_EQ(last, 5000);
+}
+
 } // namespace
 } // namespace kadrix

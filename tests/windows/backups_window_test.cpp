@@ -336,9 +336,9 @@ TEST_F(BackupsWindowTest, ARestoreOrASaveCancelledInItsProgressWindowChangesNoth
     const QString fresh = P.File("fresh.dat");
     P.Ui.YesNoAnswers = {true};
     P.Ui.FileAnswers = {earlier, fresh};
-    const ProgressShownAtOnce shownAtOnce;
     QStringList texts;
     InWindow([&](TBackupsWindow& window) {
+        const ProgressShownAtOnce shownAtOnce;
         for (QPushButton* button : {window.RestoreButton, window.SaveAsButton, window.SaveAsButton}) {
             CancelledProgress cancelled;
             CancelProgressWhenShown(cancelled);
@@ -356,6 +356,31 @@ TEST_F(BackupsWindowTest, ARestoreOrASaveCancelledInItsProgressWindowChangesNoth
     EXPECT_FALSE(Exists(fresh));
     EXPECT_TRUE(P.Ui.Texts(Kind::Message).isEmpty());
     EXPECT_TRUE(P.Ui.Texts(Kind::Question).size() == 1);
+}
+
+// "Отмена" in the progress window of the comparisons of the generations with the catalogue opens
+// no window; in that of the films changed since one generation, it opens no list of them.
+TEST_F(BackupsWindowTest, ComparisonsCancelledInTheirProgressWindowOpenNoWindow)
+{
+    {
+        const ProgressShownAtOnce shownAtOnce;
+        CancelledProgress cancelled;
+        CancelProgressWhenShown(cancelled);
+        Main().TableMenu()->Backups->trigger();
+        EXPECT_TRUE(cancelled.Pressed);
+        EXPECT_EQ(cancelled.Text, U("Сравнение копий с базой…"));
+        ASSERT_NE(Main().BackupsWindow(), nullptr);
+        EXPECT_FALSE(Main().BackupsWindow()->isVisible());
+    }
+    InWindow([&](TBackupsWindow& window) {
+        const ProgressShownAtOnce shownAtOnce;
+        CancelledProgress again;
+        CancelProgressWhenShown(again);
+        window.ShowChangesClick();
+        EXPECT_TRUE(again.Pressed);
+        EXPECT_TRUE(window.ChangesWindow == nullptr || !window.ChangesWindow->isVisible());
+        EXPECT_TRUE(window.isVisible());
+    });
 }
 
 TEST_F(BackupsWindowTest, SaveAsCopiesTheGenerationToTheNamedFileAndLeavesTheCatalogue)

@@ -224,6 +224,29 @@ private:
     bool m_failed = false;
 };
 
+// Tells the progress of a comparison how many records of the longer file are compared.
+class CompareSteps {
+public:
+    CompareSteps(const TProgress& progress, const QString& first, const QString& second)
+        : m_progress(progress)
+        , m_total(progress ? std::max(QFileInfo(first).size(), QFileInfo(second).size()) / kFilmRecordSize : 0)
+    {
+    }
+    // False once the progress said stop.
+    bool At(std::int64_t record)
+    {
+        if (m_progress && record % kStepRecords == 0)
+            return m_progress(std::min(record, m_total), m_total);
+        return true;
+    }
+    bool Finish() { return !m_progress || m_progress(m_total, m_total); }
+
+private:
+    static constexpr std::int64_t kStepRecords = 2048;
+    const TProgress& m_progress;
+    std::int64_t m_total;
+};
+
 } // namespace
 
 TCatalogueBackups::TCatalogueBackups(QString folder, TBackupLimits limits)
@@ -468,14 +491,21 @@ void TCatalogueBackups::MarkMadeBeforeRestore(const QString& generationPath)
         qCWarning(lcStore).noquote() << "could not mark" << generationPath << "as made before a restore:" << mark.errorString();
 }
 
-TGenerationSummary CompareGeneration(const QString& generationPath, const QString& cataloguePath)
+TGenerationSummary CompareGeneration(const QString& generationPath, const QString& cataloguePath,
+                                     const TProgress& progress)
 {
     TGenerationSummary summary;
     RecordBlocks generation(generationPath);
     RecordBlocks catalogue(cataloguePath);
     if (!generation.Open(false) || !catalogue.Open(true))
         return summary;
+    CompareSteps steps(progress, generationPath, cataloguePath);
     for (std::int64_t index = 0;; ++index) {
+        if (!steps.At(index)) {
+            TGenerationSummary cancelled;
+            cancelled.Cancelled = true;
+            return cancelled;
+        }
         const char* then = generation.Record(index);
         const char* now = catalogue.Record(index);
         if (!then && !now)
@@ -492,11 +522,17 @@ TGenerationSummary CompareGeneration(const QString& generationPath, const QStrin
     }
     if (generation.Failed() || catalogue.Failed())
         return TGenerationSummary{};
+    if (!steps.Finish()) {
+        TGenerationSummary cancelled;
+        cancelled.Cancelled = true;
+        return cancelled;
+    }
     summary.Read = true;
     return summary;
 }
 
-TGenerationDifferences ListGenerationDifferences(const QString& generationPath, const QString& cataloguePath)
+TGenerationDifferences ListGenerationDifferences(const QString& generationPath, const QString& cataloguePath,
+                                                 const TProgress& progress)
 {
     TGenerationDifferences differences;
     RecordBlocks generation(generationPath);
@@ -509,7 +545,13 @@ TGenerationDifferences ListGenerationDifferences(const QString& generationPath, 
         const std::string_view named = title.empty() ? ColumnText(record, ColOrigTitle) : title;
         return QByteArray(named.data(), qsizetype(named.size()));
     };
+    CompareSteps steps(progress, generationPath, cataloguePath);
     for (std::int64_t index = 0;; ++index) {
+        if (!steps.At(index)) {
+            TGenerationDifferences cancelled;
+            cancelled.Cancelled = true;
+            return cancelled;
+        }
         const char* then = generation.Record(index);
         const char* now = catalogue.Record(index);
         if (!then && !now)
@@ -538,6 +580,11 @@ TGenerationDifferences ListGenerationDifferences(const QString& generationPath, 
     }
     if (generation.Failed() || catalogue.Failed())
         return TGenerationDifferences{};
+    if (!steps.Finish()) {
+        TGenerationDifferences cancelled;
+        cancelled.Cancelled = true;
+        return cancelled;
+    }
     differences.Read = true;
     return differences;
 }

@@ -90,6 +90,7 @@ struct TGenerationSummary {
     std::int64_t Added = 0;    // films of the catalogue now where the generation has none
     std::int64_t Removed = 0;  // films of the generation where the catalogue now has none
     std::int64_t Changed = 0;  // records that are films in both, with other bytes
+    bool Cancelled = false;    // the progress stopped the comparison (not Read)
 };
 
 // A restore: the generation of the catalogue's state made first, then the write over it.
@@ -152,8 +153,10 @@ private:
     std::function<QDateTime()> m_now;
 };
 
-// The generation compared with the catalogue now (see TGenerationSummary).
-TGenerationSummary CompareGeneration(const QString& generationPath, const QString& cataloguePath);
+// The generation compared with the catalogue now (see TGenerationSummary). `progress` (here and
+// below) hears the records compared.
+TGenerationSummary CompareGeneration(const QString& generationPath, const QString& cataloguePath,
+                                     const TProgress& progress = {});
 
 // One film counted by CompareGeneration, for listing what changed since a generation.
 struct TFilmDifference {
@@ -167,9 +170,11 @@ struct TFilmDifference {
 struct TGenerationDifferences {
     bool Read = false;         // false when either file could not be read; no films then
     std::vector<TFilmDifference> Films;   // in record order
+    bool Cancelled = false;    // the progress stopped the comparison (not Read)
 };
 
 // The films added, removed and changed since a generation, as CompareGeneration counts them.
-TGenerationDifferences ListGenerationDifferences(const QString& generationPath, const QString& cataloguePath);
+TGenerationDifferences ListGenerationDifferences(const QString& generationPath, const QString& cataloguePath,
+                                                 const TProgress& progress = {});
 
 } // namespace kadrix

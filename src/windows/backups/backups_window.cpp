@@ -134,11 +134,15 @@ TGenerationChangesWindow::TGenerationChangesWindow(QWidget* parent) : QDialog(pa
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TGenerationChangesWindow::Open(const TGeneration& generation, const QString& cataloguePath)
+bool TGenerationChangesWindow::Open(const TGeneration& generation, const QString& cataloguePath)
 {
+    const TGenerationDifferences differences = [&] {
+        TProgressWindow progress(parentWidget(), BackupsCaption(), ComparingText());
+        return ListGenerationDifferences(generation.Path, cataloguePath, progress.Callback());
+    }();
+    if (differences.Cancelled)
+        return false;
     setWindowTitle(ChangesCaption(generation.Made));
-    TGenerationDifferences differences;
-    WithBusyCursorFor(generation.Path, [&] { differences = ListGenerationDifferences(generation.Path, cataloguePath); });
     TGenerationSummary summary;
     summary.Read = differences.Read;
     FilmList->clear();
@@ -155,6 +159,7 @@ void TGenerationChangesWindow::Open(const TGeneration& generation, const QString
     if (!items.isEmpty())
         FilmList->setCurrentItem(items.constFirst());
     FilmList->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 TBackupsWindow::TBackupsWindow(const ProgramState& state, UiServices& ui, TChangeBackups& backups, QWidget* parent)
@@ -198,17 +203,30 @@ TBackupsWindow::TBackupsWindow(const ProgramState& state, UiServices& ui, TChang
     SaveDialog.Filter = QStringLiteral("Все файлы|*.*");
 }
 
-void TBackupsWindow::Open(const QString& cataloguePath)
+bool TBackupsWindow::Open(const QString& cataloguePath)
 {
     m_catalogue = cataloguePath;
     PathLabel->setText(QStringLiteral("База: ") + cataloguePath);
     PathLabel->setToolTip(cataloguePath);
     m_generations = m_backups.Backups().Generations(cataloguePath);
+    // Every generation is compared first, as one task with one progress window.
+    std::vector<TGenerationSummary> summaries;
+    {
+        TProgressWindow progress(isVisible() ? this : parentWidget(), BackupsCaption(), ComparingText());
+        const TProgress whole = progress.Callback();
+        const int count = int(m_generations.size());
+        for (int i = 0; i < count; ++i) {
+            summaries.push_back(CompareGeneration(m_generations[size_t(i)].Path, cataloguePath,
+                                                  ProgressPart(whole, i, count)));
+            if (summaries.back().Cancelled)
+                return false;
+        }
+    }
     GenerationList->clear();
     const QLocale russian = Russian();
-    for (const TGeneration& generation : m_generations) {
-        TGenerationSummary summary;
-        WithBusyCursorFor(generation.Path, [&] { summary = CompareGeneration(generation.Path, cataloguePath); });
+    for (size_t i = 0; i < m_generations.size(); ++i) {
+        const TGeneration& generation = m_generations[i];
+        const TGenerationSummary& summary = summaries[i];
         auto* item = new QTreeWidgetItem(GenerationList);
         item->setText(0, GenerationDate(generation.Made));
         item->setText(1, summary.Read ? russian.toString(qlonglong(summary.Films)) : QStringLiteral("?"));
@@ -227,6 +245,7 @@ void TBackupsWindow::Open(const QString& cataloguePath)
     if (any)
         GenerationList->setCurrentItem(GenerationList->topLevelItem(0));
     GenerationList->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 const TGeneration* TBackupsWindow::Selected() const
@@ -275,8 +294,8 @@ void TBackupsWindow::ShowChangesClick()
         return;
     if (!ChangesWindow)
         ChangesWindow = new TGenerationChangesWindow(this);
-    ChangesWindow->Open(*chosen, m_catalogue);
-    ChangesWindow->exec();
+    if (ChangesWindow->Open(*chosen, m_catalogue))
+        ChangesWindow->exec();
 }
 
 void TBackupsWindow::SaveAsClick()

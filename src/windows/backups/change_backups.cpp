@@ -5,33 +5,14 @@
 #include "windows/controls/progress_window.h"
 #include "windows/texts.h"
 
-#include <QApplication>
 #include <QDir>
-#include <QFileInfo>
 
 namespace kadrix {
-
-namespace {
-
-// About 230,000 films: from here on a copy may take long enough to be noticed.
-constexpr qint64 kBusyCursorBytes = qint64(100) << 20;
-
-} // namespace
 
 QString BackupFolderFor(const ProgramState& state)
 {
     const QString base = state.DataFolder.isEmpty() ? state.ProgramFolder : state.DataFolder;
     return QDir::cleanPath(base + QStringLiteral("/backups"));
-}
-
-void WithBusyCursorFor(const QString& path, const std::function<void()>& work)
-{
-    const bool busy = QFileInfo(path).size() > kBusyCursorBytes;
-    if (busy)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    work();
-    if (busy)
-        QApplication::restoreOverrideCursor();
 }
 
 TChangeBackups::TChangeBackups(const ProgramState& state, UiServices& ui) : m_state(state), m_ui(ui) {}

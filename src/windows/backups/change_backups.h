@@ -40,7 +40,4 @@ private:
     std::unique_ptr<TCatalogueBackups> m_backups;
 };
 
-// Runs `work` with a busy cursor when the file at `path` is large enough for the wait to show.
-void WithBusyCursorFor(const QString& path, const std::function<void()>& work);
-
 } // namespace kadrix
