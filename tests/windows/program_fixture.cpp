@@ -3,14 +3,20 @@
 
 #include "settings/program_paths.h"
 #include "store/record/cp1251.h"
+#include "windows/controls/progress_window.h"
 
 #include <QDir>
+
+#include <limits>
 
 namespace kadrix::test {
 
 ProgramFixture::ProgramFixture()
 {
     State.ProgramFolder = QDir::toNativeSeparators(Folder.Path()) + QDir::separator();
+    // A progress window shows only where a test asks for it: on a loaded machine a task can pass
+    // half a second and put its window in front of the one the test expects.
+    TProgressWindow::ShowAfterMs = std::numeric_limits<int>::max();
 }
 
 ProgramFixture::~ProgramFixture() = default;
