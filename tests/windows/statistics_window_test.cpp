@@ -10,6 +10,7 @@
 #include "windows/main/catalogue_menu.h"
 #include "windows/main/catalogue_table_model.h"
 #include "windows/main/find_window.h"
+#include "windows/controls/progress_window.h"
 #include "windows/reports/statistics_window.h"
 
 #include <QApplication>
@@ -21,6 +22,8 @@
 #include <QTimer>
 #include <QTreeView>
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace kadrix::test {
 namespace {
@@ -269,24 +272,27 @@ TEST_F(StatisticsWindowTest, ALongCountShowsItsProgressAndCancellingItOpensNoWin
         films << FilmOf({"Фильм", "драма", "1999", "Тарковский", 1, "", ""});
     WriteCatalogue(P.DefaultCatalogue(), films);
     Main().Reload();
-    // The progress window is there from the count's first report (and shows past half a second):
-    // "Отмена" is pressed in it then.
+    // The progress window shows from the count's first step here (past half a second for a
+    // person): "Отмена" is pressed in it then.
+    const int showAfter = std::exchange(TProgressWindow::ShowAfterMs, 0);
     QString caption;
     QString text;
     bool opened = false;
     QTimer::singleShot(0, [&] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            opened = true;
-            modal->close();
+        QProgressDialog* progress = Main().findChild<QProgressDialog*>();
+        if (!progress) {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                opened = true;
+                modal->close();
+            }
             return;
         }
-        QProgressDialog* progress = Main().findChild<QProgressDialog*>();
-        ASSERT_NE(progress, nullptr);
         caption = progress->windowTitle();
         text = progress->labelText();
         progress->cancel();
     });
     QTest::keyClick(Main().ListView1, Qt::Key_F9);
+    TProgressWindow::ShowAfterMs = showAfter;
     EXPECT_FALSE(opened);
     EXPECT_EQ(caption, U("Статистика"));
     EXPECT_EQ(text, U("Подсчёт статистики…"));

@@ -15,6 +15,8 @@
 #include <QTreeView>
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace kadrix::test {
 
 QString U(const char* utf8)
@@ -61,14 +63,11 @@ void Type(QWidget* widget, const QString& text)
     }
 }
 
-ProgressShownAtOnce::ProgressShownAtOnce()
-{
-    TProgressWindow::SetShownAfter(0);
-}
+ProgressShownAtOnce::ProgressShownAtOnce() : m_before(std::exchange(TProgressWindow::ShowAfterMs, 0)) {}
 
 ProgressShownAtOnce::~ProgressShownAtOnce()
 {
-    TProgressWindow::SetShownAfter(500);
+    TProgressWindow::ShowAfterMs = m_before;
 }
 
 void CancelProgressWhenShown(CancelledProgress& cancelled)

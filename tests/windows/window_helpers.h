@@ -38,6 +38,9 @@ public:
     ~ProgressShownAtOnce();
     ProgressShownAtOnce(const ProgressShownAtOnce&) = delete;
     ProgressShownAtOnce& operator=(const ProgressShownAtOnce&) = delete;
+
+private:
+    int m_before;
 };
 
 // What a progress window showed before its "Отмена" was pressed.

@@ -10,11 +10,8 @@ namespace kadrix {
 
 namespace {
 
-// A task that takes longer than this shows its progress, in this many steps.
-constexpr int kProgressAfterMs = 500;
+// A task shows its progress in this many steps.
 constexpr int kProgressSteps = 1000;
-
-int shownAfterMs = kProgressAfterMs;
 
 } // namespace
 
@@ -23,7 +20,7 @@ TProgressWindow::TProgressWindow(QWidget* parent, const QString& caption, const 
 {
     m_dialog.setWindowTitle(caption);
     m_dialog.setWindowModality(Qt::WindowModal);
-    m_dialog.setMinimumDuration(shownAfterMs);
+    m_dialog.setMinimumDuration(ShowAfterMs);
     m_dialog.setAutoClose(false);
     m_dialog.setAutoReset(false);
 }
@@ -51,11 +48,6 @@ bool TProgressWindow::Step(std::int64_t done, std::int64_t total)
 TProgress TProgressWindow::Callback()
 {
     return [this](std::int64_t done, std::int64_t total) { return Step(done, total); };
-}
-
-void TProgressWindow::SetShownAfter(int milliseconds)
-{
-    shownAfterMs = milliseconds;
 }
 
 } // namespace kadrix

@@ -23,9 +23,9 @@ public:
     // Step as the progress callback a task takes; it must not outlive this window.
     TProgress Callback();
 
-    // How long a task runs before its window shows, for every window made afterwards: half a
-    // second, or what a test sets (0 shows each window at its task's first step past 0).
-    static void SetShownAfter(int milliseconds);
+    // How long a task runs before its window shows, in milliseconds: half a second; the window
+    // tests set 0 to meet the window at a task's first step.
+    static inline int ShowAfterMs = 500;
 
 private:
     QProgressDialog m_dialog;
