@@ -92,7 +92,9 @@ void EndLine(ChunkedOutput& out)
     out.Append(kLineEnd);
 }
 
-void WriteRows(ChunkedOutput& out, const TExportPage& page, const TCatalogueRows& rows, const std::vector<int>& order)
+// False when `progress` stopped the file part-way.
+bool WriteRows(ChunkedOutput& out, const TExportPage& page, const TCatalogueRows& rows, const std::vector<int>& order,
+               const TProgress& progress)
 {
     out.Append(kByteOrderMark);
     for (qsizetype i = 0; i < page.HeaderCaptions.size(); ++i) {
@@ -103,7 +105,12 @@ void WriteRows(ChunkedOutput& out, const TExportPage& page, const TCatalogueRows
     }
     EndLine(out);
 
+    const auto total = std::int64_t(order.size());
+    std::int64_t done = 0;
     for (const int row : order) {
+        if (progress && done % kExportStepFilms == 0 && !progress(done, total))
+            return false;
+        ++done;
         const TRowTexts texts = rows.Texts(row);
         for (size_t i = 0; i < page.ExportColumns.size(); ++i) {
             if (i > 0)
@@ -112,6 +119,7 @@ void WriteRows(ChunkedOutput& out, const TExportPage& page, const TCatalogueRows
         }
         EndLine(out);
     }
+    return !progress || progress(total, total);
 }
 
 } // namespace
@@ -124,17 +132,23 @@ QString CsvFileName(const QString& chosenName)
 }
 
 TWriteResult WriteCsvList(const QString& chosenName, const TExportPage& page, const TCatalogueRows& rows,
-                          const std::vector<int>& order)
+                          const std::vector<int>& order, const TProgress& progress)
 {
-    return LoggedExport(SaveWholeFile(CsvFileName(chosenName),
-                                      [&](QIODevice& file) { return WriteCsvList(file, page, rows, order); }));
+    const QString fileName = CsvFileName(chosenName);
+    bool stopped = false;
+    const TWriteResult written = SaveWholeFile(fileName, [&](QIODevice& file) {
+        ChunkedOutput out(file);
+        stopped = !WriteRows(out, page, rows, order, progress);
+        return !stopped && out.Flush();
+    });
+    return stopped ? CancelledExport(fileName) : LoggedExport(written);
 }
 
 bool WriteCsvList(QIODevice& device, const TExportPage& page, const TCatalogueRows& rows,
                   const std::vector<int>& order)
 {
     ChunkedOutput out(device);
-    WriteRows(out, page, rows, order);
+    WriteRows(out, page, rows, order, {});
     return out.Flush();
 }
 

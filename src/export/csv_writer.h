@@ -8,6 +8,7 @@
 // NUL byte is written as a space.
 #include "export/export_page.h"
 #include "store/file/write_result.h"
+#include "store/progress.h"
 #include "store/rows/catalogue_rows.h"
 
 #include <QIODevice>
@@ -22,9 +23,10 @@ QString CsvFileName(const QString& chosenName);
 
 // Writes the page's captions and columns (its colouring does not apply) for the rows `order`
 // lists, in that order. The file is replaced only when written whole. The result's path is the
-// final name (after CsvFileName).
+// final name (after CsvFileName). `progress` hears the films written; when it says stop, nothing
+// is written and an earlier file stays as it was (Cancelled).
 TWriteResult WriteCsvList(const QString& chosenName, const TExportPage& page, const TCatalogueRows& rows,
-                          const std::vector<int>& order);
+                          const std::vector<int>& order, const TProgress& progress = {});
 // The same file written to an open device; true when the device took every byte.
 bool WriteCsvList(QIODevice& device, const TExportPage& page, const TCatalogueRows& rows,
                   const std::vector<int>& order);

@@ -12,4 +12,10 @@ TWriteResult LoggedExport(TWriteResult written)
     return written;
 }
 
+TWriteResult CancelledExport(const QString& path)
+{
+    qCInfo(lcExport).noquote() << "the list" << path << "was not written: the export was cancelled";
+    return TWriteResult::Failed(WriteFailure::Cancelled, path, {});
+}
+
 } // namespace kadrix

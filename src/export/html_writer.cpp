@@ -49,7 +49,9 @@ QString Extension(const QString& name)
     return name.mid(dot);
 }
 
-void WritePage(ChunkedOutput& out, const TExportPage& page, const TCatalogueRows& rows, const std::vector<int>& order)
+// False when `progress` stopped the page part-way.
+bool WritePage(ChunkedOutput& out, const TExportPage& page, const TCatalogueRows& rows, const std::vector<int>& order,
+               const TProgress& progress)
 {
     static const QByteArray kHead = Cp1251("<html><head><title>список фильмов</title></head>");
     static const QByteArray kTotal = Cp1251("</table><br><br>Всего: ");
@@ -66,7 +68,12 @@ void WritePage(ChunkedOutput& out, const TExportPage& page, const TCatalogueRows
     AppendLine(out, kRowClose);
 
     const size_t columnCount = page.ExportColumns.size();
+    const auto total = std::int64_t(order.size());
+    std::int64_t done = 0;
     for (const int row : order) {
+        if (progress && done % kExportStepFilms == 0 && !progress(done, total))
+            return false;
+        ++done;
         AppendLine(out, kRowOpen);
         const TRowTexts texts = rows.Texts(row);
         for (size_t i = 0; i < columnCount; ++i) {
@@ -80,6 +87,7 @@ void WritePage(ChunkedOutput& out, const TExportPage& page, const TCatalogueRows
     out.Append(View(kTotal));
     AppendLine(out, View(QByteArray::number(qint64(order.size()))));
     AppendLine(out, kPageEnd);
+    return !progress || progress(total, total);
 }
 
 } // namespace
@@ -93,17 +101,23 @@ QString HtmlFileName(const QString& chosenName)
 }
 
 TWriteResult WriteHtmlList(const QString& chosenName, const TExportPage& page, const TCatalogueRows& rows,
-                           const std::vector<int>& order)
+                           const std::vector<int>& order, const TProgress& progress)
 {
-    return LoggedExport(SaveWholeFile(HtmlFileName(chosenName),
-                                      [&](QIODevice& file) { return WriteHtmlList(file, page, rows, order); }));
+    const QString fileName = HtmlFileName(chosenName);
+    bool stopped = false;
+    const TWriteResult written = SaveWholeFile(fileName, [&](QIODevice& file) {
+        ChunkedOutput out(file);
+        stopped = !WritePage(out, page, rows, order, progress);
+        return !stopped && out.Flush();
+    });
+    return stopped ? CancelledExport(fileName) : LoggedExport(written);
 }
 
 bool WriteHtmlList(QIODevice& device, const TExportPage& page, const TCatalogueRows& rows,
                    const std::vector<int>& order)
 {
     ChunkedOutput out(device);
-    WritePage(out, page, rows, order);
+    WritePage(out, page, rows, order, {});
     return out.Flush();
 }
 

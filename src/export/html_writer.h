@@ -4,6 +4,7 @@
 #include "export/export_page.h"
 #include "store/rows/catalogue_rows.h"
 #include "store/file/write_result.h"
+#include "store/progress.h"
 
 #include <QIODevice>
 #include <QString>
@@ -17,9 +18,10 @@ QString HtmlFileName(const QString& chosenName);
 
 // Writes the page for the rows `order` lists (indices into rows, in display order). The page
 // replaces an earlier one only when written whole. The result's path is the final name (after
-// HtmlFileName).
+// HtmlFileName). `progress` hears the films written; when it says stop, nothing is written and an
+// earlier page stays as it was (Cancelled).
 TWriteResult WriteHtmlList(const QString& chosenName, const TExportPage& page, const TCatalogueRows& rows,
-                           const std::vector<int>& order);
+                           const std::vector<int>& order, const TProgress& progress = {});
 // The same page written to an open device; true when the device took every byte.
 bool WriteHtmlList(QIODevice& device, const TExportPage& page, const TCatalogueRows& rows,
                    const std::vector<int>& order);

@@ -579,7 +579,7 @@ void TPrintPages::PaintLines(QPainter& painter, const TPrintColumn& column, doub
         painter.restore();
 }
 
-bool TPrintPages::Paint(QPainter& painter, int page, const TPrintProgress& progress) const
+bool TPrintPages::Paint(QPainter& painter, int page, const TProgress& progress) const
 {
     const int pages = PageCount();
     const int first = m_pageStarts[size_t(page)];
@@ -661,7 +661,7 @@ TWriteResult Cancelled()
 } // namespace
 
 TWriteResult PrintTo(QPagedPaintDevice& device, const TExportPage& page, TShownRows shown,
-                     const TPrintHeading& heading, const TPrintProgress& progress)
+                     const TPrintHeading& heading, const TProgress& progress)
 {
     TPrintPages pages(device, page, shown, heading);
     // The page breaks first, for "Страница N из M"; then one page after another.
@@ -691,7 +691,7 @@ TWriteResult PrintTo(QPagedPaintDevice& device, const TExportPage& page, TShownR
 
 TWriteResult WritePdf(const QString& chosenName, const TExportPage& page, const TCatalogueRows& rows,
                       const std::vector<int>& order, const QString& catalogueName, const QDate& date,
-                      const TPrintProgress& progress)
+                      const TProgress& progress)
 {
     // Buffered: the PDF writer hands over many small pieces.
     const TWriteResult written = SaveWholeFile(PdfFileName(chosenName), SaveBuffering::Buffered, [&](QIODevice& file) {

@@ -8,6 +8,7 @@
 #include "export/export_page.h"
 #include "store/rows/catalogue_rows.h"
 #include "store/file/write_result.h"
+#include "store/progress.h"
 
 #include <QDate>
 #include <QFont>
@@ -32,11 +33,10 @@ namespace kadrix {
 // The most lines a cell shows; a text that needs more ends its last line with "…".
 constexpr int kMaxCellLines = 3;
 
-// Hears now and then how far printing has gone, in steps out of a total, from 0 to the total:
-// each film counts kMeasureSteps when the page breaks are found and kPaintSteps when it is
-// painted, about what each takes (painting 100,000 films into a PDF takes some 18 s, finding their
-// page breaks some 0.15 s). Returning false stops it.
-using TPrintProgress = std::function<bool(int done, int total)>;
+// Printing reports its progress (TProgress) in steps out of a total, from 0 to the total: each
+// film counts kMeasureSteps when the page breaks are found and kPaintSteps when it is painted,
+// about what each takes (painting 100,000 films into a PDF takes some 18 s, finding their page
+// breaks some 0.15 s).
 constexpr int kMeasureSteps = 1;
 constexpr int kPaintSteps = 100;
 
@@ -189,7 +189,7 @@ public:
     // Lays out page `index` (of PageCount, every page break found) and paints it in the device's
     // units: the column tints, the header row, the films, the grid and the heading. `progress`
     // hears how far a whole printout painting page after page has come; false when it stopped.
-    bool Paint(QPainter& painter, int index, const TPrintProgress& progress = {}) const;
+    bool Paint(QPainter& painter, int index, const TProgress& progress = {}) const;
     // How many pages Paint has laid out since this object was made.
     int PagesLaidOut() const { return m_pagesLaidOut; }
 
@@ -215,12 +215,12 @@ private:
 // set it. The result is Cancelled when `progress` stopped it (the pages already begun are the
 // device's to discard), NotWritten when the device could not be painted on; its path is empty.
 TWriteResult PrintTo(QPagedPaintDevice& device, const TExportPage& page, TShownRows shown,
-                     const TPrintHeading& heading, const TPrintProgress& progress = {});
+                     const TPrintHeading& heading, const TProgress& progress = {});
 
 // Writes the table as a PDF file in the default page layout (PdfFileName gives its name). The
 // file replaces an earlier one only when written whole; a cancelled or failed write leaves none.
 TWriteResult WritePdf(const QString& chosenName, const TExportPage& page, const TCatalogueRows& rows,
                       const std::vector<int>& order, const QString& catalogueName, const QDate& date,
-                      const TPrintProgress& progress = {});
+                      const TProgress& progress = {});
 
 } // namespace kadrix

@@ -64,9 +64,38 @@ struct WorkbookCloser {
     }
 };
 
-// The workbook written to `path`, or the library's reason it could not be.
+// Reports the films gone through, twice each: once measured for the widths, once written.
+class TWorkbookSteps {
+public:
+    TWorkbookSteps(const TProgress& progress, size_t films) : m_progress(progress), m_total(2 * std::int64_t(films)) {}
+
+    // False, from then on, once the progress said stop.
+    bool Step()
+    {
+        if (m_progress && !m_stopped && m_done % kExportStepFilms == 0)
+            m_stopped = !m_progress(m_done, m_total);
+        ++m_done;
+        return !m_stopped;
+    }
+    bool Finish()
+    {
+        if (m_progress && !m_stopped)
+            m_stopped = !m_progress(m_total, m_total);
+        return !m_stopped;
+    }
+    bool Stopped() const { return m_stopped; }
+
+private:
+    const TProgress& m_progress;
+    std::int64_t m_total;
+    std::int64_t m_done = 0;
+    bool m_stopped = false;
+};
+
+// The workbook written to `path`, or the library's reason it could not be (none either when
+// `steps` was stopped).
 QString WriteWorkbook(const QString& path, const QString& temporaryFolder, const TExportPage& page,
-                      const TCatalogueRows& rows, const std::vector<int>& order)
+                      const TCatalogueRows& rows, const std::vector<int>& order, TWorkbookSteps& steps)
 {
     QByteArray folder = QFile::encodeName(temporaryFolder);
     lxw_workbook_options options{};
@@ -92,6 +121,8 @@ QString WriteWorkbook(const QString& path, const QString& temporaryFolder, const
             widths[c] = std::max(widths[c], int(page.HeaderCaptions[qsizetype(c)].size()) + 2);
     }
     for (const int row : order) {
+        if (!steps.Step())
+            return {};
         const TRowTexts texts = rows.Texts(row);
         for (size_t c = 0; c < columns.size(); ++c)
             widths[c] = std::max(widths[c], int(texts[size_t(columns[c])].size()) + 1);
@@ -110,6 +141,8 @@ QString WriteWorkbook(const QString& path, const QString& temporaryFolder, const
     }
     lxw_row_t sheetRow = 1;
     for (const int row : order) {
+        if (!steps.Step())
+            break;
         const TRowTexts texts = rows.Texts(row);
         for (size_t c = 0; c < columns.size() && error == LXW_NO_ERROR; ++c) {
             const std::string_view cell = texts[size_t(columns[c])];
@@ -138,7 +171,7 @@ QString XlsxFileName(const QString& chosenName)
 }
 
 TWriteResult WriteXlsxList(const QString& chosenName, const TExportPage& page, const TCatalogueRows& rows,
-                           const std::vector<int>& order)
+                           const std::vector<int>& order, const TProgress& progress)
 {
     const QString fileName = XlsxFileName(chosenName);
     if (order.size() > size_t(kMostXlsxFilms)) {
@@ -155,7 +188,11 @@ TWriteResult WriteXlsxList(const QString& chosenName, const TExportPage& page, c
         return TWriteResult::Failed(WriteFailure::NotWritten, fileName, reason);
     }
     const QString workbookPath = temporary.filePath(QStringLiteral("workbook.xlsx"));
-    const QString notWritten = WriteWorkbook(workbookPath, temporary.path(), page, rows, order);
+    TWorkbookSteps steps(progress, order.size());
+    const QString notWritten = WriteWorkbook(workbookPath, temporary.path(), page, rows, order, steps);
+    // The workbook half made stays in the temporary folder, which goes with it.
+    if (steps.Stopped() || !steps.Finish())
+        return CancelledExport(fileName);
     if (!notWritten.isEmpty()) {
         qCWarning(lcExport).noquote() << "could not write" << fileName << ":" << notWritten;
         return TWriteResult::Failed(WriteFailure::NotWritten, fileName, notWritten);

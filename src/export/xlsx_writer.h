@@ -7,6 +7,7 @@
 #include "export/export_page.h"
 #include "store/rows/catalogue_rows.h"
 #include "store/file/write_result.h"
+#include "store/progress.h"
 
 #include <QString>
 #include <vector>
@@ -23,7 +24,9 @@ QString XlsxFileName(const QString& chosenName);
 // Writes the page's captions and columns (its colouring does not apply) for the rows `order`
 // lists, in that order. The file is replaced only when written whole; more films than a sheet
 // holds are refused, writing nothing. The result's path is the final name (after XlsxFileName).
+// `progress` hears the films measured and then written (each film two steps); when it says stop,
+// nothing is written and an earlier file stays as it was (Cancelled).
 TWriteResult WriteXlsxList(const QString& chosenName, const TExportPage& page, const TCatalogueRows& rows,
-                           const std::vector<int>& order);
+                           const std::vector<int>& order, const TProgress& progress = {});
 
 } // namespace kadrix

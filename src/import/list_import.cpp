@@ -38,7 +38,7 @@ QList<int> DefaultMapping(const TCsvTable& table, bool firstRowIsHeader, qsizety
     return MapColumns(header.first(columns));
 }
 
-TListImport::Opened TListImport::Open(const QString& path, const TReadProgress& progress)
+TListImport::Opened TListImport::Open(const QString& path, const TProgress& progress)
 {
     Opened opened;
     QFile file(path);
@@ -101,13 +101,13 @@ QChar TListImport::DetectedSeparator(TextEncoding encoding) const
 }
 
 TListReading TListImport::Preview(const TListChoices& choices, const TCatalogueRows& catalogue,
-                                  const TReadProgress& progress) const
+                                  const TProgress& progress) const
 {
     return Read(choices, catalogue, m_bytes.size() <= kWholeAtOnceBytes, progress);
 }
 
 TListReading TListImport::Whole(const TListChoices& choices, const TCatalogueRows& catalogue,
-                                const TReadProgress& progress) const
+                                const TProgress& progress) const
 {
     return Read(choices, catalogue, true, progress);
 }
@@ -204,7 +204,7 @@ TImportOptions OptionsFor(const TListChoices& choices, const QList<int>& mapping
 } // namespace
 
 TListReading TListImport::Read(const TListChoices& choices, const TCatalogueRows& catalogue, bool whole,
-                               const TReadProgress& progress) const
+                               const TProgress& progress) const
 {
     // A preview reads one row more than it shows, the header row.
     const qsizetype rows = whole ? -1 : kPreviewRows + 1;
@@ -261,7 +261,7 @@ void TListImport::ShowFirstRows(TListReading& view, const TListChoices& choices,
 }
 
 TListReading TListImport::ReadInPieces(const TListChoices& choices, const TCatalogueRows& catalogue,
-                                       qsizetype mostRows, const TReadProgress& progress) const
+                                       qsizetype mostRows, const TProgress& progress) const
 {
     TListReading view;
     const QByteArrayView bytes(m_bytes);

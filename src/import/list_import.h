@@ -9,6 +9,7 @@
 #include "import/film_import.h"
 #include "store/rows/arena_memory.h"
 #include "store/rows/catalogue_rows.h"
+#include "store/progress.h"
 
 #include <QByteArray>
 #include <QString>
@@ -41,12 +42,8 @@ struct TListReading {
     TImportPlan Plan;         // of the rows read
     bool Whole = true;        // the plan is of every row; otherwise of the first kPreviewRows only,
                               // and the list has more (or may have: the import reads it whole)
-    bool Cancelled = false;   // the reading was stopped (TReadProgress); nothing else holds then
+    bool Cancelled = false;   // the reading was stopped (TProgress); nothing else holds then
 };
-
-// Hears now and then how many of a list's bytes were read, of how many; returning false stops
-// the reading.
-using TReadProgress = std::function<bool(qint64 done, qint64 total)>;
 
 class TListImport {
 public:
@@ -62,7 +59,7 @@ public:
     // The file read whole, up to the size it had when opened, or the system's reason it could not
     // be; `progress` hears how many of its bytes were read and may stop the reading.
     struct Opened;
-    static Opened Open(const QString& path, const TReadProgress& progress = {});
+    static Opened Open(const QString& path, const TProgress& progress = {});
 
     const QString& Path() const { return m_path; }
     const QByteArray& Bytes() const { return m_bytes; }
@@ -73,18 +70,18 @@ public:
     // The view the window shows: quick, from the first rows of a large list (from wherever they
     // begin, past any number of empty lines); a large list tells `progress` how far it is.
     TListReading Preview(const TListChoices& choices, const TCatalogueRows& catalogue,
-                         const TReadProgress& progress = {}) const;
+                         const TProgress& progress = {}) const;
     // Every row of the list, as the import adds it; a large list tells `progress` how far it is.
     TListReading Whole(const TListChoices& choices, const TCatalogueRows& catalogue,
-                       const TReadProgress& progress = {}) const;
+                       const TProgress& progress = {}) const;
 
 private:
     TListReading Read(const TListChoices& choices, const TCatalogueRows& catalogue, bool whole,
-                      const TReadProgress& progress = {}) const;
+                      const TProgress& progress = {}) const;
     // The rows of a large list, read and planned a piece at a time: every row, or the first
     // `mostRows` when that is not negative.
     TListReading ReadInPieces(const TListChoices& choices, const TCatalogueRows& catalogue, qsizetype mostRows,
-                              const TReadProgress& progress) const;
+                              const TProgress& progress) const;
     // The first row, the example row and the mapping the window shows, for `columns` columns.
     static void ShowFirstRows(TListReading& view, const TListChoices& choices, const TCsvTable& table,
                               qsizetype columns);

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The page and the CSV file written to a device that fills part-way, at every offset of a small
 // page and around the writers' 1 MiB chunks of a large one: the writer reports the failure, and a
-// file written by name keeps the last good page (the new one replaces it only when whole).
+// file written by name keeps the last good page (the new one replaces it only when whole), as it
+// does when the export's progress stops it.
 #include "export/csv_writer.h"
 #include "export/html_writer.h"
+#include "export/xlsx_writer.h"
 
 #include "support/fail_device.h"
 #include "support/film_builders.h"
@@ -15,6 +17,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -137,6 +140,61 @@ TEST(PartialWrites, AFailedWriteByNameKeepsTheLastGoodFile)
     }
 }
 #endif
+
+
+// Stopped by its progress at its first report, part-way or at its very end, each writer leaves no
+// file where there was none and an earlier file as it was, with nothing beside it; not stopped,
+// it reports from 0 up to its total.
+TEST(PartialWrites, AnExportStoppedByItsProgressLeavesNoFileAndAnEarlierOneAsItWas)
+{
+    using ByName = std::function<TWriteResult(const QString&, const Export&, const TProgress&)>;
+    struct Case {
+        const char* name;
+        ByName write;
+        std::int64_t stepsPerFilm;
+    };
+    const Case cases[] = {
+        {"page", [](const QString& n, const Export& e, const TProgress& p) { return WriteHtmlList(n, e.page, e.rows, e.order, p); }, 1},
+        {"CSV", [](const QString& n, const Export& e, const TProgress& p) { return WriteCsvList(n, e.page, e.rows, e.order, p); }, 1},
+        {"workbook", [](const QString& n, const Export& e, const TProgress& p) { return WriteXlsxList(n, e.page, e.rows, e.order, p); }, 2},
+    };
+    const Export e = FilmsExport(10000);
+    const auto total = [&](const Case& c) { return c.stepsPerFilm * std::int64_t(e.order.size()); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::int64_t stopAt : {std::int64_t(0), std::int64_t(5000), total(c)}) {
+            SCOPED_TRACE(stopAt);
+            TempFolder folder;
+            const QString name = folder.File("films");
+            std::int64_t heard = -1;
+            const TWriteResult result = c.write(name, e, [&](std::int64_t done, std::int64_t all) {
+                EXPECT_EQ(all, total(c));
+                EXPECT_GT(done, heard);
+                heard = done;
+                return done < stopAt;
+            });
+            EXPECT_EQ(result.Failure(), WriteFailure::Cancelled);
+            const QString written = result.Path();
+            ASSERT_FALSE(written.isEmpty());
+            EXPECT_FALSE(test::Exists(written));
+            EXPECT_TRUE(QDir(folder.Path()).isEmpty()) << "nothing half-written is left";
+            test::WriteBytes(written, "earlier");
+            EXPECT_EQ(c.write(name, e, [&](std::int64_t done, std::int64_t) { return done < stopAt; }).Failure(),
+                      WriteFailure::Cancelled);
+            EXPECT_EQ(test::ReadBytes(written), QByteArray("earlier"));
+            EXPECT_EQ(QDir(folder.Path()).entryList(QDir::Files), QStringList{QFileInfo(written).fileName()});
+        }
+        TempFolder folder;
+        std::int64_t heard = -1;
+        const TWriteResult whole = c.write(folder.File("films"), e, [&](std::int64_t done, std::int64_t) {
+            heard = done;
+            return true;
+        });
+        EXPECT_TRUE(whole.Ok());
+        EXPECT_EQ(heard, total(c));
+        EXPECT_TRUE(test::Exists(whole.Path()));
+    }
+}
 
 } // namespace
 } // namespace kadrix

@@ -619,10 +619,10 @@ TEST(WritePdf, ACancelledWriteLeavesNoFileAndAnEarlierOneAsItWas)
         const QString name = folder.File("list.pdf");
         if (c.earlierFile)
             test::WriteBytes(name, "earlier");
-        int last = -1;
+        std::int64_t last = -1;
         int calls = 0;
-        const TPrintProgress progress = [&](int done, int total) {
-            EXPECT_EQ(total, (kMeasureSteps + kPaintSteps) * int(films.Order.size())) << c.name;
+        const TProgress progress = [&](std::int64_t done, std::int64_t total) {
+            EXPECT_EQ(total, (kMeasureSteps + kPaintSteps) * std::int64_t(films.Order.size())) << c.name;
             EXPECT_GE(done, last) << c.name;
             last = done;
             ++calls;

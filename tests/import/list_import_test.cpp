@@ -199,7 +199,7 @@ TEST(ListImport, ARowThatRunsOnIsReportedAtItsLineWithoutReadingTheListToItsEnd)
         // the way and stops at the row, a few MiB in.
         for (const bool whole : {false, true}) {
             QList<qint64> heard;
-            const TReadProgress progress = [&](qint64 done, qint64) {
+            const TProgress progress = [&](qint64 done, qint64) {
                 heard << done;
                 return true;
             };

@@ -672,5 +672,92 @@ TEST_F(CatalogueBackupsTest, AFileCopyIsByteForByteOrNamesWhatFailed)
     EXPECT_FALSE(notWritten.Reason().isEmpty());
 }
 
+// Stopped by its progress at its first report or at its very end, a copy leaves nothing behind:
+// a backup makes no generation and no part (and the next change of the run tries again), a file
+// copy no target, and a restore or a generation saved elsewhere leaves the file it was to replace
+// as it was.
+TEST_F(CatalogueBackupsTest, ACopyStoppedByItsProgressLeavesNothingAndReplacesNothing)
+{
+    const QByteArray then = CatalogueBytes(Films(3000));
+    const QByteArray now = CatalogueBytes(Films(2));
+    for (const bool atTheEnd : {false, true}) {
+        SCOPED_TRACE(atTheEnd);
+        TempFolder folder;
+        const QString catalogue = folder.File("Kadrix.dat");
+        WriteBytes(catalogue, then);
+        TCatalogueBackups run(folder.File("backups"));
+        std::int64_t total = -1;
+        const TProgress stop = [&](std::int64_t done, std::int64_t all) {
+            total = all;
+            return atTheEnd ? done < all : false;
+        };
+
+        EXPECT_EQ(CopyFileBytes(catalogue, folder.File("copy.dat"), stop).Failure(), WriteFailure::Cancelled);
+        EXPECT_EQ(total, then.size());
+        EXPECT_FALSE(Exists(folder.File("copy.dat")));
+
+        EXPECT_EQ(run.BackUpBeforeFirstChange(catalogue, stop).Outcome(), BackupOutcome::Cancelled);
+        EXPECT_TRUE(run.Generations(catalogue).empty());
+        EXPECT_TRUE(FilesIn(run.GenerationsFolder(catalogue)).isEmpty());
+        ASSERT_EQ(run.BackUpBeforeFirstChange(catalogue).Outcome(), BackupOutcome::Made);
+        const TGeneration kept = run.Generations(catalogue).front();
+
+        // The restore: stopped in its backup of the state now, or in its copy over the catalogue.
+        WriteBytes(catalogue, now);
+        const TRestoreResult inBackup = run.Restore(kept, catalogue, [&](std::int64_t done, std::int64_t all) {
+            return atTheEnd ? done < all / 2 : false;
+        });
+        EXPECT_EQ(inBackup.Backup.Outcome(), BackupOutcome::Cancelled);
+        EXPECT_EQ(inBackup.Written.Failure(), WriteFailure::Cancelled);
+        EXPECT_EQ(ReadBytes(catalogue), now);
+        EXPECT_EQ(GenerationBytes(run, catalogue), QList<QByteArray>{then});
+        const TRestoreResult inCopy = run.Restore(kept, catalogue, [&](std::int64_t done, std::int64_t all) {
+            return done < (atTheEnd ? all : all / 2 + 1);
+        });
+        EXPECT_EQ(inCopy.Backup.Outcome(), BackupOutcome::Made);
+        EXPECT_EQ(inCopy.Written.Failure(), WriteFailure::Cancelled);
+        EXPECT_EQ(ReadBytes(catalogue), now);
+
+        const QString elsewhere = folder.File("elsewhere.dat");
+        WriteBytes(elsewhere, "earlier");
+        EXPECT_EQ(run.CopyGeneration(kept, elsewhere, stop).Failure(), WriteFailure::Cancelled);
+        EXPECT_EQ(ReadBytes(elsewhere), QByteArray("earlier"));
+        EXPECT_EQ(QDir(folder.Path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                  (QStringList{QStringLiteral("Kadrix.dat"), QStringLiteral("elsewhere.dat")}));
+    }
+}
+
+// A comparison stopped by its progress, at its first report or at its end, says so and counts or
+// lists nothing; not stopped, it hears the records of the longer file, up to all of them.
+TEST_F(CatalogueBackupsTest, AComparisonStoppedByItsProgressSaysSoAndGivesNothing)
+{
+    const QString generation = Folder.File("generation.dat");
+    test::WriteCatalogue(generation, Films(5000));
+    test::WriteCatalogue(Catalogue(), Films(3));
+    for (const bool atTheEnd : {false, true}) {
+        SCOPED_TRACE(atTheEnd);
+        const TProgress stop = [&](std::int64_t done, std::int64_t total) { return atTheEnd && done < total; };
+        const TGenerationSummary summary = CompareGeneration(generation, Catalogue(), stop);
+        EXPECT_TRUE(summary.Cancelled);
+        EXPECT_FALSE(summary.Read);
+        EXPECT_EQ(summary.Removed, 0);
+        const TGenerationDifferences differences = ListGenerationDifferences(generation, Catalogue(), stop);
+        EXPECT_TRUE(differences.Cancelled);
+        EXPECT_FALSE(differences.Read);
+        EXPECT_TRUE(differences.Films.empty());
+    }
+    std::int64_t last = -1;
+    const TGenerationSummary whole = CompareGeneration(generation, Catalogue(), [&](std::int64_t done, std::int64_t total) {
+        EXPECT_EQ(total, 5000);
+        EXPECT_GE(done, last);
+        last = done;
+        return true;
+    });
+    EXPECT_TRUE(whole.Read);
+    EXPECT_FALSE(whole.Cancelled);
+    EXPECT_EQ(whole.Removed, 4997);
+    EXPECT_EQ(last, 5000);
+}
+
 } // namespace
 } // namespace kadrix

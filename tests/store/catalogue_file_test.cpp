@@ -382,7 +382,8 @@ TEST(AppendFilms, WritesEveryFilmAfterTheLastWholeRecordAndReportsWhatUndoNeeds)
         std::vector<std::int64_t> heard;
 
         TAppendedFilms appended;
-        const TWriteResult result = AppendFilms(path, films, &appended, [&](std::int64_t written) {
+        const TWriteResult result = AppendFilms(path, films, &appended, [&](std::int64_t written, std::int64_t total) {
+            EXPECT_EQ(total, 600);
             heard.push_back(written);
             return true;
         });
@@ -422,7 +423,7 @@ TEST(AppendFilms, StoppedPartWayOrAtTheEndLeavesTheFileAsItWas)
         WriteBytes(path, before);
         std::int64_t lastHeard = 0;
         TAppendedFilms appended;
-        const TWriteResult result = AppendFilms(path, films, &appended, [&](std::int64_t written) {
+        const TWriteResult result = AppendFilms(path, films, &appended, [&](std::int64_t written, std::int64_t) {
             lastHeard = written;
             return written < stopAt;
         });

@@ -170,6 +170,39 @@ TEST_F(BackupsTest, WithoutABackupNoCancelsTheChangeAndTheEditorKeepsWhatWasType
     P.Form2().close();
 }
 
+// "Отмена" in the progress window of the backup before a change cancels the change, as "Нет" to
+// going on without a copy does, but asks nothing: the editor stays open with what was typed, and
+// the next change tries the backup again.
+TEST_F(BackupsTest, ABackupCancelledInItsProgressWindowCancelsTheChangeWithoutAQuestion)
+{
+    Start();
+    const ProgressShownAtOnce shownAtOnce;
+    CancelledProgress cancelled;
+    CancelProgressWhenShown(cancelled);
+    DeleteShown(0);
+    EXPECT_TRUE(cancelled.Pressed);
+    EXPECT_EQ(cancelled.Caption, U("Резервные копии"));
+    EXPECT_EQ(cancelled.Text, U("Резервная копия базы…"));
+    EXPECT_EQ(ReadBytes(P.DefaultCatalogue()), Original);
+    EXPECT_EQ(Main().Model().rowCount(), 3);
+    EXPECT_TRUE(Generations().isEmpty());
+
+    CancelledProgress again;
+    CancelProgressWhenShown(again);
+    EditShown(1, "Брат 2");
+    EXPECT_TRUE(again.Pressed);
+    EXPECT_EQ(ReadBytes(P.DefaultCatalogue()), Original);
+    EXPECT_TRUE(P.Form2().isVisible());
+    EXPECT_EQ(P.Form2().Edit1->text(), U("Брат 2"));
+    P.Form2().close();
+    EXPECT_TRUE(P.Ui.Texts(Kind::Question).isEmpty());
+    EXPECT_TRUE(Generations().isEmpty());
+
+    DeleteShown(0);
+    EXPECT_EQ(Main().Model().rowCount(), 2);
+    EXPECT_EQ(Generations(), QList<QByteArray>{Original});
+}
+
 TEST_F(BackupsTest, WithoutABackupYesMakesTheChangeAndIsAskedOncePerRunAndCatalogue)
 {
     Start();
@@ -291,6 +324,63 @@ TEST_F(BackupsWindowTest, RestoreAnsweredNoChangesNothing)
     EXPECT_EQ(ReadBytes(P.DefaultCatalogue()), Deleted);
     EXPECT_EQ(Generations().size(), 1);
     EXPECT_FALSE(Main().UndoItemText().isEmpty());
+}
+
+// "Отмена" in the progress window of a restore leaves the catalogue as it was and the window open;
+// in that of "Сохранить как…" it leaves no new file, and in that of the backup of a file named
+// there it leaves that file as it was.
+TEST_F(BackupsWindowTest, ARestoreOrASaveCancelledInItsProgressWindowChangesNothing)
+{
+    const QString earlier = P.File("earlier.dat");
+    WriteBytes(earlier, "earlier");
+    const QString fresh = P.File("fresh.dat");
+    P.Ui.YesNoAnswers = {true};
+    P.Ui.FileAnswers = {earlier, fresh};
+    QStringList texts;
+    InWindow([&](TBackupsWindow& window) {
+        const ProgressShownAtOnce shownAtOnce;
+        for (QPushButton* button : {window.RestoreButton, window.SaveAsButton, window.SaveAsButton}) {
+            CancelledProgress cancelled;
+            CancelProgressWhenShown(cancelled);
+            button->click();
+            EXPECT_TRUE(cancelled.Pressed);
+            texts << cancelled.Text;
+            EXPECT_TRUE(window.isVisible());
+        }
+    });
+    EXPECT_EQ(texts, QStringList({U("Восстановление копии…"), U("Резервная копия базы…"), U("Запись копии…")}));
+    EXPECT_EQ(ReadBytes(P.DefaultCatalogue()), Deleted);
+    EXPECT_EQ(Generations(), QList<QByteArray>{Original});
+    EXPECT_EQ(ReadBytes(earlier), QByteArray("earlier"));
+    EXPECT_TRUE(Main().ChangeBackups().Backups().Generations(earlier).empty());
+    EXPECT_FALSE(Exists(fresh));
+    EXPECT_TRUE(P.Ui.Texts(Kind::Message).isEmpty());
+    EXPECT_TRUE(P.Ui.Texts(Kind::Question).size() == 1);
+}
+
+// "Отмена" in the progress window of the comparisons of the generations with the catalogue opens
+// no window; in that of the films changed since one generation, it opens no list of them.
+TEST_F(BackupsWindowTest, ComparisonsCancelledInTheirProgressWindowOpenNoWindow)
+{
+    {
+        const ProgressShownAtOnce shownAtOnce;
+        CancelledProgress cancelled;
+        CancelProgressWhenShown(cancelled);
+        Main().TableMenu()->Backups->trigger();
+        EXPECT_TRUE(cancelled.Pressed);
+        EXPECT_EQ(cancelled.Text, U("Сравнение копий с базой…"));
+        ASSERT_NE(Main().BackupsWindow(), nullptr);
+        EXPECT_FALSE(Main().BackupsWindow()->isVisible());
+    }
+    InWindow([&](TBackupsWindow& window) {
+        const ProgressShownAtOnce shownAtOnce;
+        CancelledProgress again;
+        CancelProgressWhenShown(again);
+        window.ShowChangesClick();
+        EXPECT_TRUE(again.Pressed);
+        EXPECT_TRUE(window.ChangesWindow == nullptr || !window.ChangesWindow->isVisible());
+        EXPECT_TRUE(window.isVisible());
+    });
 }
 
 TEST_F(BackupsWindowTest, SaveAsCopiesTheGenerationToTheNamedFileAndLeavesTheCatalogue)

@@ -121,6 +121,32 @@ TEST_F(DuplicatesWindowTest, GroupsTheSameTitleOfTheSameYearAndMarksTheFieldsTha
     EXPECT_EQ(model.headerData(ColDirector, Qt::Horizontal).toString(), U("Режиссер"));
 }
 
+// "Отмена" in the progress window of the search for groups opens no window; in the search again
+// after a reload, it closes the window, which keeps no groups of rows gone.
+TEST_F(DuplicatesWindowTest, ASearchCancelledInItsProgressWindowOpensNoWindowAndClosesAnOpenOne)
+{
+    Start(SevenFilms(), false);
+    const ProgressShownAtOnce shownAtOnce;
+    CancelledProgress cancelled;
+    CancelProgressWhenShown(cancelled);
+    Main().TableMenu()->Duplicates->trigger();
+    EXPECT_TRUE(cancelled.Pressed);
+    EXPECT_EQ(cancelled.Caption, U("Возможные дубликаты"));
+    EXPECT_EQ(cancelled.Text, U("Поиск дубликатов…"));
+    ASSERT_NE(Main().DuplicatesWindow(), nullptr);
+    EXPECT_FALSE(Window().isVisible());
+
+    OpenWindow();
+    ASSERT_EQ(Window().Model().Groups().size(), 2u);
+    CancelledProgress again;
+    CancelProgressWhenShown(again);
+    Main().Reload();
+    EXPECT_TRUE(again.Pressed);
+    EXPECT_FALSE(Window().isVisible());
+    EXPECT_TRUE(Window().Model().Groups().empty());
+    EXPECT_EQ(Main().Model().rowCount(), 7);
+}
+
 TEST_F(DuplicatesWindowTest, HeadingsQuoteATitleOnceAndTooltipsShowTextsCutOffAlikeWhole)
 {
     Start({Made("«Весёлые» ребята", "", "1934"), Made("«Весёлые» ребята", "", "1934", "VHS"),

@@ -788,6 +788,41 @@ TEST_F(ExportDialogTest, CancelledSaveDialogWritesNothing)
     EXPECT_TRUE(D().isVisible());
 }
 
+// "Отмена" in the progress window of an export leaves no file where there was none and an earlier
+// file as it was, whichever type is written; no message is shown and the dialog stays open.
+TEST_F(ExportDialogTest, AnExportCancelledInItsProgressWindowLeavesNoFileAndAnEarlierOneAsItWas)
+{
+    const ProgressShownAtOnce shownAtOnce;
+    Open();
+    Choose({"Год"});
+    for (const char* name : {"films.htm", "films.csv", "films.xlsx"}) {
+        SCOPED_TRACE(name);
+        for (const bool earlier : {false, true}) {
+            SCOPED_TRACE(earlier);
+            const QString chosen = P.File(name);
+            if (earlier)
+                WriteBytes(chosen, "earlier");
+            const QStringList before = QDir(P.Folder.Path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+            P.Ui.FileAnswers = {chosen};
+            CancelledProgress cancelled;
+            CancelProgressWhenShown(cancelled);
+            QTest::mouseClick(D().Button3, Qt::LeftButton);
+
+            EXPECT_TRUE(cancelled.Pressed);
+            EXPECT_EQ(cancelled.Caption, U("Сохранить в HTML"));
+            EXPECT_EQ(cancelled.Text, U("Запись файла…"));
+            EXPECT_EQ(cancelled.Button, U("Отмена"));
+            EXPECT_EQ(QDir(P.Folder.Path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), before);
+            if (earlier) {
+                EXPECT_EQ(ReadBytes(chosen), QByteArray("earlier"));
+            }
+            EXPECT_TRUE(P.Ui.Texts(ScriptedUi::Kind::Message).isEmpty());
+            EXPECT_TRUE(D().isVisible());
+            QFile::remove(chosen);
+        }
+    }
+}
+
 TEST_F(ExportDialogTest, PageThatCannotBeWrittenIsReportedAndTheDialogStaysOpen)
 {
     Open();

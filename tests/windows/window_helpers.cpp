@@ -3,14 +3,19 @@
 
 #include "windows/main/Unit1.h"
 #include "windows/main/catalogue_table_model.h"
+#include "windows/controls/progress_window.h"
 
 #include <QApplication>
 #include <QItemSelectionModel>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace kadrix::test {
 
@@ -56,6 +61,31 @@ void Type(QWidget* widget, const QString& text)
         const Qt::Key key = ascii ? Qt::Key(character.toUpper().unicode()) : Qt::Key_unknown;
         QTest::sendKeyEvent(QTest::Click, widget, key, QString(character), Qt::NoModifier);
     }
+}
+
+ProgressShownAtOnce::ProgressShownAtOnce() : m_before(std::exchange(TProgressWindow::ShowAfterMs, 0)) {}
+
+ProgressShownAtOnce::~ProgressShownAtOnce()
+{
+    TProgressWindow::ShowAfterMs = m_before;
+}
+
+void CancelProgressWhenShown(CancelledProgress& cancelled)
+{
+    QTimer::singleShot(0, [&cancelled] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* progress = qobject_cast<QProgressDialog*>(window);
+            if (!progress || !progress->isVisible())
+                continue;
+            cancelled.Pressed = true;
+            cancelled.Caption = progress->windowTitle();
+            cancelled.Text = progress->labelText();
+            if (const QPushButton* button = progress->findChild<QPushButton*>())
+                cancelled.Button = button->text();
+            progress->cancel();
+            return;
+        }
+    });
 }
 
 } // namespace kadrix::test

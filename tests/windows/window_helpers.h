@@ -30,4 +30,29 @@ QStringList ShownColumn(const TForm1& form, int column);
 // modal window from inside that loop; a dialog `act` leaves open is closed, so that `open` returns.
 void WhileModal(const std::function<void()>& open, const std::function<void(QWidget* modal)>& act);
 
+// While it lives, each progress window shows at its task's first step past 0 instead of after half
+// a second, so that a test presses its "Отмена" whatever the task's size and the machine's speed.
+class ProgressShownAtOnce {
+public:
+    ProgressShownAtOnce();
+    ~ProgressShownAtOnce();
+    ProgressShownAtOnce(const ProgressShownAtOnce&) = delete;
+    ProgressShownAtOnce& operator=(const ProgressShownAtOnce&) = delete;
+
+private:
+    int m_before;
+};
+
+// What a progress window showed before its "Отмена" was pressed.
+struct CancelledProgress {
+    bool Pressed = false;
+    QString Caption;
+    QString Text;
+    QString Button;
+};
+
+// Presses "Отмена" in the progress window shown when events are next let through (a progress
+// window lets them through once shown), and notes what it showed.
+void CancelProgressWhenShown(CancelledProgress& cancelled);
+
 } // namespace kadrix::test

@@ -188,7 +188,7 @@ TPackedFilms Packed(const std::vector<TFilmRecord>& records)
 }
 
 TWriteResult AppendAll(RecordFile& file, const QString& name, const TPackedFilms& records,
-                       TAppendedFilms* appended, const TAppendProgress& progress)
+                       TAppendedFilms* appended, const TProgress& progress)
 {
     TAppendedFilms wrote;
     wrote.FirstIndex = file.RecordCount();
@@ -209,7 +209,7 @@ TWriteResult AppendAll(RecordFile& file, const QString& name, const TPackedFilms
         written = file.Write(block.data(), std::int64_t(count));
         hash.AddData(QByteArrayView(block.data(), qsizetype(block.size())));
         if (written && progress)
-            cancelled = !progress(std::int64_t(first + count));
+            cancelled = !progress(std::int64_t(first + count), std::int64_t(records.size()));
     }
     if (cancelled) {
         file.Abandon();
@@ -345,7 +345,7 @@ TWriteResult AppendFilm(QIODevice& device, const TFilmRecord& record)
 }
 
 TWriteResult AppendFilms(const QString& path, const TPackedFilms& records, TAppendedFilms* appended,
-                         const TAppendProgress& progress)
+                         const TProgress& progress)
 {
     TRecordChange identities;
     const TWriteResult result = WriteToCatalogue(path, &identities, [&](RecordFile& file, const QString& name) {
@@ -359,7 +359,7 @@ TWriteResult AppendFilms(const QString& path, const TPackedFilms& records, TAppe
 }
 
 TWriteResult AppendFilms(QIODevice& device, const TPackedFilms& records, TAppendedFilms* appended,
-                         const TAppendProgress& progress)
+                         const TProgress& progress)
 {
     return WriteToDevice(device, [&](RecordFile& file, const QString& name) {
         return AppendAll(file, name, records, appended, progress);
@@ -367,13 +367,13 @@ TWriteResult AppendFilms(QIODevice& device, const TPackedFilms& records, TAppend
 }
 
 TWriteResult AppendFilms(const QString& path, const std::vector<TFilmRecord>& records, TAppendedFilms* appended,
-                         const TAppendProgress& progress)
+                         const TProgress& progress)
 {
     return AppendFilms(path, Packed(records), appended, progress);
 }
 
 TWriteResult AppendFilms(QIODevice& device, const std::vector<TFilmRecord>& records, TAppendedFilms* appended,
-                         const TAppendProgress& progress)
+                         const TProgress& progress)
 {
     return AppendFilms(device, Packed(records), appended, progress);
 }

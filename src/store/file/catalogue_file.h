@@ -8,6 +8,7 @@
 #include "store/rows/packed_films.h"
 #include "store/file/record_file.h"
 #include "store/file/write_result.h"
+#include "store/progress.h"
 
 #include <QByteArray>
 #include <QIODevice>
@@ -65,9 +66,6 @@ struct TAppendedFilms {
     TFileIdentity FileAfter;
 };
 
-// Hears now and then how many films of an AppendFilms are written; returning false stops it.
-using TAppendProgress = std::function<bool(std::int64_t written)>;
-
 // The writers succeed when the file was opened, the record written whole and the file closed;
 // a failure names the catalogue path and the system's reason. None of them ever creates the file.
 // `change`, when given, receives the file's identities (its Index stays -1).
@@ -88,18 +86,18 @@ TWriteResult DeleteFilm(const QString& path, const TFilmRow& keyRow, TRecordChan
 // path and the system's reason, or Cancelled. `appended`, when given, receives what a successful
 // append wrote.
 TWriteResult AppendFilms(const QString& path, const TPackedFilms& records,
-                         TAppendedFilms* appended = nullptr, const TAppendProgress& progress = {});
+                         TAppendedFilms* appended = nullptr, const TProgress& progress = {});
 TWriteResult AppendFilms(const QString& path, const std::vector<TFilmRecord>& records,
-                         TAppendedFilms* appended = nullptr, const TAppendProgress& progress = {});
+                         TAppendedFilms* appended = nullptr, const TProgress& progress = {});
 
 // The same writers over a catalogue held in a device the caller has opened for reading and writing
 // and keeps (see RecordFile::Open): the same reads and writes in the same order, and the same
 // cut-back of a failed append on a buffer or a file. A result names the device's file, if any.
 TWriteResult AppendFilm(QIODevice& device, const TFilmRecord& record);
 TWriteResult AppendFilms(QIODevice& device, const TPackedFilms& records,
-                         TAppendedFilms* appended = nullptr, const TAppendProgress& progress = {});
+                         TAppendedFilms* appended = nullptr, const TProgress& progress = {});
 TWriteResult AppendFilms(QIODevice& device, const std::vector<TFilmRecord>& records,
-                         TAppendedFilms* appended = nullptr, const TAppendProgress& progress = {});
+                         TAppendedFilms* appended = nullptr, const TProgress& progress = {});
 TWriteResult UpdateFilm(QIODevice& device, const TFilmRow& keyRow, const TFilmRecord& record,
                         TRecordChange* change = nullptr);
 TWriteResult DeleteFilm(QIODevice& device, const TFilmRow& keyRow, TRecordChange* change = nullptr);

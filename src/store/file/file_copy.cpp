@@ -22,6 +22,24 @@ namespace {
 
 constexpr qint64 kBufferBytes = qint64(1) << 20;
 
+// Tells the progress how many of the source's bytes are copied; once it said stop, it stays
+// stopped.
+class CopySteps {
+public:
+    CopySteps(const TProgress& progress, std::int64_t total) : m_progress(progress), m_total(total) {}
+    bool At(std::int64_t done)
+    {
+        if (m_progress && !m_stopped)
+            m_stopped = !m_progress(done, m_total);
+        return !m_stopped;
+    }
+
+private:
+    const TProgress& m_progress;
+    std::int64_t m_total;
+    bool m_stopped = false;
+};
+
 #ifdef __linux__
 
 QString SystemReason(int error)
@@ -61,23 +79,31 @@ bool KernelCopyUnsupported(int error)
         || error == EPERM;
 }
 
-// Why a part of the copy failed: the error number, and whether reading the source failed.
+// Why a part of the copy failed: the error number, and whether reading the source failed; or
+// that the progress stopped it.
 struct CopyError {
     int Error = 0;
     bool Reading = false;
+    bool Stopped = false;
+    bool Failed() const { return Error != 0 || Stopped; }
 };
+
+// The most the kernel copies in one call: the progress hears of a large file now and then.
+constexpr off_t kKernelCopyBytes = off_t(64) << 20;
 
 // Copies bytes [start, end) of `in` to the same place in `out`: inside the kernel where it can,
 // otherwise through `buffer`, which is allocated only then.
-CopyError CopyRange(int in, int out, off_t start, off_t end, std::vector<char>& buffer)
+CopyError CopyRange(int in, int out, off_t start, off_t end, std::vector<char>& buffer, CopySteps& steps)
 {
     off_t from = start;
     off_t to = start;
     bool kernelCopied = false;
     while (from < end) {
-        const ssize_t moved = ::copy_file_range(in, &from, out, &to, size_t(std::min<off_t>(end - from, off_t(1) << 30)), 0);
+        const ssize_t moved = ::copy_file_range(in, &from, out, &to, size_t(std::min<off_t>(end - from, kKernelCopyBytes)), 0);
         if (moved > 0) {
             kernelCopied = true;
+            if (!steps.At(from))
+                return {0, false, true};
             continue;
         }
         if (moved == 0)
@@ -107,13 +133,15 @@ CopyError CopyRange(int in, int out, off_t start, off_t end, std::vector<char>& 
             done += written;
         }
         from += got;
+        if (!steps.At(from))
+            return {0, false, true};
     }
     return {};
 }
 
 // Copies the bytes of `in` into `out` part by part, leaving its holes as holes: only the ranges
 // that hold data are copied, and the length is set at the end.
-CopyError CopyKeepingHoles(int in, int out)
+CopyError CopyKeepingHoles(int in, int out, CopySteps& steps)
 {
     struct stat status {};
     if (::fstat(in, &status) != 0)
@@ -129,7 +157,7 @@ CopyError CopyKeepingHoles(int in, int out)
             start = at;   // a file system that tells no holes: all of it is data
         if (end < 0 || end > size)
             end = size;
-        if (const CopyError error = CopyRange(in, out, start, end, buffer); error.Error != 0)
+        if (const CopyError error = CopyRange(in, out, start, end, buffer, steps); error.Failed())
             return error;
         at = end;
     }
@@ -138,11 +166,15 @@ CopyError CopyKeepingHoles(int in, int out)
     return {};
 }
 
-TWriteResult CopyByDescriptors(const QString& source, const QString& target)
+TWriteResult CopyByDescriptors(const QString& source, const QString& target, const TProgress& progress)
 {
     const Descriptor in(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
     if (in.Get() < 0)
         return TWriteResult::Failed(WriteFailure::NotRead, source, SystemReason(errno));
+    struct stat status {};
+    if (::fstat(in.Get(), &status) != 0)
+        return TWriteResult::Failed(WriteFailure::NotRead, source, SystemReason(errno));
+    CopySteps steps(progress, std::int64_t(status.st_size));
     // Made new: an existing file or a link under the name (to a file elsewhere, or to nowhere) is
     // refused, never followed, emptied or written through.
     const QByteArray targetName = QFile::encodeName(target);
@@ -153,15 +185,17 @@ TWriteResult CopyByDescriptors(const QString& source, const QString& target)
     const auto failed = [&](WriteFailure failure, const QString& path, int error) {
         out.Close();
         ::unlink(targetName.constData());
-        return TWriteResult::Failed(failure, path, SystemReason(error));
+        return TWriteResult::Failed(failure, path, error != 0 ? SystemReason(error) : QString());
     };
 
     // A copy-on-write file system shares the blocks: nearly free, whatever the size, holes kept.
-    if (::ioctl(out.Get(), FICLONE, in.Get()) != 0) {
-        if (const CopyError error = CopyKeepingHoles(in.Get(), out.Get()); error.Error != 0)
+    if (steps.At(0) && ::ioctl(out.Get(), FICLONE, in.Get()) != 0) {
+        if (const CopyError error = CopyKeepingHoles(in.Get(), out.Get(), steps); error.Error != 0)
             return error.Reading ? failed(WriteFailure::NotRead, source, error.Error)
                                  : failed(WriteFailure::NotWritten, target, error.Error);
     }
+    if (!steps.At(std::int64_t(status.st_size)))
+        return failed(WriteFailure::Cancelled, target, 0);
     if (!out.Close()) {
         const int error = errno;
         ::unlink(targetName.constData());
@@ -172,7 +206,7 @@ TWriteResult CopyByDescriptors(const QString& source, const QString& target)
 
 #else
 
-TWriteResult CopyThroughBuffer(const QString& source, const QString& target)
+TWriteResult CopyThroughBuffer(const QString& source, const QString& target, const TProgress& progress)
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
@@ -187,8 +221,11 @@ TWriteResult CopyThroughBuffer(const QString& source, const QString& target)
         out.remove();
         return TWriteResult::Failed(failure, path, reason);
     };
+    CopySteps steps(progress, in.size());
     std::vector<char> buffer(static_cast<size_t>(kBufferBytes));
-    for (;;) {
+    for (qint64 copied = 0;;) {
+        if (!steps.At(copied))
+            return failed(WriteFailure::Cancelled, target, {});
         const qint64 got = in.read(buffer.data(), kBufferBytes);
         if (got < 0)
             return failed(WriteFailure::NotRead, source, in.errorString());
@@ -196,6 +233,7 @@ TWriteResult CopyThroughBuffer(const QString& source, const QString& target)
             break;
         if (out.write(buffer.data(), got) != got)
             return failed(WriteFailure::NotWritten, target, out.errorString());
+        copied += got;
     }
     out.close();
     if (out.error() != QFileDevice::NoError)
@@ -207,12 +245,12 @@ TWriteResult CopyThroughBuffer(const QString& source, const QString& target)
 
 } // namespace
 
-TWriteResult CopyFileBytes(const QString& source, const QString& target)
+TWriteResult CopyFileBytes(const QString& source, const QString& target, const TProgress& progress)
 {
 #ifdef __linux__
-    return CopyByDescriptors(source, target);
+    return CopyByDescriptors(source, target, progress);
 #else
-    return CopyThroughBuffer(source, target);
+    return CopyThroughBuffer(source, target, progress);
 #endif
 }
 

@@ -59,7 +59,7 @@ RecordFormat GuessRecordFormat(QByteArrayView bytes)
     return old > film ? RecordFormat::Old : RecordFormat::Film;
 }
 
-TOtherCatalogue ReadOtherCatalogue(const QString& path, const TCatalogueReadProgress& progress)
+TOtherCatalogue ReadOtherCatalogue(const QString& path, const TProgress& progress)
 {
     TOtherCatalogue result;
     QFile sample(path);

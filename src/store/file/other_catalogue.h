@@ -4,6 +4,7 @@
 // 252-byte records, told apart by which reading makes sense of its records. The file is only read.
 #include "store/rows/catalogue_rows.h"
 #include "store/record/film_record.h"
+#include "store/progress.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -38,13 +39,9 @@ struct TOtherCatalogue {
     int Damaged = 0;       // of those, the records that do not look sound (see GuessRecordFormat)
 };
 
-// Hears now and then how many of a catalogue's bytes were read, of how many; returning false
-// stops the reading.
-using TCatalogueReadProgress = std::function<bool(std::int64_t done, std::int64_t total)>;
-
 // Reads every whole record the file at `path` has when opened, in the format GuessRecordFormat
 // finds in its first records; deleted records are left out. A file larger than
 // kMostOtherCatalogueBytes is refused.
-TOtherCatalogue ReadOtherCatalogue(const QString& path, const TCatalogueReadProgress& progress = {});
+TOtherCatalogue ReadOtherCatalogue(const QString& path, const TProgress& progress = {});
 
 } // namespace kadrix

@@ -223,6 +223,29 @@ private:
     bool m_failed = false;
 };
 
+// Tells the progress of a comparison how many records of the longer file are compared.
+class CompareSteps {
+public:
+    CompareSteps(const TProgress& progress, const QString& first, const QString& second)
+        : m_progress(progress)
+        , m_total(progress ? std::max(QFileInfo(first).size(), QFileInfo(second).size()) / kFilmRecordSize : 0)
+    {
+    }
+    // False once the progress said stop.
+    bool At(std::int64_t record)
+    {
+        if (m_progress && record % kStepRecords == 0)
+            return m_progress(std::min(record, m_total), m_total);
+        return true;
+    }
+    bool Finish() { return !m_progress || m_progress(m_total, m_total); }
+
+private:
+    static constexpr std::int64_t kStepRecords = 2048;
+    const TProgress& m_progress;
+    std::int64_t m_total;
+};
+
 } // namespace
 
 TCatalogueBackups::TCatalogueBackups(QString folder, TBackupLimits limits)
@@ -245,12 +268,12 @@ QString TCatalogueBackups::RunKey(const QString& cataloguePath) const
     return GenerationsFolder(cataloguePath);
 }
 
-TBackupResult TCatalogueBackups::BackUpBeforeFirstChange(const QString& cataloguePath)
+TBackupResult TCatalogueBackups::BackUpBeforeFirstChange(const QString& cataloguePath, const TProgress& progress)
 {
     const QString key = RunKey(cataloguePath);
     if (m_doneThisRun.contains(key))
         return TBackupResult::Of(BackupOutcome::DoneThisRun);
-    TBackupResult result = BackUp(cataloguePath);
+    TBackupResult result = BackUp(cataloguePath, {}, progress);
     if (result.Ok())
         m_doneThisRun.insert(key);
     return result;
@@ -261,7 +284,7 @@ void TCatalogueBackups::GoOnWithoutBackup(const QString& cataloguePath)
     m_doneThisRun.insert(RunKey(cataloguePath));
 }
 
-TBackupResult TCatalogueBackups::BackUp(const QString& cataloguePath, const QString& keep)
+TBackupResult TCatalogueBackups::BackUp(const QString& cataloguePath, const QString& keep, const TProgress& progress)
 {
     // Nothing to keep: no file, an empty one, or one that cannot be read (nor then changed).
     if (!IsUsableFilePath(cataloguePath) || !FileExists(cataloguePath))
@@ -308,7 +331,11 @@ TBackupResult TCatalogueBackups::BackUp(const QString& cataloguePath, const QStr
         moment = moment.addMSecs(1);
     } while (AnythingAt(generation) || AnythingAt(part));
 
-    const TWriteResult copied = CopyFileBytes(cataloguePath, part);
+    const TWriteResult copied = CopyFileBytes(cataloguePath, part, progress);
+    if (copied.Failure() == WriteFailure::Cancelled) {
+        qCInfo(lcStore).noquote() << "the backup of" << cataloguePath << "was cancelled; no copy was made";
+        return TBackupResult::Of(BackupOutcome::Cancelled);
+    }
     if (!copied)
         return NotBackedUp(copied.Path(), copied.Reason());
     std::filesystem::rename(FsPath(part), FsPath(generation), error);
@@ -384,14 +411,22 @@ void TCatalogueBackups::ApplyLimits(const QString& keep, const QString& made) co
     }
 }
 
-TWriteResult TCatalogueBackups::CopyGeneration(const TGeneration& generation, const QString& target) const
+TWriteResult TCatalogueBackups::CopyGeneration(const TGeneration& generation, const QString& target,
+                                               const TProgress& progress) const
 {
     QFile in(generation.Path);
     if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return TWriteResult::Failed(WriteFailure::NotRead, generation.Path, in.errorString());
-    return SaveWholeFile(target, [&in](QIODevice& out) {
+    bool stopped = false;
+    const TWriteResult written = SaveWholeFile(target, [&](QIODevice& out) {
+        const std::int64_t total = in.size();
         std::vector<char> buffer(static_cast<size_t>(kBlockBytes));
-        for (;;) {
+        for (std::int64_t copied = 0;;) {
+            // Stopped, even at the end, the copy is not put in place.
+            if (progress && !progress(copied, total)) {
+                stopped = true;
+                return false;
+            }
             const qint64 got = in.read(buffer.data(), kBlockBytes);
             if (got < 0)
                 return false;
@@ -399,19 +434,28 @@ TWriteResult TCatalogueBackups::CopyGeneration(const TGeneration& generation, co
                 return true;
             if (out.write(buffer.data(), got) != got)
                 return false;
+            copied += got;
         }
     });
+    if (stopped) {
+        qCInfo(lcStore).noquote() << "writing the copy" << generation.Path << "to" << target << "was cancelled";
+        return TWriteResult::Failed(WriteFailure::Cancelled, target, {});
+    }
+    return written;
 }
 
-TRestoreResult TCatalogueBackups::Restore(const TGeneration& generation, const QString& cataloguePath)
+TRestoreResult TCatalogueBackups::Restore(const TGeneration& generation, const QString& cataloguePath,
+                                          const TProgress& progress)
 {
-    TBackupResult backup = BackUp(cataloguePath, generation.Path);
+    TBackupResult backup = BackUp(cataloguePath, generation.Path, ProgressPart(progress, 0, 2));
+    if (backup.Outcome() == BackupOutcome::Cancelled)
+        return {std::move(backup), TWriteResult::Failed(WriteFailure::Cancelled, cataloguePath, {})};
     if (!backup)
         return {std::move(backup), TWriteResult::Failed(WriteFailure::NotWritten, cataloguePath, {})};
     // The state before the restore: a new generation, or the newest when it holds the same bytes.
     if (!backup.Path().isEmpty())
         MarkMadeBeforeRestore(backup.Path());
-    return {std::move(backup), CopyGeneration(generation, cataloguePath)};
+    return {std::move(backup), CopyGeneration(generation, cataloguePath, ProgressPart(progress, 1, 2))};
 }
 
 namespace {
@@ -446,14 +490,21 @@ void TCatalogueBackups::MarkMadeBeforeRestore(const QString& generationPath)
         qCWarning(lcStore).noquote() << "could not mark" << generationPath << "as made before a restore:" << mark.errorString();
 }
 
-TGenerationSummary CompareGeneration(const QString& generationPath, const QString& cataloguePath)
+TGenerationSummary CompareGeneration(const QString& generationPath, const QString& cataloguePath,
+                                     const TProgress& progress)
 {
     TGenerationSummary summary;
     RecordBlocks generation(generationPath);
     RecordBlocks catalogue(cataloguePath);
     if (!generation.Open(false) || !catalogue.Open(true))
         return summary;
+    CompareSteps steps(progress, generationPath, cataloguePath);
     for (std::int64_t index = 0;; ++index) {
+        if (!steps.At(index)) {
+            TGenerationSummary cancelled;
+            cancelled.Cancelled = true;
+            return cancelled;
+        }
         const char* then = generation.Record(index);
         const char* now = catalogue.Record(index);
         if (!then && !now)
@@ -470,11 +521,17 @@ TGenerationSummary CompareGeneration(const QString& generationPath, const QStrin
     }
     if (generation.Failed() || catalogue.Failed())
         return TGenerationSummary{};
+    if (!steps.Finish()) {
+        TGenerationSummary cancelled;
+        cancelled.Cancelled = true;
+        return cancelled;
+    }
     summary.Read = true;
     return summary;
 }
 
-TGenerationDifferences ListGenerationDifferences(const QString& generationPath, const QString& cataloguePath)
+TGenerationDifferences ListGenerationDifferences(const QString& generationPath, const QString& cataloguePath,
+                                                 const TProgress& progress)
 {
     TGenerationDifferences differences;
     RecordBlocks generation(generationPath);
@@ -487,7 +544,13 @@ TGenerationDifferences ListGenerationDifferences(const QString& generationPath, 
         const std::string_view named = title.empty() ? ColumnText(record, ColOrigTitle) : title;
         return QByteArray(named.data(), qsizetype(named.size()));
     };
+    CompareSteps steps(progress, generationPath, cataloguePath);
     for (std::int64_t index = 0;; ++index) {
+        if (!steps.At(index)) {
+            TGenerationDifferences cancelled;
+            cancelled.Cancelled = true;
+            return cancelled;
+        }
         const char* then = generation.Record(index);
         const char* now = catalogue.Record(index);
         if (!then && !now)
@@ -516,6 +579,11 @@ TGenerationDifferences ListGenerationDifferences(const QString& generationPath, 
     }
     if (generation.Failed() || catalogue.Failed())
         return TGenerationDifferences{};
+    if (!steps.Finish()) {
+        TGenerationDifferences cancelled;
+        cancelled.Cancelled = true;
+        return cancelled;
+    }
     differences.Read = true;
     return differences;
 }

@@ -16,6 +16,7 @@
 // the bytes a file takes on disk.
 #include "store/record/film_record.h"
 #include "store/file/write_result.h"
+#include "store/progress.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -43,6 +44,7 @@ enum class BackupOutcome {
     Identical,        // the newest generation holds these very bytes; none was added
     DoneThisRun,      // this run already backed the catalogue up, or was told to go on without
     Failed,           // no generation could be made; Reason() says why
+    Cancelled,        // the progress stopped the copy; none was made, nothing was left
 };
 
 class TBackupResult {
@@ -53,8 +55,8 @@ public:
         return TBackupResult(BackupOutcome::Failed, std::move(path), std::move(reason));
     }
 
-    // True unless the backup failed: the change may go ahead.
-    bool Ok() const { return m_outcome != BackupOutcome::Failed; }
+    // True unless the backup failed or was stopped: the change may go ahead.
+    bool Ok() const { return m_outcome != BackupOutcome::Failed && m_outcome != BackupOutcome::Cancelled; }
     explicit operator bool() const { return Ok(); }
     BackupOutcome Outcome() const { return m_outcome; }
     // The generation made, or on failure the file or folder that failed.
@@ -88,6 +90,7 @@ struct TGenerationSummary {
     std::int64_t Added = 0;    // films of the catalogue now where the generation has none
     std::int64_t Removed = 0;  // films of the generation where the catalogue now has none
     std::int64_t Changed = 0;  // records that are films in both, with other bytes
+    bool Cancelled = false;    // the progress stopped the comparison (not Read)
 };
 
 // A restore: the generation of the catalogue's state made first, then the write over it.
@@ -107,24 +110,29 @@ public:
 
     // Before a change: a generation unless this run already backed the catalogue up or was told
     // to go on without one. A failure is not remembered, so the next change tries again. A copy
-    // that would not fit on the disk fails before any byte of it is written.
-    TBackupResult BackUpBeforeFirstChange(const QString& cataloguePath);
+    // that would not fit on the disk fails before any byte of it is written. `progress` hears the
+    // bytes copied (here and below); stopped, the result is Cancelled and nothing is left.
+    TBackupResult BackUpBeforeFirstChange(const QString& cataloguePath, const TProgress& progress = {});
     // The person chose to change the catalogue without a backup: no more tries in this run.
     void GoOnWithoutBackup(const QString& cataloguePath);
 
     // A generation of the catalogue as it is now, whatever was done earlier in this run (a file
     // about to be replaced whole). `keep` is a generation the keep rules must not delete now.
-    TBackupResult BackUp(const QString& cataloguePath, const QString& keep = {});
+    TBackupResult BackUp(const QString& cataloguePath, const QString& keep = {}, const TProgress& progress = {});
 
     // The catalogue's generations, newest first.
     std::vector<TGeneration> Generations(const QString& cataloguePath) const;
 
-    // Writes a generation's bytes over `target` whole or not at all.
-    TWriteResult CopyGeneration(const TGeneration& generation, const QString& target) const;
+    // Writes a generation's bytes over `target` whole or not at all (stopped: Cancelled, `target`
+    // as it was).
+    TWriteResult CopyGeneration(const TGeneration& generation, const QString& target,
+                                const TProgress& progress = {}) const;
     // Backs the catalogue up (the generation restored is kept whatever the rules say) and marks
     // that generation as made before a restore, then writes the generation over it whole or not
-    // at all. Nothing is written when the backup failed.
-    TRestoreResult Restore(const TGeneration& generation, const QString& cataloguePath);
+    // at all. Nothing is written when the backup failed. `progress` hears both, the backup as the
+    // first half; stopped in either, the catalogue stays as it was.
+    TRestoreResult Restore(const TGeneration& generation, const QString& cataloguePath,
+                           const TProgress& progress = {});
     // True for a generation that holds the catalogue as it was just before a restore.
     static bool MadeBeforeRestore(const TGeneration& generation);
 
@@ -145,8 +153,10 @@ private:
     std::function<QDateTime()> m_now;
 };
 
-// The generation compared with the catalogue now (see TGenerationSummary).
-TGenerationSummary CompareGeneration(const QString& generationPath, const QString& cataloguePath);
+// The generation compared with the catalogue now (see TGenerationSummary). `progress` (here and
+// below) hears the records compared.
+TGenerationSummary CompareGeneration(const QString& generationPath, const QString& cataloguePath,
+                                     const TProgress& progress = {});
 
 // One film counted by CompareGeneration, for listing what changed since a generation.
 struct TFilmDifference {
@@ -160,9 +170,11 @@ struct TFilmDifference {
 struct TGenerationDifferences {
     bool Read = false;         // false when either file could not be read; no films then
     std::vector<TFilmDifference> Films;   // in record order
+    bool Cancelled = false;    // the progress stopped the comparison (not Read)
 };
 
 // The films added, removed and changed since a generation, as CompareGeneration counts them.
-TGenerationDifferences ListGenerationDifferences(const QString& generationPath, const QString& cataloguePath);
+TGenerationDifferences ListGenerationDifferences(const QString& generationPath, const QString& cataloguePath,
+                                                 const TProgress& progress = {});
 
 } // namespace kadrix

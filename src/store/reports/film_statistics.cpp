@@ -455,7 +455,7 @@ TMeasureTotal MeasureTotal(const ValueCounter& texts, int notGiven, Read read)
 // The steps of a count, a row of one pass each, told to the progress callback now and then.
 class CountSteps {
 public:
-    CountSteps(const TStatisticsProgress& progress, std::int64_t total) : m_progress(progress), m_total(total) {}
+    CountSteps(const TProgress& progress, std::int64_t total) : m_progress(progress), m_total(total) {}
 
     // Takes a step; false once the count is stopped.
     bool Step()
@@ -473,7 +473,7 @@ private:
     // times, a small one not at all.
     static constexpr std::int64_t kStepsBetweenReports = 1 << 15;
 
-    const TStatisticsProgress& m_progress;
+    const TProgress& m_progress;
     std::int64_t m_total;
     std::int64_t m_done = 0;
     bool m_stopped = false;
@@ -501,7 +501,7 @@ Column ColumnOf(StatisticsTable table)
     return kTableColumns[size_t(table)];
 }
 
-TCollectionStatistics CollectStatistics(const TShownRows& shown, const TStatisticsProgress& progress)
+TCollectionStatistics CollectStatistics(const TShownRows& shown, const TProgress& progress)
 {
     const TCatalogueRows& rows = shown.Rows;
     std::vector<char> isShown(size_t(rows.Count()), 0);

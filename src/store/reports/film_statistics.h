@@ -2,6 +2,7 @@
 #pragma once
 // Figures about the films a table shows: how many, their media, length and size added up, and
 // for a few columns how many films give each value.
+#include "store/progress.h"
 #include "store/rows/catalogue_rows.h"
 
 #include <QByteArray>
@@ -64,21 +65,17 @@ struct TCollectionStatistics {
     // NoDecade, then NotGiven. A table of more than kMostTableValues values lists the first of
     // them so and ends with one Rest entry for the others.
     std::array<std::vector<TStatisticsEntry>, kStatisticsTables> Tables;
-    // True when the count was stopped (see TStatisticsProgress); then nothing else is filled in.
+    // True when the count was stopped (see TProgress); then nothing else is filled in.
     bool Cancelled = false;
 
     const std::vector<TStatisticsEntry>& Table(StatisticsTable table) const { return Tables[size_t(table)]; }
 };
 
-// Told now and then during a long count how far it is, `done` of `total` steps; returning false
-// stops the count.
-using TStatisticsProgress = std::function<bool(std::int64_t done, std::int64_t total)>;
-
 // The figures of the shown films (those in `shown.Order`). Each counted column is one pass over
 // the rows' memory, and its values are counted as Windows-1251 bytes in the rows' memory: the
 // time and the memory grow with the films and with each column's distinct values, some 50 bytes
 // for each value of the column being counted, none copied.
-TCollectionStatistics CollectStatistics(const TShownRows& shown, const TStatisticsProgress& progress = {});
+TCollectionStatistics CollectStatistics(const TShownRows& shown, const TProgress& progress = {});
 
 // The quick filter text that shows exactly the films an entry counts (see film_filter.h):
 // `жанр:=драма`, `год:=198*` for the 1980s, `жанр:=` for films that give no genre. Empty for a

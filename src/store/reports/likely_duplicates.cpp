@@ -152,12 +152,49 @@ private:
     std::vector<std::uint64_t> m_year;
 };
 
+// How many films are read between two reports of the progress.
+constexpr std::int64_t kStepFilms = 65536;
+
+// Reports the films read, three passes over them; once the progress said stop, it stays stopped.
+class FindSteps {
+public:
+    FindSteps(const TProgress& progress, std::int64_t films) : m_progress(progress), m_total(3 * films) {}
+    // One more film read; false once stopped.
+    bool Step()
+    {
+        if (m_progress && !m_stopped && m_done % kStepFilms == 0)
+            m_stopped = !m_progress(m_done, m_total);
+        ++m_done;
+        return !m_stopped;
+    }
+    // The pass over a column done (its films not shown count too).
+    bool EndPass(int pass)
+    {
+        m_done = std::int64_t(pass + 1) * (m_total / 3);
+        if (m_progress && !m_stopped)
+            m_stopped = !m_progress(m_done, m_total);
+        return !m_stopped;
+    }
+
+private:
+    const TProgress& m_progress;
+    std::int64_t m_total;
+    std::int64_t m_done = 0;
+    bool m_stopped = false;
+};
+
 } // namespace
 
 std::vector<TDuplicateGroup> FindLikelyDuplicates(const TShownRows& shown)
 {
+    return *FindLikelyDuplicates(shown, {});
+}
+
+std::optional<std::vector<TDuplicateGroup>> FindLikelyDuplicates(const TShownRows& shown, const TProgress& progress)
+{
     const TCatalogueRows& rows = shown.Rows;
     const int films = int(shown.Order.size());
+    FindSteps steps(progress, films);
     std::vector<int> place(size_t(rows.Count()), -1);
     for (int at = 0; at < films; ++at)
         place[size_t(shown.Order[size_t(at)])] = at;
@@ -168,26 +205,33 @@ std::vector<TDuplicateGroup> FindLikelyDuplicates(const TShownRows& shown)
     std::vector<std::uint64_t> years(size_t(films), 0);
     rows.ForEachText(ColYear, [&](int row, std::int64_t, std::string_view text) {
         const int at = place[size_t(row)];
+        if (at < 0 || !steps.Step())
+            return;
         const std::string_view year = TrimFieldSpaces(text);
-        if (at < 0 || year.empty())
+        if (year.empty())
             return;
         std::uint64_t hash = kFnvStart;
         for (const char byte : year)
             hash = (hash ^ static_cast<unsigned char>(Cp1251Fold(byte))) * kFnvPrime;
         years[size_t(at)] = hash | 1;   // never 0, which stands for no year
     });
+    if (!steps.EndPass(0))
+        return std::nullopt;
     std::string key;
     std::vector<Word> words;
+    int pass = 0;
     for (const Column column : {ColTitle, ColOrigTitle}) {
         const std::uint64_t seed = column == ColTitle ? kFnvStart : kFnvStart ^ 0x9E3779B97F4A7C15ull;
         rows.ForEachText(column, [&](int row, std::int64_t, std::string_view text) {
             const int at = place[size_t(row)];
-            if (at < 0)
+            if (at < 0 || !steps.Step())
                 return;
             TitleKey(text, key, words);
             if (!key.empty())
                 keyed.push_back({Hash(key, seed), years[size_t(at)], at});
         });
+        if (!steps.EndPass(++pass))
+            return std::nullopt;
     }
 
     // Films of one title and one year join first. Then each film without a year, in shown

@@ -12,9 +12,11 @@
 // as their texts are, trimmed and folded. A film without a year may be either, but never joins
 // films of two years into one group: it goes with the films it matches in shown order, as long
 // as that does not bring two years together; the rest of its matches are left out.
+#include "store/progress.h"
 #include "store/rows/catalogue_rows.h"
 
 #include <bitset>
+#include <optional>
 #include <vector>
 
 namespace kadrix {
@@ -26,5 +28,8 @@ struct TDuplicateGroup {
 
 // The groups of two or more shown films, ordered by their first film's place in the table.
 std::vector<TDuplicateGroup> FindLikelyDuplicates(const TShownRows& shown);
+// The same, telling `progress` how far it is (three steps a film: its year and its two titles
+// read); none when the progress stopped it.
+std::optional<std::vector<TDuplicateGroup>> FindLikelyDuplicates(const TShownRows& shown, const TProgress& progress);
 
 } // namespace kadrix

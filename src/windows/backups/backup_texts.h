@@ -28,6 +28,12 @@ inline QString RestoreQuestion(const QString& path, const QDateTime& made)
 
 inline QString BackupsCaption() { return QStringLiteral("Резервные копии"); }
 
+// The progress windows of a long copy: a backup, a restore, a copy saved elsewhere.
+inline QString BackingUpText() { return QStringLiteral("Резервная копия базы…"); }
+inline QString RestoringText() { return QStringLiteral("Восстановление копии…"); }
+inline QString SavingCopyText() { return QStringLiteral("Запись копии…"); }
+inline QString ComparingText() { return QStringLiteral("Сравнение копий с базой…"); }
+
 // The label of a generation that holds the catalogue as it was just before a restore.
 inline QString MadeBeforeRestoreLabel() { return QStringLiteral("перед восстановлением"); }
 

@@ -7,6 +7,7 @@
 #include "windows/backups/change_backups.h"
 #include "windows/controls/form_controls.h"
 #include "windows/controls/form_style.h"
+#include "windows/controls/progress_window.h"
 #include "windows/handler_guard.h"
 #include "windows/texts.h"
 
@@ -133,11 +134,15 @@ TGenerationChangesWindow::TGenerationChangesWindow(QWidget* parent) : QDialog(pa
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TGenerationChangesWindow::Open(const TGeneration& generation, const QString& cataloguePath)
+bool TGenerationChangesWindow::Open(const TGeneration& generation, const QString& cataloguePath)
 {
+    const TGenerationDifferences differences = [&] {
+        TProgressWindow progress(parentWidget(), BackupsCaption(), ComparingText());
+        return ListGenerationDifferences(generation.Path, cataloguePath, progress.Callback());
+    }();
+    if (differences.Cancelled)
+        return false;
     setWindowTitle(ChangesCaption(generation.Made));
-    TGenerationDifferences differences;
-    WithBusyCursorFor(generation.Path, [&] { differences = ListGenerationDifferences(generation.Path, cataloguePath); });
     TGenerationSummary summary;
     summary.Read = differences.Read;
     FilmList->clear();
@@ -154,6 +159,7 @@ void TGenerationChangesWindow::Open(const TGeneration& generation, const QString
     if (!items.isEmpty())
         FilmList->setCurrentItem(items.constFirst());
     FilmList->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 TBackupsWindow::TBackupsWindow(const TProgramState& state, TUiServices& ui, TChangeBackups& backups, QWidget* parent)
@@ -197,17 +203,30 @@ TBackupsWindow::TBackupsWindow(const TProgramState& state, TUiServices& ui, TCha
     SaveDialog.Filter = QStringLiteral("Все файлы|*.*");
 }
 
-void TBackupsWindow::Open(const QString& cataloguePath)
+bool TBackupsWindow::Open(const QString& cataloguePath)
 {
     m_catalogue = cataloguePath;
     PathLabel->setText(QStringLiteral("База: ") + cataloguePath);
     PathLabel->setToolTip(cataloguePath);
     m_generations = m_backups.Backups().Generations(cataloguePath);
+    // Every generation is compared first, as one task with one progress window.
+    std::vector<TGenerationSummary> summaries;
+    {
+        TProgressWindow progress(isVisible() ? this : parentWidget(), BackupsCaption(), ComparingText());
+        const TProgress whole = progress.Callback();
+        const int count = int(m_generations.size());
+        for (int i = 0; i < count; ++i) {
+            summaries.push_back(CompareGeneration(m_generations[size_t(i)].Path, cataloguePath,
+                                                  ProgressPart(whole, i, count)));
+            if (summaries.back().Cancelled)
+                return false;
+        }
+    }
     GenerationList->clear();
     const QLocale russian = Russian();
-    for (const TGeneration& generation : m_generations) {
-        TGenerationSummary summary;
-        WithBusyCursorFor(generation.Path, [&] { summary = CompareGeneration(generation.Path, cataloguePath); });
+    for (size_t i = 0; i < m_generations.size(); ++i) {
+        const TGeneration& generation = m_generations[i];
+        const TGenerationSummary& summary = summaries[i];
         auto* item = new QTreeWidgetItem(GenerationList);
         item->setText(0, GenerationDate(generation.Made));
         item->setText(1, summary.Read ? russian.toString(qlonglong(summary.Films)) : QStringLiteral("?"));
@@ -226,6 +245,7 @@ void TBackupsWindow::Open(const QString& cataloguePath)
     if (any)
         GenerationList->setCurrentItem(GenerationList->topLevelItem(0));
     GenerationList->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 const TGeneration* TBackupsWindow::Selected() const
@@ -244,13 +264,19 @@ void TBackupsWindow::RestoreClick()
     if (!m_ui.AskYesNo(this, ConfirmCaption(), RestoreQuestion(m_catalogue, generation.Made)))
         return;
     // The state now becomes a generation first; then the copy replaces the file whole or not at all.
-    TRestoreResult restored{TBackupResult::Of(BackupOutcome::NotNeeded), TWriteResult::Written(m_catalogue)};
-    WithBusyCursorFor(m_catalogue, [&] { restored = m_backups.Backups().Restore(generation, m_catalogue); });
-    if (!restored.Backup) {
+    // A long copy shows its progress; "Отмена" leaves the catalogue as it was and the window open.
+    TRestoreResult restored = [&] {
+        TProgressWindow progress(this, BackupsCaption(), RestoringText());
+        return m_backups.Backups().Restore(generation, m_catalogue, progress.Callback());
+    }();
+    if (!restored.Backup && restored.Backup.Outcome() != BackupOutcome::Cancelled) {
         if (!m_backups.AskToGoOn(this, m_catalogue, restored.Backup))
             return;
-        WithBusyCursorFor(generation.Path, [&] { restored.Written = m_backups.Backups().CopyGeneration(generation, m_catalogue); });
+        TProgressWindow progress(this, BackupsCaption(), RestoringText());
+        restored.Written = m_backups.Backups().CopyGeneration(generation, m_catalogue, progress.Callback());
     }
+    if (restored.Written.Failure() == WriteFailure::Cancelled)
+        return;
     if (!restored.Written) {
         const bool notRead = restored.Written.Failure() == WriteFailure::NotRead;
         ShowFailure(m_ui, this, notRead ? FileNotRead(generation.Path) : FileNotWritten(m_catalogue),
@@ -268,8 +294,8 @@ void TBackupsWindow::ShowChangesClick()
         return;
     if (!ChangesWindow)
         ChangesWindow = new TGenerationChangesWindow(this);
-    ChangesWindow->Open(*chosen, m_catalogue);
-    ChangesWindow->exec();
+    if (ChangesWindow->Open(*chosen, m_catalogue))
+        ChangesWindow->exec();
 }
 
 void TBackupsWindow::SaveAsClick()
@@ -301,9 +327,11 @@ void TBackupsWindow::SaveAsClick()
     // Another catalogue named as the target is kept as a generation of its own before it goes.
     if (!m_backups.BeforeReplacing(this, target))
         return;
-    TWriteResult saved = TWriteResult::Written(target);
-    WithBusyCursorFor(generation.Path, [&] { saved = m_backups.Backups().CopyGeneration(generation, target); });
-    if (!saved) {
+    const TWriteResult saved = [&] {
+        TProgressWindow progress(this, BackupsCaption(), SavingCopyText());
+        return m_backups.Backups().CopyGeneration(generation, target, progress.Callback());
+    }();
+    if (!saved && saved.Failure() != WriteFailure::Cancelled) {
         const bool notRead = saved.Failure() == WriteFailure::NotRead;
         ShowFailure(m_ui, this, notRead ? FileNotRead(generation.Path) : FileNotWritten(target), saved.Reason());
     }

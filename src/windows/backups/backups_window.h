@@ -26,8 +26,9 @@ class TGenerationChangesWindow : public QDialog {
 public:
     explicit TGenerationChangesWindow(QWidget* parent);
 
-    // Lists how the catalogue has changed since the generation.
-    void Open(const TGeneration& generation, const QString& cataloguePath);
+    // Lists how the catalogue has changed since the generation; false when "Отмена" in the
+    // progress of a long comparison stopped it (the window is not to be shown then).
+    bool Open(const TGeneration& generation, const QString& cataloguePath);
 
     QLabel* SummaryLabel = nullptr;
     QTreeWidget* FilmList = nullptr;
@@ -40,8 +41,9 @@ public:
     TBackupsWindow(const TProgramState& state, TUiServices& ui, TChangeBackups& backups, QWidget* parent);
 
     // Lists the catalogue's generations, newest first and selected, comparing each with the file
-    // as it is now; then the window is to be shown (exec).
-    void Open(const QString& cataloguePath);
+    // as it is now; then the window is to be shown (exec), unless "Отмена" in the progress of
+    // long comparisons stopped them (false).
+    bool Open(const QString& cataloguePath);
 
     // Handlers.
     void RestoreClick();

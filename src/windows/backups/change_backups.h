@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The backups of one run, as the windows use them: a copy of each catalogue before its first
-// change, the question when no copy can be made, and a busy cursor while a large file is copied.
+// change, the question when no copy can be made, and the progress window while a file is copied.
 #include "store/history/catalogue_backups.h"
 #include "windows/program_state.h"
 #include "windows/ui_services.h"
@@ -24,9 +24,10 @@ public:
 
     // Before a change to the catalogue at `path`: true when the change may go ahead (backed up
     // now or earlier in this run, nothing to back up, or the person chose to go on without a copy).
+    // A copy that takes long shows its progress; "Отмена" there cancels the change.
     bool BeforeChange(QWidget* parent, const QString& path);
     // Before a file is replaced whole (a conversion's output, a restore): a copy of it as it is
-    // now, asked about in the same way when it cannot be made.
+    // now, asked about in the same way when it cannot be made, and cancelled in the same way.
     bool BeforeReplacing(QWidget* parent, const QString& path);
     // The same question for a backup that failed: true when the person chose to go on.
     bool AskToGoOn(QWidget* parent, const QString& path, const TBackupResult& failed);
@@ -38,8 +39,5 @@ private:
     TUiServices& m_ui;
     std::unique_ptr<TCatalogueBackups> m_backups;
 };
-
-// Runs `work` with a busy cursor when the file at `path` is large enough for the wait to show.
-void WithBusyCursorFor(const QString& path, const std::function<void()>& work);
 
 } // namespace kadrix

@@ -92,8 +92,8 @@ void TForm1::ShowBackupsWindow()
                     ReloadKeepingSelectedFilm();
                 });
     }
-    m_backupsWindow->Open(Edit1->text());
-    m_backupsWindow->exec();
+    if (m_backupsWindow->Open(Edit1->text()))
+        m_backupsWindow->exec();
 }
 
 } // namespace kadrix

@@ -45,4 +45,9 @@ bool TProgressWindow::Step(std::int64_t done, std::int64_t total)
     return !m_dialog.wasCanceled();
 }
 
+TProgress TProgressWindow::Callback()
+{
+    return [this](std::int64_t done, std::int64_t total) { return Step(done, total); };
+}
+
 } // namespace kadrix

@@ -9,6 +9,7 @@
 #include "store/record/cp1251.h"
 #include "windows/catalogue_window.h"
 #include "windows/controls/form_style.h"
+#include "windows/controls/progress_window.h"
 #include "windows/handler_guard.h"
 #include "windows/controls/reorder_list.h"
 #include "windows/texts.h"
@@ -187,19 +188,21 @@ void TForm4::Button3Click()
     // The second and third file types of the save dialog write the same columns and rows as CSV
     // or as a workbook; the extension typed overrides the type chosen.
     const TExportTarget target = ExportTarget(SaveDialog1.FileName, TypeOfFilter(SaveDialog1.FilterIndex));
-    const auto write = [&]() {
+    // Past half a second the writing shows its progress; "Отмена" stops it, leaving no new file and
+    // an earlier one as it was, and the dialog stays open as after a write.
+    const TWriteResult result = [&]() {
+        TProgressWindow progress(this, windowTitle(), QStringLiteral("Запись файла…"));
         switch (target.Type) {
         case ExportFileType::Csv:
-            return WriteCsvList(target.FileName, page, shown.Rows, shown.Order);
+            return WriteCsvList(target.FileName, page, shown.Rows, shown.Order, progress.Callback());
         case ExportFileType::Xlsx:
-            return WriteXlsxList(target.FileName, page, shown.Rows, shown.Order);
+            return WriteXlsxList(target.FileName, page, shown.Rows, shown.Order, progress.Callback());
         case ExportFileType::Page:
             break;
         }
-        return WriteHtmlList(target.FileName, page, shown.Rows, shown.Order);
-    };
-    const TWriteResult result = write();
-    if (!result)
+        return WriteHtmlList(target.FileName, page, shown.Rows, shown.Order, progress.Callback());
+    }();
+    if (!result && result.Failure() != WriteFailure::Cancelled)
         ShowFailure(m_ui, this, FileNotWritten(result.Path()), result.Reason());
 }
 

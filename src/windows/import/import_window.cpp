@@ -236,7 +236,7 @@ std::optional<TListReading> TImportWindow::ReadList(bool whole)
     // Past half a second the reading shows its progress; "Отмена" stops it. Before the window is
     // shown, the progress window belongs to the one that opens it.
     TProgressWindow progress(isVisible() ? this : parentWidget(), ImportCaption(), QStringLiteral("Чтение файла…"));
-    const TReadProgress step = [&progress](qint64 done, qint64 total) { return progress.Step(done, total); };
+    const TProgress step = progress.Callback();
     TListReading reading = whole ? m_list.Whole(m_choices, *m_catalogue, step) : m_list.Preview(m_choices, *m_catalogue, step);
     if (reading.Cancelled)
         return std::nullopt;

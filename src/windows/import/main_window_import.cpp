@@ -31,7 +31,7 @@ void TForm1::ImportClick()
         TOtherCatalogue other = [&] {
             TProgressWindow progress(this, ImportCaption(), QStringLiteral("Чтение базы…"));
             return ReadOtherCatalogue(listPath,
-                                      [&progress](std::int64_t done, std::int64_t total) { return progress.Step(done, total); });
+                                      progress.Callback());
         }();
         if (other.Cancelled)
             return;
@@ -48,7 +48,7 @@ void TForm1::ImportClick()
     } else {
         TListImport::Opened opened = [&] {
             TProgressWindow progress(this, ImportCaption(), QStringLiteral("Чтение файла…"));
-            return TListImport::Open(listPath, [&progress](qint64 done, qint64 total) { return progress.Step(done, total); });
+            return TListImport::Open(listPath, progress.Callback());
         }();
         if (opened.Cancelled)
             return;
@@ -72,8 +72,7 @@ void TForm1::AppendImportedFilms(const TPackedFilms& films)
     TAppendedFilms appended;
     const TWriteResult written = [&] {
         TProgressWindow progress(this, ImportCaption(), QStringLiteral("Импорт фильмов…"));
-        const auto total = std::int64_t(films.size());
-        return AppendFilms(path, films, &appended, [&](std::int64_t done) { return progress.Step(done, total); });
+        return AppendFilms(path, films, &appended, progress.Callback());
     }();
     switch (written.Failure()) {
     case WriteFailure::None:

@@ -73,7 +73,7 @@ void TForm1::SavePdfClick()
     TProgressWindow progress(this, PrintCaption(), QStringLiteral("Запись PDF…"));
     const TWriteResult written = WritePdf(PdfDialog.FileName, PrintedPage(), shown.Rows, shown.Order,
                                           heading.CatalogueName, heading.Date,
-                                          [&progress](int done, int total) { return progress.Step(done, total); });
+                                          progress.Callback());
     if (!written && written.Failure() != WriteFailure::Cancelled)
         ShowFailure(m_ui, this, FileNotWritten(written.Path()), written.Reason());
 }

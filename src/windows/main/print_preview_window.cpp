@@ -334,7 +334,7 @@ bool TPrintPreviewWindow::PrintAll()
 {
     TProgressWindow progress(this, PrintCaption(), QStringLiteral("Печать страниц…"));
     const TWriteResult printed = PrintTo(m_printer, m_page, m_shown, m_heading,
-                                         [&progress](int done, int total) { return progress.Step(done, total); });
+                                         progress.Callback());
     if (printed.Failure() == WriteFailure::Cancelled) {
         m_printer.abort();
         return false;

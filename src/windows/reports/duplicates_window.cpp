@@ -5,6 +5,7 @@
 #include "store/reports/likely_duplicates.h"
 #include "windows/controls/form_controls.h"
 #include "windows/controls/form_style.h"
+#include "windows/controls/progress_window.h"
 #include "windows/handler_guard.h"
 #include "windows/reports/statistics_texts.h"
 
@@ -256,19 +257,30 @@ void TDuplicatesWindow::Open(const TShownRows& shown)
 {
     if (!isVisible())
         PlaceBesideOwner();
-    Refresh(shown);
+    if (!Refresh(shown))
+        return;
     show();
     raise();
     activateWindow();
     GroupView->setFocus(Qt::OtherFocusReason);
 }
 
-void TDuplicatesWindow::Refresh(const TShownRows& shown)
+bool TDuplicatesWindow::Refresh(const TShownRows& shown)
 {
+    std::optional<std::vector<TDuplicateGroup>> found = [&] {
+        TProgressWindow progress(isVisible() ? this : parentWidget(), DuplicatesCaption(), DuplicatesSearchText());
+        return FindLikelyDuplicates(shown, progress.Callback());
+    }();
+    if (!found) {
+        m_selectedBefore.reset();
+        m_model.Reset(shown.Rows, {});
+        done(QDialog::Rejected);
+        return false;
+    }
     const std::optional<std::int64_t> selected = m_model.Groups().empty() ? m_selectedBefore : SelectedFilm();
     m_selectedBefore.reset();
     m_filling = true;
-    m_model.Reset(shown.Rows, FindLikelyDuplicates(shown));
+    m_model.Reset(shown.Rows, std::move(*found));
     const std::vector<TDuplicateGroup>& groups = m_model.Groups();
     size_t films = 0;
     for (const TDuplicateGroup& group : groups)
@@ -290,6 +302,7 @@ void TDuplicatesWindow::Refresh(const TShownRows& shown)
     EmptyLabel->setVisible(groups.empty());
     EmptyLabel->raise();
     DeleteButton->setEnabled(SelectedFilm().has_value());
+    return true;
 }
 
 void TDuplicatesWindow::LetGoOfRows()

@@ -63,14 +63,16 @@ class TDuplicatesWindow : public QDialog {
 public:
     TDuplicatesWindow(TUiServices& ui, QWidget* owner);
 
-    // Finds the groups among the shown films and shows the window beside its owner.
+    // Finds the groups among the shown films and shows the window beside its owner. A search
+    // that takes long shows its progress; "Отмена" there leaves the window closed.
     void Open(const TShownRows& shown);
     // A widget of the owner the window is placed not to cover where the screen allows (the
     // main table, where the films chosen here are shown).
     void KeepInSight(const QWidget* widget) { m_keptInSight = widget; }
     // Finds the groups again after the catalogue changed; the film selected stays selected while
-    // it is still in a group.
-    void Refresh(const TShownRows& shown);
+    // it is still in a group. "Отмена" in the progress of a long search closes the window, which
+    // has no groups to show then; false so.
+    bool Refresh(const TShownRows& shown);
     // The main table's rows are about to go: the groups are let go of until the next Refresh.
     void LetGoOfRows();
 

@@ -19,6 +19,7 @@ inline QString StatisticsCaption() { return QStringLiteral("Статистика
 inline QString StatisticsCountText() { return QStringLiteral("Подсчёт статистики…"); }
 inline QString DuplicatesCaption() { return QStringLiteral("Возможные дубликаты"); }
 inline QString NoDuplicatesText() { return QStringLiteral("Нет возможных дубликатов"); }
+inline QString DuplicatesSearchText() { return QStringLiteral("Поиск дубликатов…"); }
 
 // The tab of each table of counts.
 inline QString StatisticsTableCaption(StatisticsTable table)

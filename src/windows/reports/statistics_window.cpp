@@ -220,9 +220,7 @@ bool TStatisticsWindow::Open(const TShownRows& shown, const QString& search)
 {
     TCollectionStatistics statistics = [&] {
         TProgressWindow progress(parentWidget() ? parentWidget() : this, StatisticsCaption(), StatisticsCountText());
-        return CollectStatistics(shown, [&progress](std::int64_t done, std::int64_t total) {
-            return progress.Step(done, total);
-        });
+        return CollectStatistics(shown, progress.Callback());
     }();
     if (statistics.Cancelled)
         return false;
