@@ -27,10 +27,6 @@ public:
     // tests set 0 to meet the window at a task's first step.
     static inline int ShowAfterMs = 500;
 
-    // How long a task runs before its window shows, in milliseconds: half a second; the window
-    // tests set 0 to meet the window at a task's first step.
-    static inline int ShowAfterMs = 500;
-
 private:
     QProgressDialog m_dialog;
 };
