@@ -366,7 +366,7 @@ TEST_F(BackupsWindowTest, ComparisonsCancelledInTheirProgressWindowOpenNoWindow)
         const ProgressShownAtOnce shownAtOnce;
         CancelledProgress cancelled;
         CancelProgressWhenShown(cancelled);
-        Main().TableMenu()->Backups->trigger();
+        Main().Commands().Backups->trigger();
         EXPECT_TRUE(cancelled.Pressed);
         EXPECT_EQ(cancelled.Text, U("Сравнение копий с базой…"));
         ASSERT_NE(Main().BackupsWindow(), nullptr);

@@ -129,7 +129,7 @@ TEST_F(DuplicatesWindowTest, ASearchCancelledInItsProgressWindowOpensNoWindowAnd
     const ProgressShownAtOnce shownAtOnce;
     CancelledProgress cancelled;
     CancelProgressWhenShown(cancelled);
-    Main().TableMenu()->Duplicates->trigger();
+    Main().Commands().Duplicates->trigger();
     EXPECT_TRUE(cancelled.Pressed);
     EXPECT_EQ(cancelled.Caption, U("Возможные дубликаты"));
     EXPECT_EQ(cancelled.Text, U("Поиск дубликатов…"));
