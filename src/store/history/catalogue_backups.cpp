@@ -490,102 +490,101 @@ void TCatalogueBackups::MarkMadeBeforeRestore(const QString& generationPath)
         qCWarning(lcStore).noquote() << "could not mark" << generationPath << "as made before a restore:" << mark.errorString();
 }
 
-TGenerationSummary CompareGeneration(const QString& generationPath, const QString& cataloguePath,
-                                     const TProgress& progress)
+namespace {
+
+enum class TPairWalk { Failed, Cancelled, Read };
+
+// Walks a generation and the catalogue record by record, to the end of the longer, handing each
+// pair to `visit` (a record past a file's end is null; a deleted one is no film).
+template <typename Visit>
+TPairWalk WalkRecordPairs(const QString& generationPath, const QString& cataloguePath, const TProgress& progress,
+                          Visit&& visit)
 {
-    TGenerationSummary summary;
     RecordBlocks generation(generationPath);
     RecordBlocks catalogue(cataloguePath);
     if (!generation.Open(false) || !catalogue.Open(true))
-        return summary;
+        return TPairWalk::Failed;
     CompareSteps steps(progress, generationPath, cataloguePath);
     for (std::int64_t index = 0;; ++index) {
-        if (!steps.At(index)) {
-            TGenerationSummary cancelled;
-            cancelled.Cancelled = true;
-            return cancelled;
-        }
+        if (!steps.At(index))
+            return TPairWalk::Cancelled;
         const char* then = generation.Record(index);
         const char* now = catalogue.Record(index);
         if (!then && !now)
             break;
-        const bool filmThen = then && !IsDeletedRecord(then);
-        const bool filmNow = now && !IsDeletedRecord(now);
-        summary.Films += filmThen ? 1 : 0;
-        if (filmThen && !filmNow)
-            ++summary.Removed;
-        else if (!filmThen && filmNow)
-            ++summary.Added;
-        else if (filmThen && filmNow && std::memcmp(then, now, kFilmRecordSize) != 0)
-            ++summary.Changed;
+        visit(index, then, now, then && !IsDeletedRecord(then), now && !IsDeletedRecord(now));
     }
     if (generation.Failed() || catalogue.Failed())
-        return TGenerationSummary{};
-    if (!steps.Finish()) {
-        TGenerationSummary cancelled;
-        cancelled.Cancelled = true;
-        return cancelled;
+        return TPairWalk::Failed;
+    return steps.Finish() ? TPairWalk::Read : TPairWalk::Cancelled;
+}
+
+// The result of a walk: what was gathered when it was read whole, otherwise an empty one that says
+// whether it was cancelled.
+template <typename Result>
+Result Walked(TPairWalk walk, Result gathered)
+{
+    if (walk == TPairWalk::Read) {
+        gathered.Read = true;
+        return gathered;
     }
-    summary.Read = true;
-    return summary;
+    Result result;
+    result.Cancelled = walk == TPairWalk::Cancelled;
+    return result;
+}
+
+} // namespace
+
+TGenerationSummary CompareGeneration(const QString& generationPath, const QString& cataloguePath,
+                                     const TProgress& progress)
+{
+    TGenerationSummary summary;
+    const TPairWalk walk = WalkRecordPairs(generationPath, cataloguePath, progress,
+        [&](std::int64_t, const char* then, const char* now, bool filmThen, bool filmNow) {
+            summary.Films += filmThen ? 1 : 0;
+            if (filmThen && !filmNow)
+                ++summary.Removed;
+            else if (!filmThen && filmNow)
+                ++summary.Added;
+            else if (filmThen && filmNow && std::memcmp(then, now, kFilmRecordSize) != 0)
+                ++summary.Changed;
+        });
+    return Walked(walk, std::move(summary));
 }
 
 TGenerationDifferences ListGenerationDifferences(const QString& generationPath, const QString& cataloguePath,
                                                  const TProgress& progress)
 {
-    TGenerationDifferences differences;
-    RecordBlocks generation(generationPath);
-    RecordBlocks catalogue(cataloguePath);
-    if (!generation.Open(false) || !catalogue.Open(true))
-        return differences;
     // A film is named by its title, or its original title when it has none.
     const auto titleOf = [](const char* record) {
         const std::string_view title = ColumnText(record, ColTitle);
         const std::string_view named = title.empty() ? ColumnText(record, ColOrigTitle) : title;
         return QByteArray(named.data(), qsizetype(named.size()));
     };
-    CompareSteps steps(progress, generationPath, cataloguePath);
-    for (std::int64_t index = 0;; ++index) {
-        if (!steps.At(index)) {
-            TGenerationDifferences cancelled;
-            cancelled.Cancelled = true;
-            return cancelled;
-        }
-        const char* then = generation.Record(index);
-        const char* now = catalogue.Record(index);
-        if (!then && !now)
-            break;
-        const bool filmThen = then && !IsDeletedRecord(then);
-        const bool filmNow = now && !IsDeletedRecord(now);
-        TFilmDifference film;
-        film.Index = index;
-        if (filmThen && !filmNow) {
-            film.What = TFilmDifference::Removed;
-            film.Title = titleOf(then);
-        } else if (!filmThen && filmNow) {
-            film.What = TFilmDifference::Added;
-            film.Title = titleOf(now);
-        } else if (filmThen && filmNow && std::memcmp(then, now, kFilmRecordSize) != 0) {
-            film.What = TFilmDifference::Changed;
-            film.Title = titleOf(now);
-            for (int column = 0; column < kColumnCount; ++column) {
-                if (ColumnText(then, column) != ColumnText(now, column))
-                    film.Columns |= std::uint32_t(1) << column;
+    TGenerationDifferences differences;
+    const TPairWalk walk = WalkRecordPairs(generationPath, cataloguePath, progress,
+        [&](std::int64_t index, const char* then, const char* now, bool filmThen, bool filmNow) {
+            TFilmDifference film;
+            film.Index = index;
+            if (filmThen && !filmNow) {
+                film.What = TFilmDifference::Removed;
+                film.Title = titleOf(then);
+            } else if (!filmThen && filmNow) {
+                film.What = TFilmDifference::Added;
+                film.Title = titleOf(now);
+            } else if (filmThen && filmNow && std::memcmp(then, now, kFilmRecordSize) != 0) {
+                film.What = TFilmDifference::Changed;
+                film.Title = titleOf(now);
+                for (int column = 0; column < kColumnCount; ++column) {
+                    if (ColumnText(then, column) != ColumnText(now, column))
+                        film.Columns |= std::uint32_t(1) << column;
+                }
+            } else {
+                return;
             }
-        } else {
-            continue;
-        }
-        differences.Films.push_back(std::move(film));
-    }
-    if (generation.Failed() || catalogue.Failed())
-        return TGenerationDifferences{};
-    if (!steps.Finish()) {
-        TGenerationDifferences cancelled;
-        cancelled.Cancelled = true;
-        return cancelled;
-    }
-    differences.Read = true;
-    return differences;
+            differences.Films.push_back(std::move(film));
+        });
+    return Walked(walk, std::move(differences));
 }
 
 } // namespace kadrix
