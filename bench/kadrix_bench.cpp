@@ -445,7 +445,7 @@ void BM_ImportCsv(benchmark::State& state)
             state.SkipWithError("cannot import the list");
             break;
         }
-        films = std::int64_t(reading.Plan.Films.size());
+        films = std::int64_t(reading.Plan.Films.Count());
     }
     state.counters["films"] = double(films);
     QFile::remove(list);

@@ -466,11 +466,11 @@ bool TImportWindow::focusNextPrevChild(bool next)
 
 void TImportWindow::ShowPreview()
 {
-    const TPackedFilms& films = m_view.Plan.Films;
-    const int shown = int(std::min<size_t>(films.size(), size_t(TListImport::kPreviewRows)));
+    const TCatalogueRows& films = m_view.Plan.Films;
+    const int shown = std::min(films.Count(), int(TListImport::kPreviewRows));
     PreviewTable->setRowCount(shown);
     for (int row = 0; row < shown; ++row) {
-        const TFilmRow texts = RecordToRow(films.Film(size_t(row)));
+        const TFilmRow texts = films.Row(row);
         for (int column = 0; column < kColumnCount; ++column)
             PreviewTable->setItem(row, column, new QTableWidgetItem(Cp1251ToQString(texts[size_t(column)])));
     }
@@ -480,7 +480,7 @@ void TImportWindow::ShowSummary()
 {
     const bool problem = m_view.Problem != CsvProblem::None;
     const TImportPlan& plan = m_view.Plan;
-    ImportButton->setEnabled(!problem && (!m_view.Whole || !plan.Films.empty()));
+    ImportButton->setEnabled(!problem && (!m_view.Whole || !plan.Films.IsEmpty()));
     RowsButton->setEnabled(!problem);
     if (problem) {
         SummaryLabel->setText(ListProblemText(m_view.Problem, m_view.Line, m_view.Columns));
@@ -490,7 +490,7 @@ void TImportWindow::ShowSummary()
     text += m_view.Whole ? QString()
                          : QStringLiteral("В первых %1 строках (файл будет прочитан целиком при импорте): ")
                                .arg(TListImport::kPreviewRows);
-    text += QStringLiteral("Будет добавлено: ") + Count(qint64(plan.Films.size())) + QStringLiteral(". Уже есть в базе: ")
+    text += QStringLiteral("Будет добавлено: ") + Count(qint64(plan.Films.Count())) + QStringLiteral(". Уже есть в базе: ")
         + Count(plan.Existing) + (m_choices.AddExisting ? QStringLiteral(" (добавить)") : QStringLiteral(" (пропустить)"))
         + QStringLiteral(". Обрезано полей: ") + Count(plan.CutFields) + QStringLiteral(". Символов вне кодировки: ")
         + Count(plan.UnstorableCharacters) + QLatin1Char('.');
@@ -526,7 +526,7 @@ void TImportWindow::ImportClick()
             return;
         m_view = std::move(*whole);
         ShowSummary();
-        if (m_view.Problem != CsvProblem::None || m_view.Plan.Films.empty())
+        if (m_view.Problem != CsvProblem::None || m_view.Plan.Films.IsEmpty())
             return;
     }
     // The mapping is remembered for the next list with this header row; a settings file that cannot

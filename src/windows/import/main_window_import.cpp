@@ -64,10 +64,10 @@ void TForm1::ImportClick()
     AppendImportedFilms(m_importWindow->View().Plan.Films);
 }
 
-void TForm1::AppendImportedFilms(const TPackedFilms& films)
+void TForm1::AppendImportedFilms(const TCatalogueRows& films)
 {
     const QString path = Edit1->text();
-    if (films.empty() || !BackUpBeforeChange(path))
+    if (films.IsEmpty() || !BackUpBeforeChange(path))
         return;
     TAppendedFilms appended;
     const TWriteResult written = [&] {

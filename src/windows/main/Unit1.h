@@ -183,7 +183,7 @@ private:
     void ShowSelectionAsNeeded();
     // Appends the films of an import to the catalogue shown (after its backup), with a progress
     // window that can cancel it, as one undo step; then reloads with the first of them selected.
-    void AppendImportedFilms(const TPackedFilms& films);
+    void AppendImportedFilms(const TCatalogueRows& films);
     // What a printout shows: the export dialog's stored columns, the catalogue's name and today.
     TExportPage PrintedPage() const;
     TPrintHeading PrintedHeading() const;
