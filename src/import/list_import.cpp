@@ -241,7 +241,7 @@ TListReading TListImport::Read(const TListChoices& choices, const TCatalogueRows
         } else if (sheet.Rows->IsEmpty()) {
             view.Problem = CsvProblem::Empty;
         } else if (!TooWide(view, sheet.Rows->MostCells())) {
-            view = ViewOf(choices, catalogue, *sheet.Rows);
+            view = ViewOf(choices, catalogue, *sheet.Rows, true);
         }
         return view;
     }
@@ -272,17 +272,20 @@ TListReading TListImport::Read(const TListChoices& choices, const TCatalogueRows
         return view;
     }
     const bool complete = view.Whole;
-    view = ViewOf(choices, catalogue, table);
+    view = ViewOf(choices, catalogue, table, false);
     view.Whole = complete;
     return view;
 }
 
-TListReading TListImport::ViewOf(const TListChoices& choices, const TCatalogueRows& catalogue, const TCsvTable& table)
+TListReading TListImport::ViewOf(const TListChoices& choices, const TCatalogueRows& catalogue, const TCsvTable& table,
+                                 bool workbook)
 {
     TListReading view;
     ShowFirstRows(view, choices, table, table.MostCells());
     view.Mapping = view.Mapping.first(std::min(view.Mapping.size(), table.MostCells()));
-    TImportPlanner planner(OptionsFor(choices, view.Mapping), catalogue);
+    TImportOptions options = OptionsFor(choices, view.Mapping);
+    options.Guarded = !workbook;
+    TImportPlanner planner(options, catalogue);
     planner.Add(table, 0);
     view.Plan = planner.Take();
     return view;

@@ -92,7 +92,9 @@ private:
     TListReading ReadInPieces(const TListChoices& choices, const TCatalogueRows& catalogue, qsizetype mostRows,
                               const TProgress& progress) const;
     // The view of the rows of a whole table: the list's, or a sheet's.
-    static TListReading ViewOf(const TListChoices& choices, const TCatalogueRows& catalogue, const TCsvTable& table);
+    // A workbook's cells are taken as they are, a list's read back from the CSV writer's guard.
+    static TListReading ViewOf(const TListChoices& choices, const TCatalogueRows& catalogue, const TCsvTable& table,
+                               bool workbook);
     // The first row, the example row and the mapping the window shows, for `columns` columns.
     static void ShowFirstRows(TListReading& view, const TListChoices& choices, const TCsvTable& table,
                               qsizetype columns);
