@@ -13,6 +13,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -268,6 +269,33 @@ TEST(Workbooks, HostileAndDamagedWorkbooksAreRefusedAsDamagedBeforeTheyAreRead)
         EXPECT_FALSE(opened.Opened.Reason.isEmpty());
         EXPECT_TRUE(opened.Opened.Reason.contains(U(c.reason))) << opened.Opened.Reason.toStdString();
     }
+}
+
+TEST(Workbooks, ALargeSheetTellsItsProgressAndStoppingItCancelsTheOpeningWithNoReason)
+{
+    QByteArray rows;
+    for (int i = 1; i <= 30000; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"inlineStr\"><is><t>Фильм " + QByteArray::number(i * 7919)
+            + "</t></is></c></row>";
+    }
+    const QByteArray bytes = Xlsx(SheetXml(rows));
+    int calls = 0;
+    TWorkbook::Opened book = TWorkbook::Open(QString(), bytes, nullptr, WorkbookFormat::Xlsx,
+                                             [&calls](std::int64_t, std::int64_t) { return ++calls < 2; });
+    EXPECT_FALSE(book.Ok);
+    EXPECT_TRUE(book.Cancelled);
+    EXPECT_TRUE(book.Reason.isEmpty());
+    EXPECT_EQ(calls, 2);
+
+    calls = 0;
+    book = TWorkbook::Open(QString(), bytes, nullptr, WorkbookFormat::Xlsx, [&calls](std::int64_t done, std::int64_t total) {
+        ++calls;
+        return done <= total;
+    });
+    ASSERT_TRUE(book.Ok) << book.Reason.toStdString();
+    EXPECT_GE(calls, 2);
+    EXPECT_EQ(book.Book->ReadSheet(0).Rows->RowCount(), 30000);
 }
 
 TEST(Workbooks, CellsCalcDoesNotWriteReadAsAnotherSpreadsheetWroteThem)
