@@ -13,6 +13,7 @@
 #include "export/csv_writer.h"
 #include "export/html_writer.h"
 #include "export/print_layout.h"
+#include "export/xlsx_writer.h"
 #include "import/list_import.h"
 #include "store/history/catalogue_backups.h"
 #include "store/file/catalogue_file.h"
@@ -452,6 +453,46 @@ void BM_ImportCsv(benchmark::State& state)
     QFile::remove(target);
 }
 
+// The same films written by Kadrix's own workbook export and imported back: the workbook opened,
+// its sheet read and planned, the films appended.
+void BM_ImportXlsx(benchmark::State& state)
+{
+    CatalogueFixture* fixture = ReadyFixture(state);
+    if (!fixture)
+        return;
+    TForm1& form = fixture->Form();
+    const QString list = fixture->OutputPath(QStringLiteral("import.xlsx"));
+    const QString target = fixture->OutputPath(QStringLiteral("import.dat"));
+    if (!WriteXlsxList(list, AllColumnsByTitle(form), form.Model().Rows(), form.Model().Order()).Ok()) {
+        state.SkipWithError("cannot write the list");
+        return;
+    }
+    const TCatalogueRows empty;
+    std::int64_t films = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile emptied(target);
+        if (!emptied.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            state.SkipWithError("cannot empty the catalogue");
+            break;
+        }
+        emptied.close();
+        state.ResumeTiming();
+        TListImport::Opened opened = TListImport::Open(list);
+        TListChoices choices;
+        choices.Sheet = opened.List.FirstSheetWithData();
+        const TListReading reading = opened.List.Whole(choices, empty);
+        if (!opened.Ok || reading.Problem != CsvProblem::None || !AppendFilms(target, reading.Plan.Films).Ok()) {
+            state.SkipWithError("cannot import the list");
+            break;
+        }
+        films = std::int64_t(reading.Plan.Films.size());
+    }
+    state.counters["films"] = double(films);
+    QFile::remove(list);
+    QFile::remove(target);
+}
+
 // Typing one word into the find window: the table shows the matching films and the view catches
 // up. range(1) 0: a year, which about 1 % of the generated films hold; 1: a word none holds.
 void BM_Filter(benchmark::State& state)
@@ -588,6 +629,7 @@ void RegisterBenchmarks(const std::vector<std::int64_t>& sizes, bool once)
             benchmark::RegisterBenchmark("BM_WriteHtml", BM_WriteHtml)->Arg(films),
             benchmark::RegisterBenchmark("BM_WriteCsv", BM_WriteCsv)->Arg(films),
             benchmark::RegisterBenchmark("BM_ImportCsv", BM_ImportCsv)->Arg(films),
+            benchmark::RegisterBenchmark("BM_ImportXlsx", BM_ImportXlsx)->Arg(films),
             benchmark::RegisterBenchmark("BM_Filter", BM_Filter)->Args({films, 0})->Args({films, 1}),
             benchmark::RegisterBenchmark("BM_Statistics", BM_Statistics)->Arg(films),
             benchmark::RegisterBenchmark("BM_StatisticsDistinct", BM_StatisticsDistinct)->Arg(films),

@@ -518,7 +518,9 @@ void TImportPlanner::State::Add(qsizetype rowCount, CellOf cellOf, qsizetype fir
         bool titled = false;
         for (const TFilmField& field : kFilmFields) {
             const qsizetype column = ColumnOf[size_t(field.Shown)];
-            const QStringView cell = column < 0 ? QStringView() : Unguarded(cellOf(index, column));
+            const QStringView cell = column < 0 ? QStringView()
+                : Options.Guarded             ? Unguarded(cellOf(index, column))
+                                              : QStringView(cellOf(index, column));
             if (field.IsMedia()) {
                 const auto [media, lost] = MediaOfCell(cell);
                 film[size_t(field.Offset)] = char(media);

@@ -58,6 +58,9 @@ struct TImportOptions {
     bool FirstRowIsHeader = true;
     bool AddExisting = false;      // films equal to one in the catalogue are added too
     UnstorableChoice Unstorable = UnstorableChoice::Replace;
+    // The cells may carry the CSV writer's guard against formulas (UnguardedCell); a workbook's
+    // cells never do, and keep their apostrophes.
+    bool Guarded = true;
 };
 
 // What the import will add, and what it found on the way; rows are counted from 1 as the person

@@ -108,6 +108,8 @@ TImportWindow::TImportWindow(const QString& iniPath, TUiServices& ui, QWidget* p
                                 {QStringLiteral("точка с запятой (;)"), QStringLiteral("запятая (,)"),
                                  QStringLiteral("табуляция")},
                                 290, 32, 150);
+    QLabel* sheetLabel = AddLabel(this, QStringLiteral("SheetLabel"), QStringLiteral("Лист:"), 8, 35);
+    SheetBox = AddChoiceBox(this, "SheetBox", {}, 78, 32, 362);
     HeaderBox = new QCheckBox(QStringLiteral("Первая строка — названия столбцов"), this);
     HeaderBox->setObjectName(QStringLiteral("HeaderBox"));
     Place(HeaderBox, 458, 33, 330, 19);
@@ -160,9 +162,10 @@ TImportWindow::TImportWindow(const QString& iniPath, TUiServices& ui, QWidget* p
     // Enter imports from anywhere in the window (a focused button takes it for itself, an open
     // drop-down for its entry), and Escape cancels, as the dialog's default and cancel buttons.
     ImportButton->setDefault(true);
-    SetTabOrder({EncodingBox, SeparatorBox, HeaderBox, MappingTable, PreviewTable, ExistingBox, UnstorableBox,
+    SetTabOrder({SheetBox, EncodingBox, SeparatorBox, HeaderBox, MappingTable, PreviewTable, ExistingBox, UnstorableBox,
                  RowsButton, ImportButton, CancelButton});
     // Each control is named by its label for assistive technology.
+    NameByLabel(sheetLabel, SheetBox);
     NameByLabel(encodingLabel, EncodingBox);
     NameByLabel(separatorLabel, SeparatorBox);
     NameByLabel(mappingLabel, MappingTable);
@@ -171,8 +174,12 @@ TImportWindow::TImportWindow(const QString& iniPath, TUiServices& ui, QWidget* p
     NameByLabel(unstorableLabel, UnstorableBox);
     m_listControls = {encodingLabel, EncodingBox, separatorLabel, SeparatorBox, HeaderBox, mappingLabel, MappingTable,
                       unstorableLabel, UnstorableBox};
+    m_textControls = {encodingLabel, EncodingBox, separatorLabel, SeparatorBox};
+    m_sheetControls = {sheetLabel, SheetBox};
+    for (QWidget* control : m_sheetControls)
+        control->hide();
 
-    for (QComboBox* box : {EncodingBox, SeparatorBox, ExistingBox, UnstorableBox})
+    for (QComboBox* box : {SheetBox, EncodingBox, SeparatorBox, ExistingBox, UnstorableBox})
         ConnectHandler(box, &QComboBox::currentIndexChanged, this, m_ui, [this] { ChoiceChanged(); });
     ConnectHandler(HeaderBox, &QCheckBox::toggled, this, m_ui, [this] { ChoiceChanged(); });
     ConnectHandler(RowsButton, &QPushButton::clicked, this, m_ui, [this] { RowsClick(); });
@@ -189,7 +196,7 @@ void TImportWindow::OpenCatalogue(const QString& path, RecordFormat format, TCat
     m_catalogue = &catalogue;
     m_choices = TListChoices{};
     ClearMapping();
-    for (QWidget* control : m_listControls)
+    for (QWidget* control : m_listControls + m_sheetControls)
         control->hide();
     m_previewLabel->move(8, kCataloguePreviewTop - 16);
     Place(PreviewTable, 8, kCataloguePreviewTop, kClientWidth - 16, kPreviewTop + kPreviewHeight - kCataloguePreviewTop);
@@ -205,6 +212,10 @@ bool TImportWindow::Open(TListImport list, const TCatalogueRows& catalogue)
     m_other = TCatalogueRows();
     for (QWidget* control : m_listControls)
         control->show();
+    for (QWidget* control : m_textControls)
+        control->setVisible(!list.IsWorkbook());
+    for (QWidget* control : m_sheetControls)
+        control->setVisible(list.IsWorkbook());
     m_previewLabel->move(8, kPreviewTop - 16);
     Place(PreviewTable, 8, kPreviewTop, kClientWidth - 16, kPreviewHeight);
     m_list = std::move(list);
@@ -215,20 +226,36 @@ bool TImportWindow::Open(TListImport list, const TCatalogueRows& catalogue)
         table->scrollToTop();
         table->horizontalScrollBar()->setValue(0);
     }
-    m_choices.Encoding = m_list.DetectedEncoding().Encoding;
-    m_choices.Separator = m_list.DetectedSeparator(m_choices.Encoding);
+    if (m_list.IsWorkbook()) {
+        // A workbook opens at its first sheet that shows something.
+        m_filling = true;
+        SheetBox->clear();
+        SheetBox->addItems(m_list.SheetNames());
+        m_filling = false;
+        m_choices.Sheet = std::max(0, m_list.FirstSheetWithData());
+    } else {
+        m_choices.Encoding = m_list.DetectedEncoding().Encoding;
+        m_choices.Separator = m_list.DetectedSeparator(m_choices.Encoding);
+    }
     PathLabel->setText(QStringLiteral("Файл: ") + m_list.Path());
     PathLabel->setToolTip(m_list.Path());
+    if (!ReadFirstRows())
+        return false;
+    (m_list.IsWorkbook() ? SheetBox : EncodingBox)->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+bool TImportWindow::ReadFirstRows()
+{
     // The header row is taken as one when the first row names fields; read so, the list is shown
     // as it was read.
+    m_choices.FirstRowIsHeader = true;
+    m_choices.Mapping.clear();
     std::optional<TListReading> first = ReadList(false);
     if (!first)
         return false;
     m_choices.FirstRowIsHeader = first->Problem != CsvProblem::None || LooksLikeHeader(first->FirstRow);
-    if (!Refresh(m_choices.FirstRowIsHeader ? std::move(first) : std::nullopt))
-        return false;
-    EncodingBox->setFocus(Qt::OtherFocusReason);
-    return true;
+    return Refresh(m_choices.FirstRowIsHeader ? std::move(first) : std::nullopt);
 }
 
 std::optional<TListReading> TImportWindow::ReadList(bool whole)
@@ -248,6 +275,15 @@ void TImportWindow::ChoiceChanged()
     if (m_filling)
         return;
     const TListChoices before = m_choices;
+    if (m_list.IsWorkbook() && SheetBox->currentIndex() >= 0 && SheetBox->currentIndex() != m_choices.Sheet) {
+        // Another sheet is read as another list: its own header row, its own columns.
+        m_choices.Sheet = SheetBox->currentIndex();
+        if (!ReadFirstRows()) {
+            m_choices = before;
+            ShowChoices();
+        }
+        return;
+    }
     const TextEncoding encoding = ListedEncodings().value(EncodingBox->currentIndex(), m_choices.Encoding);
     const QChar separator = ListedSeparators().value(SeparatorBox->currentIndex(), m_choices.Separator);
     const bool header = HeaderBox->isChecked();
@@ -329,6 +365,7 @@ bool TImportWindow::Refresh(std::optional<TListReading> reading)
 void TImportWindow::ShowChoices()
 {
     m_filling = true;
+    SheetBox->setCurrentIndex(m_list.IsWorkbook() ? m_choices.Sheet : -1);
     EncodingBox->setCurrentIndex(int(ListedEncodings().indexOf(m_choices.Encoding)));
     SeparatorBox->setCurrentIndex(int(ListedSeparators().indexOf(m_choices.Separator)));
     HeaderBox->setChecked(m_choices.FirstRowIsHeader);

@@ -51,6 +51,7 @@ public:
     void RowsClick();
 
     QLabel* PathLabel = nullptr;
+    QComboBox* SheetBox = nullptr;   // a workbook's, in place of the encoding and separator
     QComboBox* EncodingBox = nullptr;
     QComboBox* SeparatorBox = nullptr;
     QCheckBox* HeaderBox = nullptr;
@@ -74,6 +75,9 @@ private:
     // The list read under the choices (its preview, or whole), with the progress window past half
     // a second; nothing when "Отмена" stopped it.
     std::optional<TListReading> ReadList(bool whole);
+    // The list read under the choices with the header row taken as one when its first row names
+    // fields, and shown; false when the person stopped the reading.
+    bool ReadFirstRows();
     // The choice controls set from the choices.
     void ShowChoices();
     void ShowMapping();
@@ -92,6 +96,8 @@ private:
     bool m_fromCatalogue = false;   // the films come from another catalogue, not from a list
     TCatalogueRows m_other;         // that catalogue's films
     QList<QWidget*> m_listControls; // the controls only a list has
+    QList<QWidget*> m_textControls; // of those, the ones only a list of text has
+    QList<QWidget*> m_sheetControls; // the ones only a workbook has
     QLabel* m_previewLabel = nullptr;
     const TCatalogueRows* m_catalogue = nullptr;
     TListChoices m_choices;

@@ -25,7 +25,7 @@ void TForm1::ImportClick()
     if (!m_importWindow)
         m_importWindow = new TImportWindow(m_state.IniPath, m_ui, this);
     // A name ending in ".dat" is another Kadrix catalogue, of either record format; anything else
-    // a list of films.
+    // a list of films or a workbook.
     // Either file is read with the progress window past half a second; "Отмена" ends the import.
     if (listPath.endsWith(QStringLiteral(".dat"), Qt::CaseInsensitive)) {
         TOtherCatalogue other = [&] {
@@ -53,7 +53,7 @@ void TForm1::ImportClick()
         if (opened.Cancelled)
             return;
         if (!opened.Ok) {
-            ShowFailure(m_ui, this, FileNotRead(listPath), opened.Reason);
+            ShowFailure(m_ui, this, opened.Damaged ? WorkbookDamaged(listPath) : FileNotRead(listPath), opened.Reason);
             return;
         }
         if (!m_importWindow->Open(std::move(opened.List), m_model->Rows()))
