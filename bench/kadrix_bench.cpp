@@ -380,7 +380,7 @@ void BM_PrintPreview(benchmark::State& state)
     for (auto _ : state) {
         QPrinter printer(QPrinter::HighResolution);
         printer.setPageLayout(DefaultPrintPageLayout());
-        TPrintPreviewWindow preview(printer, page, form.ShownRows(), TPrintHeading{QStringLiteral("Kadrix"), QDate(2026, 12, 13)},
+        TPrintPreviewWindow preview(printer, page, form.ShownFilms(), TPrintHeading{QStringLiteral("Kadrix"), QDate(2026, 12, 13)},
                                     ui);
         preview.resize(1000, 720);
         preview.show();
@@ -486,7 +486,7 @@ void BM_ImportXlsx(benchmark::State& state)
             state.SkipWithError("cannot import the list");
             break;
         }
-        films = std::int64_t(reading.Plan.Films.size());
+        films = std::int64_t(reading.Plan.Films.Count());
     }
     state.counters["films"] = double(films);
     QFile::remove(list);

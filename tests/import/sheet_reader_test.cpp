@@ -86,7 +86,7 @@ TEST(Workbooks, CalcsWorkbookInEachFormatGivesTheTextsItsSheetShows)
                                        U("Кол-во носителей"), U("Комментарий")})
                               + (xls ? QStringList({U("скрыто под объединением")}) : QStringList()));
         EXPECT_TRUE(LooksLikeHeader(reading.FirstRow));
-        ASSERT_EQ(reading.Plan.Films.size(), expected.size());
+        ASSERT_EQ(std::size_t(reading.Plan.Films.Count()), expected.size());
         EXPECT_EQ(reading.Plan.EmptyTitles, 0);
         EXPECT_EQ(reading.Plan.FilmRows, QList<int>({2, 3, 4, 5}));
         for (size_t i = 0; i < expected.size(); ++i) {
@@ -102,7 +102,7 @@ TEST(Workbooks, CalcsWorkbookInEachFormatGivesTheTextsItsSheetShows)
         const TListReading other = list.Whole(choices, TCatalogueRows());
         ASSERT_EQ(other.Problem, CsvProblem::None);
         EXPECT_EQ(other.FirstRow, QStringList({U("Название"), U("Год")}));
-        ASSERT_EQ(other.Plan.Films.size(), 1u);
+        ASSERT_EQ(other.Plan.Films.Count(), 1);
         EXPECT_EQ(Cp1251ToQString(RecordToRow(other.Plan.Films.Film(0))[ColYear]), "1972");
         // The empty sheet chosen: nothing to import.
         choices.Sheet = 0;

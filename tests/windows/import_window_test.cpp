@@ -14,6 +14,7 @@
 #include "store/file/other_catalogue.h"
 #include "support/film_builders.h"
 #include "windows/main/Unit1.h"
+#include "windows/import/import_command.h"
 #include "windows/main/catalogue_table_model.h"
 #include "windows/import/import_window.h"
 
@@ -76,10 +77,10 @@ protected:
     void Import(const QString& path, const std::function<void(TImportWindow&)>& act)
     {
         P.Ui.FileAnswers = {path};
-        WhileModal([&] { Main().ImportClick(); }, [&](QWidget* modal) {
-            ASSERT_NE(Main().ImportWindow(), nullptr);
-            ASSERT_EQ(modal, Main().ImportWindow());
-            act(*Main().ImportWindow());
+        WhileModal([&] { Main().ImportCommand().Import(); }, [&](QWidget* modal) {
+            ASSERT_NE(Main().ImportCommand().Window(), nullptr);
+            ASSERT_EQ(modal, Main().ImportCommand().Window());
+            act(*Main().ImportCommand().Window());
         });
     }
 
@@ -447,7 +448,7 @@ TEST_F(ImportTest, AFileOfOtherBytesNamedLikeACatalogueIsShownOnlyWhenThePersonS
         }
     });
     closer.start(0);
-    Main().ImportClick();
+    Main().ImportCommand().Import();
     closer.stop();
     EXPECT_EQ(P.Ui.Texts(Kind::Question), QStringList{question});
     EXPECT_FALSE(shown);

@@ -85,8 +85,8 @@ QList<QChar> ListedSeparators()
     return {QLatin1Char(';'), QLatin1Char(','), QLatin1Char('\t')};
 }
 
-TImportWindow::TImportWindow(const QString& iniPath, TUiServices& ui, QWidget* parent)
-    : QDialog(parent), m_iniPath(iniPath), m_ui(ui)
+TImportWindow::TImportWindow(const TProgramState& state, const TShownFilms& shown, TUiServices& ui, QWidget* parent)
+    : QDialog(parent), m_state(state), m_shown(shown), m_ui(ui)
 {
     setObjectName(QStringLiteral("ImportWindow"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -187,13 +187,11 @@ TImportWindow::TImportWindow(const QString& iniPath, TUiServices& ui, QWidget* p
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TImportWindow::OpenCatalogue(const QString& path, RecordFormat format, TCatalogueRows other,
-                                  const TCatalogueRows& catalogue)
+void TImportWindow::OpenCatalogue(const QString& path, RecordFormat format, TCatalogueRows other)
 {
     m_fromCatalogue = true;
     m_other = std::move(other);
     m_list = TListImport();
-    m_catalogue = &catalogue;
     m_choices = TListChoices{};
     ClearMapping();
     for (QWidget* control : m_listControls + m_sheetControls)
@@ -206,7 +204,7 @@ void TImportWindow::OpenCatalogue(const QString& path, RecordFormat format, TCat
     PreviewTable->setFocus(Qt::OtherFocusReason);
 }
 
-bool TImportWindow::Open(TListImport list, const TCatalogueRows& catalogue)
+bool TImportWindow::Open(TListImport list)
 {
     m_fromCatalogue = false;
     m_other = TCatalogueRows();
@@ -219,7 +217,6 @@ bool TImportWindow::Open(TListImport list, const TCatalogueRows& catalogue)
     m_previewLabel->move(8, kPreviewTop - 16);
     Place(PreviewTable, 8, kPreviewTop, kClientWidth - 16, kPreviewHeight);
     m_list = std::move(list);
-    m_catalogue = &catalogue;
     m_choices = TListChoices{};
     // A list opened again in the same run starts at the top of its columns and films.
     for (QTableWidget* table : {MappingTable, PreviewTable}) {
@@ -264,7 +261,7 @@ std::optional<TListReading> TImportWindow::ReadList(bool whole)
     // shown, the progress window belongs to the one that opens it.
     TProgressWindow progress(isVisible() ? this : parentWidget(), ImportCaption(), QStringLiteral("Чтение файла…"));
     const TProgress step = progress.Callback();
-    TListReading reading = whole ? m_list.Whole(m_choices, *m_catalogue, step) : m_list.Preview(m_choices, *m_catalogue, step);
+    TListReading reading = whole ? m_list.Whole(m_choices, Catalogue(), step) : m_list.Preview(m_choices, Catalogue(), step);
     if (reading.Cancelled)
         return std::nullopt;
     return reading;
@@ -325,7 +322,7 @@ bool TImportWindow::Refresh(std::optional<TListReading> reading)
 {
     if (m_fromCatalogue) {
         m_view = TListReading{};
-        m_view.Plan = PlanCatalogueImport(m_other, *m_catalogue, m_choices.AddExisting);
+        m_view.Plan = PlanCatalogueImport(m_other, Catalogue(), m_choices.AddExisting);
         m_filling = true;
         ExistingBox->setCurrentIndex(m_choices.AddExisting ? 1 : 0);
         ShowPreview();
@@ -340,7 +337,7 @@ bool TImportWindow::Refresh(std::optional<TListReading> reading)
     // A header row seen before takes the fields it was given then; the list is read again only when
     // they differ from its default ones.
     if (m_choices.Mapping.isEmpty() && m_choices.FirstRowIsHeader) {
-        const TIniFile ini(m_iniPath);
+        const TIniFile ini(m_state.IniPath);
         if (const std::optional<QList<int>> remembered = ReadImportMapping(ini, reading->FirstRow)) {
             m_choices.Mapping = *remembered;
             if (*remembered != reading->Mapping) {
@@ -570,7 +567,7 @@ void TImportWindow::ImportClick()
     // be written is said, and the import goes on without it.
     if (!m_fromCatalogue && m_choices.FirstRowIsHeader) {
         try {
-            TIniFile ini(m_iniPath);
+            TIniFile ini(m_state.IniPath);
             WriteImportMapping(ini, m_view.FirstRow, m_view.Mapping);
         } catch (const SettingsWriteError& error) {
             m_ui.ShowError(this, error.Message());
