@@ -783,11 +783,14 @@ TEST_F(XSuiteTest, EveryWindowAsksForNoMaximiseAndTheWindowManagerOffersNone)
 // --- Assistive technology ------------------------------------------------------------------
 
 // A session bus of its own for one test, on which the program's accessibility bridge and the
-// checker meet; stopped with the test.
+// checker meet; stopped with the test. It runs in the test's own environment, so the accessibility
+// bus it starts puts its socket in the test's runtime folder, never in a folder a parallel run
+// shares (where that run's end would take it away).
 class SessionBus {
 public:
-    SessionBus()
+    explicit SessionBus(const QProcessEnvironment& environment)
     {
+        m_daemon.setProcessEnvironment(environment);
         m_daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_daemon.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1"});
         if (m_daemon.waitForStarted(5000) && m_daemon.waitForReadyRead(5000))
@@ -830,7 +833,7 @@ TEST_F(XSuiteTest, EveryFocusableControlOfEveryWindowIsNamedForAssistiveTechnolo
         || QProcess::execute(QStringLiteral("/usr/bin/python3"), {"-c", "import pyatspi"}) != 0) {
         GTEST_SKIP() << "needs dbus-daemon, at-spi2-core and python3-pyatspi (scripts/install-deps installs them)";
     }
-    const SessionBus bus;
+    const SessionBus bus(X.Environment());
     ASSERT_FALSE(bus.Address().isEmpty()) << "no session bus";
     X.SetVariable(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.Address());
     X.SetVariable(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
