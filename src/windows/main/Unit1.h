@@ -33,6 +33,8 @@ class TBackupsWindow;
 class TImportWindow;
 class TStatisticsWindow;
 class TDuplicatesWindow;
+class TReplaceWindow;
+struct TReplacePlan;
 
 class TForm1 : public QWidget, public TCatalogueWindow {
     Q_OBJECT
@@ -114,6 +116,9 @@ public:
     void ShowDuplicatesWindow();
     // The likely duplicates window; null until it is first opened.
     TDuplicatesWindow* DuplicatesWindow() const { return m_duplicatesWindow; }
+    // "Заменить…" (Ctrl+H): a text replaced in the films shown, after a preview of every change.
+    void ShowReplaceWindow();
+    TReplaceWindow* ReplaceWindow() const { return m_replaceWindow; }
     // Puts a text in the search, as typing it there would, and gives the keyboard to the first film
     // found.
     void ShowFilmsOfSearch(const QString& text);
@@ -184,6 +189,8 @@ private:
     // Appends the films of an import to the catalogue shown (after its backup), with a progress
     // window that can cancel it, as one undo step; then reloads with the first of them selected.
     void AppendImportedFilms(const TPackedFilms& films);
+    // Writes the films of a replace planned over the table's rows in place, as one step.
+    void WriteReplacedFilms(const TReplacePlan& plan, bool cut);
     // What a printout shows: the export dialog's stored columns, the catalogue's name and today.
     TExportPage PrintedPage() const;
     TPrintHeading PrintedHeading() const;
@@ -208,6 +215,7 @@ private:
     TImportWindow* m_importWindow = nullptr;
     TStatisticsWindow* m_statisticsWindow = nullptr;
     TDuplicatesWindow* m_duplicatesWindow = nullptr;
+    TReplaceWindow* m_replaceWindow = nullptr;
     bool m_selectionShownForDuplicates = false;
     bool m_tableMenuOpen = false;
 };

@@ -11,6 +11,7 @@
 #include "windows/main/catalogue_table_model.h"
 #include "windows/main/main_commands.h"
 #include "windows/main/find_window.h"
+#include "windows/main/replace_texts.h"
 #include "windows/handler_guard.h"
 #include "windows/import/import_texts.h"
 #include "windows/texts.h"
@@ -49,6 +50,7 @@ void TForm1::ConnectCommands()
     bind(m_commands->EditFilm, &TForm1::Button2Click);
     bind(m_commands->DeleteFilm, &TForm1::Button3Click);
     bind(m_commands->Find, &TForm1::ShowFindWindow);
+    bind(m_commands->Replace, &TForm1::ShowReplaceWindow);
     bind(m_commands->Undo, &TForm1::UndoLastChange);
     bind(m_commands->Statistics, &TForm1::ShowStatisticsWindow);
     bind(m_commands->Duplicates, &TForm1::ShowDuplicatesWindow);
@@ -108,6 +110,8 @@ QString TForm1::UndoItemText() const
         return UndoImportItem(last.Films);
     case ChangeKind::Restore:
         return UndoRestoreItem(last.Restored);
+    case ChangeKind::Replace:
+        return UndoReplaceItem(last.Films);
     }
     return UndoEditItem(title);
 }
@@ -122,6 +126,7 @@ void TForm1::UndoLastChange()
     if (!BackUpBeforeChange(path))
         return;
     const bool restore = m_undo.Last().Kind == ChangeKind::Restore;
+    const bool replace = m_undo.Last().Kind == ChangeKind::Replace;
     const TUndoResult undone = m_undo.UndoLast(path);
     switch (undone.Outcome) {
     case UndoOutcome::NothingToUndo:
@@ -138,7 +143,9 @@ void TForm1::UndoLastChange()
         ShowFailure(m_ui, this, UndoInOtherFile(undone.Path));
         break;
     case UndoOutcome::RecordChanged:
-        ShowFailure(m_ui, this, restore ? UndoRestoreChanged(path) : UndoRecordChanged(path));
+        ShowFailure(m_ui, this, restore ? UndoRestoreChanged(path)
+                                : replace ? UndoReplaceChanged(path)
+                                          : UndoRecordChanged(path));
         break;
     case UndoOutcome::WriteFailed:
         ShowFailure(m_ui, this, FileNotWritten(path), undone.Reason);
