@@ -502,6 +502,28 @@ TEST_F(XSuiteTest, EnterImportsFromTheImportWindowAndEscapeCancelsIt)
     ExpectCatalogue(original + CatalogueBytes({stalker, mirror}));
 }
 
+TEST_F(XSuiteTest, AReplaceTypedInRussianWithTheRussianLayoutActiveIsWrittenAndCtrlZPutsItBack)
+{
+    StartOnFourFilms();
+    X.Run("setxkbmap", {"-layout", "ru,us"});
+    Program->Key({"ctrl+Cyrillic_er"});   // the key of H
+    ASSERT_FALSE(Program->WaitForWindow(QString::fromUtf8("Замена")).isEmpty());
+    // "Поле" (before "Найти", where the keyboard starts): "Все поля", then the columns; "Страна" is
+    // the fourth.
+    Program->Key({"shift+Tab", "Down", "Down", "Down", "Down", "Tab"});
+    Program->Type(QString::fromUtf8("РОССИЯ"));
+    Program->Key({"Tab"});
+    Program->Type(QString::fromUtf8("СССР"));
+    Program->Key({"Return"});
+    QList<TFilmRecord> replaced = FourFilms();
+    for (TFilmRecord& film : replaced)
+        film.Country = QStringToCp1251(QString::fromUtf8("СССР"));
+    ExpectCatalogue(CatalogueBytes(replaced));
+    ASSERT_TRUE(Program->WaitForWindowGone(QString::fromUtf8("Замена")));
+    Program->Key({"ctrl+Cyrillic_ya"});   // the key of Z
+    ExpectCatalogue(CatalogueBytes(FourFilms()));
+}
+
 TEST_F(XSuiteTest, CtrlFCtrlZAndF9WorkWithTheRussianLayoutActive)
 {
     StartOnFourFilms();
