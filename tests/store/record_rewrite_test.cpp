@@ -164,6 +164,42 @@ TEST(RewriteRecords, AWriteThatFailsPartWayPutsBackWhatWasWritten)
     EXPECT_EQ(RewriteRecords(full, indexes, Turning(before, after, indexes)).Outcome, RewriteOutcome::NotPutBack);
 }
 
+TEST(RewriteRecords, AJournalThatIsNoWholeJournalOfOursPutsNothingBack)
+{
+    TempFolder folder;
+    const QString path = folder.File("Kadrix.dat");
+    const QByteArray catalogue = CatalogueBytes(Films(3, "Фильм "));
+    const auto entry = [](std::int64_t index) {
+        QByteArray bytes(8, '\0');
+        for (int i = 0; i < 8; ++i)
+            bytes[i] = char((quint64(index) >> (8 * i)) & 0xFF);
+        return bytes + QByteArray(kFilmRecordSize, 'x');
+    };
+    const QByteArray mark("KDXRWJ01");
+    const struct {
+        const char* What;
+        QByteArray Journal;
+    } cases[] = {
+        {"empty", QByteArray()},
+        {"another file's bytes", QByteArray(1000, 'z')},
+        {"a count past its bytes", mark + QByteArray("\xff\xff\xff\xff\xff\xff\xff\x7f", 8) + entry(0)},
+        {"a negative count", mark + QByteArray("\xff\xff\xff\xff\xff\xff\xff\xff", 8)},
+        {"records out of order", mark + QByteArray("\x02\0\0\0\0\0\0\0", 8) + entry(2) + entry(1)},
+        {"a negative record", mark + QByteArray("\x01\0\0\0\0\0\0\0", 8) + entry(-1)},
+        {"cut short", mark + QByteArray("\x02\0\0\0\0\0\0\0", 8) + entry(0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        WriteBytes(path, catalogue);
+        WriteBytes(RewriteJournalPath(path), c.Journal);
+        EXPECT_FALSE(FinishCutShortRewrite(path));
+        const LoadResult loaded = LoadCatalogue(path);
+        EXPECT_EQ(loaded.Status, LoadStatus::Loaded);
+        EXPECT_EQ(loaded.Rows.Count(), 3);
+        EXPECT_EQ(ReadBytes(path), catalogue);
+    }
+}
+
 #ifndef _WIN32
 TEST(RewriteRecords, ADiskWithoutRoomForTheJournalLeavesTheCatalogueAsItWas)
 {

@@ -170,7 +170,8 @@ bool ReadJournal(const QString& journal, std::vector<std::int64_t>& indexes, std
     if (bytes.size() < kJournalHeader || std::memcmp(bytes.constData(), kJournalMark, sizeof(kJournalMark)) != 0)
         return false;
     const std::int64_t count = qFromLittleEndian<qint64>(bytes.constData() + sizeof(kJournalMark));
-    if (count < 0 || bytes.size() != kJournalHeader + count * kJournalEntry)
+    if (count < 0 || count > (bytes.size() - kJournalHeader) / kJournalEntry
+        || bytes.size() != kJournalHeader + count * kJournalEntry)
         return false;
     indexes.resize(size_t(count));
     before.resize(size_t(count));
@@ -178,6 +179,9 @@ bool ReadJournal(const QString& journal, std::vector<std::int64_t>& indexes, std
         const char* entry = bytes.constData() + kJournalHeader + i * kJournalEntry;
         indexes[size_t(i)] = qFromLittleEndian<qint64>(entry);
         std::memcpy(before[size_t(i)].data(), entry + 8, kFilmRecordSize);
+        // A rewrite journals its records in ascending order, each once.
+        if (indexes[size_t(i)] < 0 || (i > 0 && indexes[size_t(i)] <= indexes[size_t(i - 1)]))
+            return false;
     }
     return true;
 }
