@@ -13,6 +13,7 @@
 #include "export/csv_writer.h"
 #include "export/html_writer.h"
 #include "export/print_layout.h"
+#include "export/xlsx_writer.h"
 #include "import/list_import.h"
 #include "store/history/catalogue_backups.h"
 #include "store/file/catalogue_file.h"
@@ -381,7 +382,7 @@ void BM_PrintPreview(benchmark::State& state)
     for (auto _ : state) {
         QPrinter printer(QPrinter::HighResolution);
         printer.setPageLayout(DefaultPrintPageLayout());
-        TPrintPreviewWindow preview(printer, page, form.ShownRows(), TPrintHeading{QStringLiteral("Kadrix"), QDate(2026, 12, 13)},
+        TPrintPreviewWindow preview(printer, page, form.ShownFilms(), TPrintHeading{QStringLiteral("Kadrix"), QDate(2026, 12, 13)},
                                     ui);
         preview.resize(1000, 720);
         preview.show();
@@ -447,7 +448,47 @@ void BM_ImportCsv(benchmark::State& state)
             state.SkipWithError("cannot import the list");
             break;
         }
-        films = std::int64_t(reading.Plan.Films.size());
+        films = std::int64_t(reading.Plan.Films.Count());
+    }
+    state.counters["films"] = double(films);
+    QFile::remove(list);
+    QFile::remove(target);
+}
+
+// The same films written by Kadrix's own workbook export and imported back: the workbook opened,
+// its sheet read and planned, the films appended.
+void BM_ImportXlsx(benchmark::State& state)
+{
+    CatalogueFixture* fixture = ReadyFixture(state);
+    if (!fixture)
+        return;
+    TForm1& form = fixture->Form();
+    const QString list = fixture->OutputPath(QStringLiteral("import.xlsx"));
+    const QString target = fixture->OutputPath(QStringLiteral("import.dat"));
+    if (!WriteXlsxList(list, AllColumnsByTitle(form), form.Model().Rows(), form.Model().Order()).Ok()) {
+        state.SkipWithError("cannot write the list");
+        return;
+    }
+    const TCatalogueRows empty;
+    std::int64_t films = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile emptied(target);
+        if (!emptied.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            state.SkipWithError("cannot empty the catalogue");
+            break;
+        }
+        emptied.close();
+        state.ResumeTiming();
+        TListImport::Opened opened = TListImport::Open(list);
+        TListChoices choices;
+        choices.Sheet = opened.List.FirstSheetWithData();
+        const TListReading reading = opened.List.Whole(choices, empty);
+        if (!opened.Ok || reading.Problem != CsvProblem::None || !AppendFilms(target, reading.Plan.Films).Ok()) {
+            state.SkipWithError("cannot import the list");
+            break;
+        }
+        films = std::int64_t(reading.Plan.Films.Count());
     }
     state.counters["films"] = double(films);
     QFile::remove(list);
@@ -688,6 +729,7 @@ void RegisterBenchmarks(const std::vector<std::int64_t>& sizes, bool once)
             benchmark::RegisterBenchmark("BM_WriteHtml", BM_WriteHtml)->Arg(films),
             benchmark::RegisterBenchmark("BM_WriteCsv", BM_WriteCsv)->Arg(films),
             benchmark::RegisterBenchmark("BM_ImportCsv", BM_ImportCsv)->Arg(films),
+            benchmark::RegisterBenchmark("BM_ImportXlsx", BM_ImportXlsx)->Arg(films),
             benchmark::RegisterBenchmark("BM_Filter", BM_Filter)->Args({films, 0})->Args({films, 1}),
             benchmark::RegisterBenchmark("BM_Statistics", BM_Statistics)->Arg(films),
             benchmark::RegisterBenchmark("BM_StatisticsDistinct", BM_StatisticsDistinct)->Arg(films),

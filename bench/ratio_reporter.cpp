@@ -131,7 +131,7 @@ void RatioReporter::PrintSummary(std::ostream& out) const
         {"BM_DeleteFilm/" + n, "BM_RawRead", 1.5}, {"BM_UpdateFilm/" + n, "BM_RawRead", 1.5},
         {"BM_Filter/" + n + "/0", "BM_RawRead", 0.5}, {"BM_Filter/" + n + "/1", "BM_RawRead", 0.5},
         {"BM_WriteCsv/" + n, "BM_RawRead", 4},     {"BM_Backup/" + n, "BM_StreamRead", 4},
-        {"BM_ImportCsv/" + n, "BM_WriteCsv", 3},
+        {"BM_ImportCsv/" + n, "BM_WriteCsv", 3},   {"BM_ImportXlsx/" + n, "BM_WriteCsv", 5},
         {"BM_StatisticsDistinct/1000000", "BM_RawRead", 2},
         {"BM_Statistics/1000000", "BM_RawRead", 2}, {"BM_Duplicates/1000000", "BM_RawRead", 3},
     };

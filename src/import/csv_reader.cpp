@@ -713,6 +713,24 @@ QList<QStringList> TCsvTable::Rows() const
     return rows;
 }
 
+void TCsvTable::BeginRow()
+{
+    m_rowStart.push_back(qsizetype(m_cells.size()));
+}
+
+void TCsvTable::AppendCell(QStringView text)
+{
+    m_cells.push_back({m_text.size(), text.size()});
+    m_text.append(text);
+    m_mostCells = std::max(m_mostCells, CellCount(RowCount() - 1));
+}
+
+void TCsvTable::EmptyCell(qsizetype row, qsizetype column)
+{
+    if (column >= 0 && column < CellCount(row))
+        m_cells[size_t(m_rowStart[size_t(row)] + column)].Length = 0;
+}
+
 TCsvTable ParseCsv(const QString& text, QChar separator, qsizetype maxRows)
 {
     return CsvParser(text, {separator.unicode()}).Parse(maxRows);

@@ -34,6 +34,7 @@ enum class CsvProblem {
     LineTooLong,      // a row longer than kMaxCsvRowChars: Line is where it begins
     OneColumn,        // no separator splits any row: a list of one column
     TooManyColumns,   // a row has more fields than a list of films may (told by the list's import)
+    Damaged,          // a workbook's sheet that cannot be read (told by the list's import)
 };
 
 // The most characters one row may hold (a film's seventeen fields take a few hundred).
@@ -98,6 +99,12 @@ public:
     QStringList Row(qsizetype row) const;
     // Every row as lists of texts: for small tables; a large one is read cell by cell.
     QList<QStringList> Rows() const;
+
+    // A table built row by row, as a workbook's sheet is read: a row begun, then its cells.
+    void BeginRow();
+    void AppendCell(QStringView text);
+    // A cell made empty (a cell a merged range hides).
+    void EmptyCell(qsizetype row, qsizetype column);
 
 private:
     friend class CsvParser;

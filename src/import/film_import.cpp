@@ -2,7 +2,7 @@
 #include "import/film_import.h"
 
 #include "store/record/cp1251.h"
-#include "store/rows/packed_films.h"
+#include "store/record/record_layout.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -164,13 +164,15 @@ constexpr bool FieldsFitALengthByte()
 }
 static_assert(FieldsFitALengthByte(), "a text field holds at most 255 bytes");
 
-// Puts the text's Windows-1251 bytes, cut to `capacity`, as the film's next field; the
-// characters beyond the cut are neither converted nor looked at. A character outside the Basic
-// Multilingual Plane is one character. Returns whether the field holds any text.
-bool PutStoredText(QStringView text, int capacity, TPackedFilm& film, RowFindings& found)
+// Stores the text's Windows-1251 bytes, cut to the field's capacity, as the field of the film's
+// stored bytes `record`; the characters beyond the cut are neither converted nor looked at. A
+// character outside the Basic Multilingual Plane is one character. Returns whether the field
+// holds any text.
+bool PutStoredText(QStringView text, TextField field, char* record, RowFindings& found)
 {
     const qsizetype size = text.size();
-    char* const out = film.StartText();
+    const int capacity = field.Capacity;
+    char* const out = record + field.Offset + 1;
     int used = 0;
     for (qsizetype i = 0; i < size; ++i) {
         if (used == capacity) {
@@ -205,8 +207,17 @@ bool PutStoredText(QStringView text, int capacity, TPackedFilm& film, RowFinding
         }
         i += length - 1;
     }
-    film.EndText(used);
+    record[field.Offset] = char(used);
     return used > 0;
+}
+
+// The texts of a film's stored bytes, in display-column order.
+TRowTexts TextsOf(const char* record)
+{
+    TRowTexts texts;
+    for (int column = 0; column < kColumnCount; ++column)
+        texts[size_t(column)] = ColumnText(record, column);
+    return texts;
 }
 
 // Which fields a film is compared by, and whether their texts count letter case, "ё" against
@@ -231,27 +242,16 @@ bool IsSpaceByte(char byte)
     return value <= 0x20 || value == 0xA0;   // the controls, the space and the no-break space
 }
 
-// What a film is compared by under the rule: each compared field in stored order, as its length
-// and text (trimmed and folded when the rule is loose) or its media byte. Under the exact rule
-// that is the film's packed bytes themselves; otherwise it is built in `key`.
-std::string_view MatchKey(const TPackedFilm& film, const MatchRule& rule, std::string& key)
+// What a film is compared by under the rule, built in `key`: each compared field in stored order,
+// as its length and text (trimmed and folded when the rule is loose); the media count is its
+// decimal text, which folding leaves as it is.
+std::string_view MatchKey(const TRowTexts& texts, const MatchRule& rule, std::string& key)
 {
-    const std::string_view bytes = film.Bytes();
-    if (!rule.Loose && std::all_of(rule.Compared.begin(), rule.Compared.end(), [](bool compared) { return compared; }))
-        return bytes;
     key.clear();
-    size_t at = 0;
     for (const TFilmField& field : kFilmFields) {
-        if (field.IsMedia()) {
-            if (rule.Compared[size_t(field.Shown)])
-                key += bytes[at];
-            ++at;
-            continue;
-        }
-        std::string_view text = bytes.substr(at + 1, static_cast<unsigned char>(bytes[at]));
-        at += 1 + text.size();
         if (!rule.Compared[size_t(field.Shown)])
             continue;
+        std::string_view text = texts[size_t(field.Shown)];
         if (!rule.Loose) {
             key += char(text.size());
             key.append(text);
@@ -283,11 +283,11 @@ public:
     {
         m_hashes.reserve(size_t(rows.Count()));
         for (int row = 0; row < rows.Count(); ++row)
-            m_hashes.emplace_back(HashOf(MatchKey(TPackedFilm(rows.Texts(row)), m_rule, m_key)), row);
+            m_hashes.emplace_back(HashOf(MatchKey(rows.Texts(row), m_rule, m_key)), row);
         std::sort(m_hashes.begin(), m_hashes.end());
     }
 
-    bool Holds(const TPackedFilm& film) const
+    bool Holds(const TRowTexts& film) const
     {
         if (m_hashes.empty())
             return false;
@@ -295,8 +295,7 @@ public:
         const std::size_t hash = HashOf(key);
         auto it = std::lower_bound(m_hashes.begin(), m_hashes.end(), std::make_pair(hash, 0));
         for (; it != m_hashes.end() && it->first == hash; ++it) {
-            const TPackedFilm other(m_rows.Texts(it->second));
-            if (MatchKey(other, m_rule, m_key) == key)
+            if (MatchKey(m_rows.Texts(it->second), m_rule, m_key) == key)
                 return true;
         }
         return false;
@@ -514,18 +513,20 @@ void TImportPlanner::State::Add(qsizetype rowCount, CellOf cellOf, qsizetype fir
         if (firstRow + index == 0 && Options.FirstRowIsHeader)
             continue;
         const int rowNumber = int(firstRow + index) + 1;
-        TPackedFilm film;
+        TFilmRecordBytes film{};
         RowFindings found;
         bool titled = false;
         for (const TFilmField& field : kFilmFields) {
             const qsizetype column = ColumnOf[size_t(field.Shown)];
-            const QStringView cell = column < 0 ? QStringView() : Unguarded(cellOf(index, column));
+            const QStringView cell = column < 0 ? QStringView()
+                : Options.Guarded             ? Unguarded(cellOf(index, column))
+                                              : QStringView(cellOf(index, column));
             if (field.IsMedia()) {
                 const auto [media, lost] = MediaOfCell(cell);
-                film.PutMedia(media);
+                film[size_t(field.Offset)] = char(media);
                 found.CutFields += lost ? 1 : 0;
             } else {
-                const bool filled = PutStoredText(cell, field.Capacity, film, found);
+                const bool filled = PutStoredText(cell, StoredText(field), film.data(), found);
                 titled = titled || (filled && (field.Shown == ColTitle || field.Shown == ColOrigTitle));
             }
         }
@@ -536,7 +537,7 @@ void TImportPlanner::State::Add(qsizetype rowCount, CellOf cellOf, qsizetype fir
             continue;
         }
         const bool skipped = found.Unstorable > 0 && Options.Unstorable == UnstorableChoice::SkipFilm;
-        if (!skipped && Existing.Holds(film)) {
+        if (!skipped && Existing.Holds(TextsOf(film.data()))) {
             ++Plan.Existing;
             Plan.ExistingRows.append(rowNumber);
             if (!Options.AddExisting)
@@ -555,7 +556,7 @@ void TImportPlanner::State::Add(qsizetype rowCount, CellOf cellOf, qsizetype fir
             Plan.CutFields += found.CutFields;
             Plan.CutRows.append(rowNumber);
         }
-        Plan.Films.Append(film);
+        Plan.Films.AppendStored(film.data(), -1);
         Plan.FilmRows.append(rowNumber);
     }
 }
@@ -623,14 +624,13 @@ TImportPlan PlanCatalogueImport(const TCatalogueRows& other, const TCatalogueRow
     TImportPlan plan;
     const CatalogueFilms existing(catalogue, ExactRule());
     for (int row = 0; row < other.Count(); ++row) {
-        const TPackedFilm film(other.Texts(row));
-        if (existing.Holds(film)) {
+        if (existing.Holds(other.Texts(row))) {
             ++plan.Existing;
             plan.ExistingRows.append(row + 1);
             if (!addExisting)
                 continue;
         }
-        plan.Films.Append(film);
+        plan.Films.AppendStored(other.Record(row).data(), -1);
         plan.FilmRows.append(row + 1);
     }
     return plan;

@@ -6,7 +6,6 @@
 #include "store/rows/catalogue_rows.h"
 #include "import/csv_reader.h"
 #include "store/record/film_record.h"
-#include "store/rows/packed_films.h"
 
 #include <QList>
 #include <QString>
@@ -59,13 +58,16 @@ struct TImportOptions {
     bool FirstRowIsHeader = true;
     bool AddExisting = false;      // films equal to one in the catalogue are added too
     UnstorableChoice Unstorable = UnstorableChoice::Replace;
+    // The cells may carry the CSV writer's guard against formulas (UnguardedCell); a workbook's
+    // cells never do, and keep their apostrophes.
+    bool Guarded = true;
 };
 
 // What the import will add, and what it found on the way; rows are counted from 1 as the person
 // sees them in the list (the header row included). The cut fields and the characters replaced are
 // those of the films to append; a film left out for its characters counts its characters only.
 struct TImportPlan {
-    TPackedFilms Films;               // to append, in the list's order
+    TCatalogueRows Films;             // to append, in the list's order, without record positions
     QList<int> FilmRows;              // the row of each film
     int Existing = 0;                 // rows that are a film of the catalogue (after the cut; see PlanImport)
     int EmptyTitles = 0;              // rows with both titles empty, which would be deleted records

@@ -79,8 +79,32 @@ TListImport::Opened TListImport::Open(const QString& path, const TProgress& prog
         return opened;
     }
     opened.List.m_path = path;
+    const WorkbookFormat format = WorkbookFormatOf(path, opened.List.m_bytes);
+    if (format != WorkbookFormat::None) {
+        TWorkbook::Opened book = TWorkbook::Open(path, opened.List.m_bytes, opened.List.m_memory, format, progress);
+        if (!book.Ok) {
+            opened.Ok = false;
+            opened.Cancelled = book.Cancelled;
+            opened.Damaged = !book.Cancelled;
+            opened.Reason = book.Reason;
+            opened.List = TListImport();
+            return opened;
+        }
+        opened.List.m_workbook = std::move(book.Book);
+        return opened;
+    }
     opened.List.m_detected = DetectEncoding(opened.List.m_bytes);
     return opened;
+}
+
+QStringList TListImport::SheetNames() const
+{
+    return m_workbook ? m_workbook->SheetNames() : QStringList();
+}
+
+int TListImport::FirstSheetWithData() const
+{
+    return m_workbook ? m_workbook->FirstSheetWithData() : -1;
 }
 
 TDecodedText TListImport::Decode(TextEncoding encoding, bool whole) const
@@ -206,6 +230,21 @@ TImportOptions OptionsFor(const TListChoices& choices, const QList<int>& mapping
 TListReading TListImport::Read(const TListChoices& choices, const TCatalogueRows& catalogue, bool whole,
                                const TProgress& progress) const
 {
+    if (m_workbook) {
+        // A sheet is read whole, once: its rows are all in memory as soon as it is shown.
+        TListReading view;
+        const TSheetReading sheet = m_workbook->ReadSheet(choices.Sheet, progress);
+        if (sheet.Cancelled) {
+            view.Cancelled = true;
+        } else if (!sheet.Ok) {
+            view.Problem = CsvProblem::Damaged;
+        } else if (sheet.Rows->IsEmpty()) {
+            view.Problem = CsvProblem::Empty;
+        } else if (!TooWide(view, sheet.Rows->MostCells())) {
+            view = ViewOf(choices, catalogue, *sheet.Rows, true);
+        }
+        return view;
+    }
     // A preview reads one row more than it shows, the header row.
     const qsizetype rows = whole ? -1 : kPreviewRows + 1;
     if (!IsUtf16(choices.Encoding) && m_bytes.size() > kPieceBytes)
@@ -232,9 +271,21 @@ TListReading TListImport::Read(const TListChoices& choices, const TCatalogueRows
         view.Problem = CsvProblem::Empty;
         return view;
     }
+    const bool complete = view.Whole;
+    view = ViewOf(choices, catalogue, table, false);
+    view.Whole = complete;
+    return view;
+}
+
+TListReading TListImport::ViewOf(const TListChoices& choices, const TCatalogueRows& catalogue, const TCsvTable& table,
+                                 bool workbook)
+{
+    TListReading view;
     ShowFirstRows(view, choices, table, table.MostCells());
     view.Mapping = view.Mapping.first(std::min(view.Mapping.size(), table.MostCells()));
-    TImportPlanner planner(OptionsFor(choices, view.Mapping), catalogue);
+    TImportOptions options = OptionsFor(choices, view.Mapping);
+    options.Guarded = !workbook;
+    TImportPlanner planner(options, catalogue);
     planner.Add(table, 0);
     view.Plan = planner.Take();
     return view;

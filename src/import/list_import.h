@@ -4,9 +4,12 @@
 // the choices the import window offers (encoding, separator, header row, the field of each
 // column, what to do with films already in the catalogue and with characters the catalogue cannot
 // hold). A large list is shown from its first rows and read whole only when imported; either
-// reading goes a piece at a time, tells how far it is and can be stopped.
+// reading goes a piece at a time, tells how far it is and can be stopped. A workbook (.xlsx, .ods,
+// .xls) is read as the rows of the sheet chosen, with the texts its cells show; it has no
+// encoding or separator to choose.
 #include "import/csv_reader.h"
 #include "import/film_import.h"
+#include "import/sheet_reader.h"
 #include "store/rows/arena_memory.h"
 #include "store/rows/catalogue_rows.h"
 #include "store/progress.h"
@@ -24,6 +27,7 @@ namespace kadrix {
 struct TListChoices {
     TextEncoding Encoding = TextEncoding::Utf8;
     QChar Separator = QLatin1Char(';');
+    int Sheet = 0;   // of a workbook, from 0
     bool FirstRowIsHeader = true;
     QList<int> Mapping;   // a field or kNotLoaded for each column; empty for the default mapping
     bool AddExisting = false;
@@ -63,6 +67,11 @@ public:
 
     const QString& Path() const { return m_path; }
     const QByteArray& Bytes() const { return m_bytes; }
+    // Whether the file is a workbook, its sheets' names, and the first sheet that shows something
+    // (-1 when none does).
+    bool IsWorkbook() const { return bool(m_workbook); }
+    QStringList SheetNames() const;
+    int FirstSheetWithData() const;
     // The encoding and separator the window first offers.
     TDetectedEncoding DetectedEncoding() const { return m_detected; }
     QChar DetectedSeparator(TextEncoding encoding) const;
@@ -82,6 +91,10 @@ private:
     // `mostRows` when that is not negative.
     TListReading ReadInPieces(const TListChoices& choices, const TCatalogueRows& catalogue, qsizetype mostRows,
                               const TProgress& progress) const;
+    // The view of the rows of a whole table: the list's, or a sheet's.
+    // A workbook's cells are taken as they are, a list's read back from the CSV writer's guard.
+    static TListReading ViewOf(const TListChoices& choices, const TCatalogueRows& catalogue, const TCsvTable& table,
+                               bool workbook);
     // The first row, the example row and the mapping the window shows, for `columns` columns.
     static void ShowFirstRows(TListReading& view, const TListChoices& choices, const TCsvTable& table,
                               qsizetype columns);
@@ -92,11 +105,13 @@ private:
     QByteArray m_bytes;                      // the file's bytes, in m_memory
     std::shared_ptr<const ArenaBlock> m_memory;
     TDetectedEncoding m_detected;
+    std::shared_ptr<const TWorkbook> m_workbook;
 };
 
 struct TListImport::Opened {
     bool Ok = false;
     bool Cancelled = false;   // the reading was stopped: not Ok, with no reason
+    bool Damaged = false;     // a workbook that cannot be read: damaged, encrypted, or refused
     QString Reason;   // when not Ok
     TListImport List;
 };

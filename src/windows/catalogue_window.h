@@ -5,6 +5,7 @@
 #include "store/file/catalogue_file.h"
 #include "store/rows/catalogue_rows.h"
 #include "store/record/film_record.h"
+#include "windows/shown_films.h"
 
 #include <QString>
 
@@ -16,8 +17,8 @@ public:
     virtual QString CataloguePath() const = 0;
     // The selected row's texts.
     virtual TFilmRow SelectedRow() const = 0;
-    // The rows the table shows, in the order it shows them.
-    virtual TShownRows ShownRows() const = 0;
+    // The films the table shows, in the order it shows them.
+    virtual const TShownFilms& ShownFilms() const = 0;
     // Hears of every write made to the catalogue, so that changes can be taken back.
     virtual void RecordChange(const QString& path, const TRecordChange& change) = 0;
     // The reload: settings, then the catalogue file, then the sort.

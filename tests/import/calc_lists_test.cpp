@@ -57,9 +57,9 @@ TEST(CalcLists, ASheetSavedByLibreOfficeInEitherEncodingGivesTheFilmsItHolds)
         const TListReading reading = opened.List.Whole(choices, TCatalogueRows());
         ASSERT_EQ(reading.Problem, CsvProblem::None);
         EXPECT_TRUE(LooksLikeHeader(reading.FirstRow));
-        ASSERT_EQ(reading.Plan.Films.size(), films.size());
+        ASSERT_EQ(size_t(reading.Plan.Films.Count()), films.size());
         for (size_t i = 0; i < films.size(); ++i)
-            EXPECT_EQ(reading.Plan.Films.Record(i), EncodeFilmRecord(films[i])) << i;
+            EXPECT_EQ(reading.Plan.Films.Record(int(i)), EncodeFilmRecord(films[i])) << i;
         EXPECT_EQ(reading.Plan.CutFields, 0);
         EXPECT_EQ(reading.Plan.UnstorableCharacters, 0);
     }

@@ -257,7 +257,7 @@ TEST(PlanImport, CutsEachTextToItsFieldInWindows1251Bytes)
         SCOPED_TRACE(c.What);
         QList<int> mapping{ColOrigTitle, c.Field};
         const TImportPlan plan = PlanImport({Cells({"Original"}) + QStringList{c.Cell}}, Options(mapping), {});
-        ASSERT_EQ(plan.Films.size(), 1u);
+        ASSERT_EQ(plan.Films.Count(), 1);
         const TFilmRecord film = plan.Films.Film(0);
         const QByteArray TFilmRecord::*text = nullptr;
         for (const TFilmField& field : kFilmFields) {
@@ -280,7 +280,7 @@ TEST(PlanImport, CountsEachCutFieldAndListsTheRowsWithCuts)
         {U("Ещё"), over, U("")},
     };
     const TImportPlan plan = PlanImport(rows, Options({ColTitle, ColOrigTitle, ColComment}, true), {});
-    EXPECT_EQ(plan.Films.size(), 3u);
+    EXPECT_EQ(plan.Films.Count(), 3);
     EXPECT_EQ(plan.FilmRows, (QList<int>{2, 3, 4}));
     EXPECT_EQ(plan.CutFields, 3);
     EXPECT_EQ(plan.CutRows, (QList<int>{2, 4}));
@@ -311,10 +311,10 @@ TEST(PlanImport, CharactersWindows1251CannotHoldAreReplacedOrTheirFilmsLeftOut)
         TImportOptions options = Options({ColTitle, ColOrigTitle});
         options.Unstorable = c.Choice;
         const TImportPlan plan = PlanImport(rows, options, {});
-        ASSERT_EQ(plan.Films.size(), c.Titles.size());
+        ASSERT_EQ(size_t(plan.Films.Count()), c.Titles.size());
         for (size_t i = 0; i < c.Titles.size(); ++i) {
-            EXPECT_EQ(plan.Films.Film(i).Title, c.Titles[i]) << i;
-            EXPECT_EQ(plan.Films.Film(i).OrigTitle, c.OrigTitles[i]) << i;
+            EXPECT_EQ(plan.Films.Film(int(i)).Title, c.Titles[i]) << i;
+            EXPECT_EQ(plan.Films.Film(int(i)).OrigTitle, c.OrigTitles[i]) << i;
         }
         EXPECT_EQ(plan.UnstorableCharacters, 7 + 1 + 2);
         EXPECT_EQ(plan.UnstorableList, U("Ζορμπάς😀é"));
@@ -330,7 +330,7 @@ TEST(PlanImport, CharactersBeyondAFieldsCapacityAreCutNotCounted)
         TImportOptions options = Options({ColTitle});
         options.Unstorable = choice;
         const TImportPlan plan = PlanImport({{title}}, options, {});
-        ASSERT_EQ(plan.Films.size(), 1u);
+        ASSERT_EQ(plan.Films.Count(), 1);
         EXPECT_EQ(plan.Films.Film(0).Title, QByteArray(60, '\xC6'));
         EXPECT_EQ(plan.UnstorableCharacters, 0);
         EXPECT_EQ(plan.CutRows, QList<int>{1});
@@ -413,7 +413,7 @@ TEST(PlanImport, AFilmIsAlreadyThereWhenEveryFieldTheListFillsAgreesCaseYoAndSpa
         SCOPED_TRACE(c.What);
         const TImportPlan plan = PlanImport({c.Row}, Options(c.Mapping), catalogue);
         EXPECT_EQ(plan.Existing, c.There ? 1 : 0);
-        EXPECT_EQ(plan.Films.size(), c.There ? 0u : 1u);
+        EXPECT_EQ(plan.Films.Count(), c.There ? 0 : 1);
     }
 }
 
@@ -428,11 +428,11 @@ TEST(PlanImport, APartialListImportedTwiceAddsNothingTheSecondTime)
     const TImportOptions options = Options(MapColumns(rows.front()), true);
     TCatalogueRows catalogue = Catalogue({Film("Асса")});
     const TImportPlan first = PlanImport(rows, options, catalogue);
-    ASSERT_EQ(first.Films.size(), 3u);
-    for (size_t film = 0; film < first.Films.size(); ++film)
+    ASSERT_EQ(first.Films.Count(), 3);
+    for (int film = 0; film < first.Films.Count(); ++film)
         catalogue.Append(first.Films.Film(film));
     const TImportPlan second = PlanImport(rows, options, catalogue);
-    EXPECT_TRUE(second.Films.empty());
+    EXPECT_TRUE(second.Films.IsEmpty());
     EXPECT_EQ(second.Existing, 3);
 }
 
@@ -453,14 +453,14 @@ TEST(PlanImport, ALineBreakInACellIsStoredAsOneSpace)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Cell);
         const TImportPlan plan = PlanImport({Cells({"Фильм", c.Cell})}, Options({ColTitle, ColComment}), {});
-        ASSERT_EQ(plan.Films.size(), 1u);
+        ASSERT_EQ(plan.Films.Count(), 1);
         EXPECT_EQ(plan.Films.Film(0).Comment, c.Stored);
         EXPECT_EQ(plan.CutFields, c.Cut ? 1 : 0);
     }
     // A line break at a field's end takes one byte of it.
     const QString title = QString(59, QChar(0x0416)) + U("\r\n");
     const TImportPlan full = PlanImport({{title}}, Options({ColTitle}), {});
-    ASSERT_EQ(full.Films.size(), 1u);
+    ASSERT_EQ(full.Films.Count(), 1);
     EXPECT_EQ(full.Films.Film(0).Title, QByteArray(59, '\xC6') + ' ');
     EXPECT_EQ(full.CutFields, 0);
 }
@@ -483,7 +483,7 @@ TEST(PlanImport, FindsTheExistingFilmsAmongManyByTheirStoredBytes)
     }
     const TImportPlan plan = PlanImport(rows, Options(EveryColumn()), catalogue);
     EXPECT_EQ(plan.Existing, 2000);
-    EXPECT_EQ(plan.Films.size(), 2000u);
+    EXPECT_EQ(plan.Films.Count(), 2000);
     for (int i = 0; i < plan.ExistingRows.size(); ++i)
         ASSERT_EQ(plan.ExistingRows[i], 2 * i + 1);
 }
@@ -493,7 +493,7 @@ TEST(PlanImport, ACellGuardedAgainstFormulasReadsBackAsTheTextStored)
     const QList<QStringList> rows = {Cells({"Фильм", "'=1+1"}), Cells({"Фильм", "''-x"}), Cells({"Фильм", "'x"}),
                                      Cells({"'@кто", "'+1"})};
     const TImportPlan plan = PlanImport(rows, Options({ColTitle, ColComment}), {});
-    ASSERT_EQ(plan.Films.size(), 4u);
+    ASSERT_EQ(plan.Films.Count(), 4);
     EXPECT_EQ(plan.Films.Film(0).Comment, "=1+1");
     EXPECT_EQ(plan.Films.Film(1).Comment, "'-x");
     EXPECT_EQ(plan.Films.Film(2).Comment, "'x");
@@ -515,12 +515,12 @@ TEST(PlanImport, TheMediaColumnIsADecimalNumberKeptWithin0To255)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Cell);
         const TImportPlan plan = PlanImport({Cells({"Фильм", c.Cell})}, Options({ColTitle, ColMedia}), {});
-        ASSERT_EQ(plan.Films.size(), 1u);
+        ASSERT_EQ(plan.Films.Count(), 1);
         EXPECT_EQ(plan.Films.Film(0).Media, c.Media);
         EXPECT_EQ(plan.CutFields, c.Cut ? 1 : 0);
     }
     const TImportPlan unmapped = PlanImport({Cells({"Фильм", "7"})}, Options({ColTitle, kNotLoaded}), {});
-    ASSERT_EQ(unmapped.Films.size(), 1u);
+    ASSERT_EQ(unmapped.Films.Count(), 1);
     EXPECT_EQ(unmapped.Films.Film(0).Media, 1) << "a list without media counts gives each film one";
 }
 
@@ -551,10 +551,10 @@ TEST(PlanImport, RowsAreNumberedAsTheListShowsThemAndExtraCellsIgnored)
     for (const auto& c : cases) {
         const TImportPlan plan = PlanImport(rows, Options({ColTitle, ColYear}, c.Header), {});
         EXPECT_EQ(plan.FilmRows, c.FilmRows) << c.Header;
-        ASSERT_EQ(plan.Films.size(), size_t(c.FilmRows.size()));
-        EXPECT_EQ(plan.Films.Film(plan.Films.size() - 2).Year, "2001");
-        EXPECT_EQ(plan.Films.Film(plan.Films.size() - 1).Year, "");
-        EXPECT_EQ(plan.Films.Film(plan.Films.size() - 1).Comment, "");
+        ASSERT_EQ(plan.Films.Count(), int(c.FilmRows.size()));
+        EXPECT_EQ(plan.Films.Film(plan.Films.Count() - 2).Year, "2001");
+        EXPECT_EQ(plan.Films.Film(plan.Films.Count() - 1).Year, "");
+        EXPECT_EQ(plan.Films.Film(plan.Films.Count() - 1).Comment, "");
     }
 }
 
@@ -582,7 +582,7 @@ TEST(PlanImport, AFilmAtFullCapacityComesBackAsTheSameStoredBytes)
     const TFilmRecordBytes stored = EncodeFilmRecord(film);
 
     const TImportPlan plan = PlanImport({CellsOf(film)}, Options(EveryColumn()), {});
-    ASSERT_EQ(plan.Films.size(), 1u);
+    ASSERT_EQ(plan.Films.Count(), 1);
     EXPECT_EQ(plan.Films.Record(0), stored);
     EXPECT_EQ(plan.CutFields, 0);
     EXPECT_EQ(plan.UnstorableCharacters, 0);
@@ -590,7 +590,7 @@ TEST(PlanImport, AFilmAtFullCapacityComesBackAsTheSameStoredBytes)
     // The same film in the catalogue is found there.
     const TImportPlan again = PlanImport({CellsOf(film)}, Options(EveryColumn()), Catalogue({film}));
     EXPECT_EQ(again.Existing, 1);
-    EXPECT_TRUE(again.Films.empty());
+    EXPECT_TRUE(again.Films.IsEmpty());
 }
 
 } // namespace

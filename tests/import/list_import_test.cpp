@@ -58,9 +58,9 @@ TEST(ListImport, ALargeListReadInPiecesGivesTheFilmsOfTheListReadInOneGo)
         options.Mapping = reading.Mapping;
         return options;
     }(), {});
-    ASSERT_EQ(reading.Plan.Films.size(), expected.Films.size());
-    ASSERT_EQ(reading.Plan.Films.size(), 50000u);
-    for (size_t film = 0; film < expected.Films.size(); ++film)
+    ASSERT_EQ(reading.Plan.Films.Count(), expected.Films.Count());
+    ASSERT_EQ(reading.Plan.Films.Count(), 50000);
+    for (int film = 0; film < expected.Films.Count(); ++film)
         ASSERT_EQ(reading.Plan.Films.Record(film), expected.Films.Record(film)) << film;
     EXPECT_EQ(reading.Plan.FilmRows, expected.FilmRows);
     EXPECT_EQ(reading.Plan.FilmRows.back(), 50001);
@@ -90,7 +90,7 @@ TEST(ListImport, ReadingALargeListTellsHowFarItIsAndStopsWhenAsked)
 
     const TListReading stopped = opened.List.Whole(choices, {}, [](qint64, qint64) { return false; });
     EXPECT_TRUE(stopped.Cancelled);
-    EXPECT_TRUE(stopped.Plan.Films.empty());
+    EXPECT_TRUE(stopped.Plan.Films.IsEmpty());
 }
 
 TEST(ListImport, AProblemFarIntoALargeListIsReportedAtItsLine)
@@ -114,7 +114,7 @@ TEST(ListImport, AProblemFarIntoALargeListIsReportedAtItsLine)
         const TListReading reading = ReadWhole(path, TextEncoding::Utf8);
         EXPECT_EQ(reading.Problem, c.Problem);
         EXPECT_EQ(reading.Line, lines + 1);
-        EXPECT_TRUE(reading.Plan.Films.empty());
+        EXPECT_TRUE(reading.Plan.Films.IsEmpty());
     }
 }
 
@@ -162,11 +162,11 @@ TEST(ListImport, APreviewOfPartOfALargeListSaysSoAndTheImportReadsEveryRow)
         EXPECT_EQ(preview.Problem, c.Problem);
         EXPECT_EQ(preview.Line, c.Line);
         EXPECT_EQ(preview.Whole, c.PreviewWhole);
-        EXPECT_EQ(preview.Plan.Films.size(), c.PreviewFilms);
+        EXPECT_EQ(size_t(preview.Plan.Films.Count()), c.PreviewFilms);
         const TListReading whole = opened.List.Whole(choices, {});
         EXPECT_EQ(whole.Problem, c.Problem);
         EXPECT_EQ(whole.Line, c.Line);
-        EXPECT_EQ(whole.Plan.Films.size(), c.Films);
+        EXPECT_EQ(size_t(whole.Plan.Films.Count()), c.Films);
         if (c.Films > 0) {
             EXPECT_EQ(whole.Plan.FilmRows.back(), int(c.Films) + 1);
         }
@@ -289,7 +289,7 @@ TEST(ListImport, AListOfOneColumnIsAListOfTitles)
             EXPECT_EQ(reading.Mapping, QList<int>{c.Field}) << whole;
             EXPECT_EQ(reading.Guessed, !c.Header) << whole;
             if (whole) {
-                EXPECT_EQ(reading.Plan.Films.size(), c.Films);
+                EXPECT_EQ(size_t(reading.Plan.Films.Count()), c.Films);
             }
         }
     }
@@ -320,13 +320,13 @@ TEST(ListImport, AListWithoutAHeaderRowHasItsColumnsGuessedFromTheRows)
         EXPECT_EQ(reading.Mapping.first(3), (QList<int>{ColTitle, ColYear, kNotLoaded}));
         for (qsizetype column = 3; column < reading.Mapping.size(); ++column)
             EXPECT_EQ(reading.Mapping[column], kNotLoaded) << column;
-        ASSERT_FALSE(reading.Plan.Films.empty());
+        ASSERT_FALSE(reading.Plan.Films.IsEmpty());
         const TFilmRecord first = reading.Plan.Films.Film(0);
         EXPECT_EQ(first.Title, Cp1251("Кин-дза-дза!"));
         EXPECT_EQ(first.Year, "1986");
         EXPECT_EQ(first.OrigTitle, "");
         EXPECT_EQ(first.Genre, "");
-        const TFilmRecord last = reading.Plan.Films.Film(reading.Plan.Films.size() - 1);
+        const TFilmRecord last = reading.Plan.Films.Film(reading.Plan.Films.Count() - 1);
         EXPECT_EQ(last.Media, 1) << "a column beyond those guessed is not loaded";
         EXPECT_EQ(last.Comment, "");
 
@@ -366,7 +366,7 @@ TEST(ListImport, AListOfMoreThanAThousandColumnsIsRefusedWithItsCount)
         EXPECT_EQ(reading.Problem, c.Columns > 0 ? CsvProblem::TooManyColumns : CsvProblem::None);
         EXPECT_EQ(reading.Columns, c.Columns > 0 ? c.Columns : 1000);
         if (c.Columns > 0) {
-            EXPECT_TRUE(reading.Plan.Films.empty());
+            EXPECT_TRUE(reading.Plan.Films.IsEmpty());
         }
     }
 }

@@ -492,6 +492,30 @@ TEST(AppendFilms, TwoProgramsAppendingAtOnceKeepEveryFilmOfBoth)
 }
 #endif
 
+// The hash that checks appended records is the same however their bytes arrive.
+TEST(ContentHash, IsTheSameHoweverTheBytesArriveAndTellsAnyChangedByte)
+{
+    QByteArray bytes(200 * 1024 + 17, Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 31 + i / 251);
+    const auto hashInPieces = [](const QByteArray& data, qsizetype piece) {
+        TContentHash hash;
+        for (qsizetype at = 0; at < data.size(); at += piece)
+            hash.AddData(QByteArrayView(data).sliced(at, std::min(piece, data.size() - at)));
+        return hash.Result();
+    };
+    const QByteArray whole = hashInPieces(bytes, bytes.size());
+    for (const qsizetype piece : {1, 451, 4096, 65536, 65537, 1 << 20})
+        EXPECT_EQ(hashInPieces(bytes, piece), whole) << piece;
+
+    for (const qsizetype changed : {qsizetype(0), qsizetype(65535), qsizetype(65536), bytes.size() - 1}) {
+        QByteArray other = bytes;
+        other[changed] = char(other[changed] ^ 1);
+        EXPECT_NE(hashInPieces(other, 451), whole) << changed;
+    }
+    EXPECT_NE(hashInPieces(bytes.chopped(1), 451), whole);
+}
+
 TEST(AppendFilms, NeverCreatesTheFileAndAddsNothingToAnUnwritableOne)
 {
     TempFolder folder;

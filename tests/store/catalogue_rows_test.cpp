@@ -29,7 +29,8 @@ TFilmRecordBytes StoredWithLengths(int length, char fill, std::uint8_t media)
     return bytes;
 }
 
-// Every text of every row as ColumnText reads it from the stored bytes, and the position given.
+// Every text of every row as ColumnText reads it from the stored bytes, the position given, and
+// the record as it would be written: the stored film encoded again (texts cut, zeros after them).
 void ExpectRowsAre(const TCatalogueRows& rows, const std::vector<TFilmRecordBytes>& stored,
                    const std::vector<std::int64_t>& positions)
 {
@@ -39,7 +40,20 @@ void ExpectRowsAre(const TCatalogueRows& rows, const std::vector<TFilmRecordByte
             ASSERT_EQ(rows.Text(row, column), ColumnText(stored[size_t(row)].data(), column))
                 << "row " << row << ", column " << column;
         ASSERT_EQ(rows.Position(row), positions[size_t(row)]) << "row " << row;
+        ASSERT_EQ(rows.Record(row), EncodeFilmRecord(DecodeFilmRecord(stored[size_t(row)].data()))) << "row " << row;
     }
+}
+
+// A film whose every text is `fill` (perhaps longer than its field holds).
+TFilmRecord FilledFilm(const QByteArray& fill, std::uint8_t media)
+{
+    TFilmRecord film;
+    for (const TFilmField& field : kFilmFields) {
+        if (!field.IsMedia())
+            film.*field.Text = fill;
+    }
+    film.Media = media;
+    return film;
 }
 
 TEST(CatalogueRows, PackedRowsGiveBackEveryTextAsStoredAndTheirPositions)
@@ -66,6 +80,25 @@ TEST(CatalogueRows, PackedRowsGiveBackEveryTextAsStoredAndTheirPositions)
     fromRecord.Append(oneText);
     EXPECT_EQ(fromRecord.Row(0), RecordToRow(oneText));
     EXPECT_EQ(fromRecord.Position(0), -1);
+}
+
+TEST(CatalogueRows, GiveBackTheRecordsEncodeFilmRecordMakes)
+{
+    const std::vector<TFilmRecord> films = {
+        Film("Сталкер", "Stalker"),
+        FilledFilm("", 0),
+        FilledFilm("x", 255),
+        FilledFilm(QByteArray(300, '\xE6'), 7),   // every text over its capacity: stored cut
+    };
+    TCatalogueRows rows;
+    for (const TFilmRecord& film : films)
+        rows.Append(film);
+    ASSERT_EQ(rows.Count(), int(films.size()));
+    for (int row = 0; row < rows.Count(); ++row) {
+        const TFilmRecordBytes stored = EncodeFilmRecord(films[size_t(row)]);
+        EXPECT_EQ(rows.Record(row), stored) << row;
+        EXPECT_EQ(rows.Film(row), DecodeFilmRecord(stored.data())) << row;
+    }
 }
 
 TEST(CatalogueRows, ManyRowsAcrossBlocksReadBackAndCopyWhole)

@@ -9,6 +9,7 @@
 #include "store/file/old_catalogue.h"
 #include "support/film_builders.h"
 #include "windows/main/Unit1.h"
+#include "windows/backups/backups_command.h"
 #include "windows/dialogs/Unit2.h"
 #include "windows/backups/backups_window.h"
 #include "windows/main/main_commands.h"
@@ -311,7 +312,7 @@ TEST_F(BackupsWindowTest, RestoreAsksThenBacksUpTheStateNowWritesTheCopyForgetsU
     EXPECT_EQ(ShownColumn(Main(), ColTitle), QStringList({U("Асса"), U("Брат"), U("Зеркало")}));
     // The changes before were made to the file replaced; the restore itself can be taken back.
     EXPECT_EQ(Main().UndoItemText(), U("Отменить восстановление копии от ") + made.toString("dd.MM.yyyy HH:mm:ss"));
-    EXPECT_FALSE(Main().BackupsWindow()->isVisible());
+    EXPECT_FALSE(Main().BackupsCommand().Window()->isVisible());
 }
 
 TEST_F(BackupsWindowTest, RestoreAnsweredNoChangesNothing)
@@ -369,8 +370,8 @@ TEST_F(BackupsWindowTest, ComparisonsCancelledInTheirProgressWindowOpenNoWindow)
         Main().Commands().Backups->trigger();
         EXPECT_TRUE(cancelled.Pressed);
         EXPECT_EQ(cancelled.Text, U("Сравнение копий с базой…"));
-        ASSERT_NE(Main().BackupsWindow(), nullptr);
-        EXPECT_FALSE(Main().BackupsWindow()->isVisible());
+        ASSERT_NE(Main().BackupsCommand().Window(), nullptr);
+        EXPECT_FALSE(Main().BackupsCommand().Window()->isVisible());
     }
     InWindow([&](TBackupsWindow& window) {
         const ProgressShownAtOnce shownAtOnce;

@@ -6,6 +6,9 @@
 
 #include "support/film_builders.h"
 #include "windows/main/Unit1.h"
+#include "windows/dialogs/Unit2.h"
+#include "windows/main/find_command.h"
+#include "windows/reports/duplicates_command.h"
 #include "windows/main/main_commands.h"
 #include "windows/main/catalogue_table_model.h"
 #include "windows/reports/duplicates_window.h"
@@ -57,20 +60,20 @@ protected:
 
     void TearDown() override
     {
-        if (Main().FindWindow())
-            Main().FindWindow()->close();
-        if (Main().DuplicatesWindow())
-            Main().DuplicatesWindow()->close();
+        if (Main().FindCommand().Window())
+            Main().FindCommand().Window()->close();
+        if (Main().DuplicatesCommand().Window())
+            Main().DuplicatesCommand().Window()->close();
     }
 
     TForm1& Main() { return P.Form1(); }
-    TDuplicatesWindow& Window() { return *Main().DuplicatesWindow(); }
+    TDuplicatesWindow& Window() { return *Main().DuplicatesCommand().Window(); }
     QStringList Shown() { return ShownColumn(Main(), ColTitle); }
 
     void OpenWindow()
     {
         Main().Commands().Duplicates->trigger();
-        ASSERT_NE(Main().DuplicatesWindow(), nullptr);
+        ASSERT_NE(Main().DuplicatesCommand().Window(), nullptr);
         ASSERT_TRUE(Window().isVisible());
     }
 
@@ -133,7 +136,7 @@ TEST_F(DuplicatesWindowTest, ASearchCancelledInItsProgressWindowOpensNoWindowAnd
     EXPECT_TRUE(cancelled.Pressed);
     EXPECT_EQ(cancelled.Caption, U("Возможные дубликаты"));
     EXPECT_EQ(cancelled.Text, U("Поиск дубликатов…"));
-    ASSERT_NE(Main().DuplicatesWindow(), nullptr);
+    ASSERT_NE(Main().DuplicatesCommand().Window(), nullptr);
     EXPECT_FALSE(Window().isVisible());
 
     OpenWindow();
@@ -201,13 +204,13 @@ TEST_F(DuplicatesWindowTest, SelectingAFilmSelectsItInTheTableClearingASearchTha
     EXPECT_EQ(SelectedInTable(), 0);
 
     // A search that hides the film goes first.
-    Main().ShowFindWindow();
-    Type(Main().FindWindow()->SearchField(), U("Брат"));
+    Main().FindCommand().Show();
+    Type(Main().FindCommand().Window()->SearchField(), U("Брат"));
     ASSERT_EQ(Shown(), QStringList({U("Брат")}));
     Window().activateWindow();
     ASSERT_TRUE(Window().SelectFilm(5));
     EXPECT_FALSE(Main().Model().IsFiltered());
-    EXPECT_FALSE(Main().FindWindow()->isVisible());
+    EXPECT_FALSE(Main().FindCommand().Window()->isVisible());
     EXPECT_EQ(Shown().size(), 7);
     EXPECT_EQ(SelectedInTable(), 5);
     // The film's row is in view, and highlighted while this window is the active one.
@@ -224,6 +227,34 @@ TEST_F(DuplicatesWindowTest, SelectingAFilmSelectsItInTheTableClearingASearchTha
     EXPECT_TRUE(firstGroup.contains(U("дза")) && firstGroup.endsWith(U("» — 2 фильма"))) << firstGroup.toStdString();
     Window().close();
     EXPECT_EQ(inactiveHighlight(), Main().ListView1->palette().color(QPalette::Inactive, QPalette::Base));
+}
+
+// The window follows the films: the editor's OK reloads the table, and the groups shown are then
+// of the films as edited, read from the rows loaded anew, the film selected there still selected.
+TEST_F(DuplicatesWindowTest, AnEditWhileTheWindowIsOpenShowsTheGroupsOfTheFilmsAsEdited)
+{
+    Start(SevenFilms(), false);
+    OpenWindow();
+    ASSERT_TRUE(Window().SelectFilm(3));
+
+    SelectShownRow(Main(), int(Shown().indexOf(U("кин дза дза"))));
+    P.Form2().SetMode(TForm2::EditMode::Edit);
+    P.Form2().FillFromRow(Main().SelectedRow());
+    P.Form2().show();
+    P.Form2().Edit1->setText(U("Зеркало"));
+    P.Form2().Button1Click();
+    ASSERT_FALSE(P.Form2().isVisible());
+
+    EXPECT_EQ(Shown().count(U("Зеркало")), 1);
+    EXPECT_EQ(Groups(), (std::vector<std::vector<std::int64_t>>{{0, 3}}));
+    EXPECT_EQ(Window().SelectedFilm(), std::optional<std::int64_t>(3));
+    const TDuplicatesModel& model = Window().Model();
+    const QModelIndex matrix = model.index(0, 0);
+    EXPECT_EQ(matrix.data().toString(), U("«Матрица» — 2 фильма"));
+    QStringList formats;
+    for (int film = 0; film < model.rowCount(matrix); ++film)
+        formats << model.index(film, ColFormat, matrix).data().toString();
+    EXPECT_EQ(formats, QStringList({QStringLiteral("DVD"), QStringLiteral("DivX")}));
 }
 
 TEST_F(DuplicatesWindowTest, DeleteAsksDeletesAndRefreshesAndCtrlZBringsTheFilmBack)

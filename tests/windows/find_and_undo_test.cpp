@@ -7,6 +7,7 @@
 #include "store/record/cp1251.h"
 #include "support/film_builders.h"
 #include "windows/main/Unit1.h"
+#include "windows/main/find_command.h"
 #include "windows/dialogs/Unit2.h"
 #include "windows/dialogs/Unit4.h"
 #include "windows/main/catalogue_table_model.h"
@@ -60,12 +61,12 @@ protected:
 
     void TearDown() override
     {
-        if (Main().FindWindow())
-            Main().FindWindow()->close();
+        if (Main().FindCommand().Window())
+            Main().FindCommand().Window()->close();
     }
 
     TForm1& Main() { return P.Form1(); }
-    TFindWindow& Find() { return *Main().FindWindow(); }
+    TFindWindow& Find() { return *Main().FindCommand().Window(); }
 
     QStringList Shown(int column = ColTitle) { return ShownColumn(Main(), column); }
 
@@ -76,7 +77,7 @@ protected:
     // Opens the find window and types the text into it.
     void Filter(const char* text)
     {
-        Main().ShowFindWindow();
+        Main().FindCommand().Show();
         Find().SearchField()->selectAll();
         Type(Find().SearchField(), U(text));
     }
@@ -118,9 +119,9 @@ protected:
 TEST_F(FindAndUndoTest, CtrlFOpensTheFindWindowAndTypingFiltersTheTable)
 {
     ShowActive();
-    EXPECT_EQ(Main().FindWindow(), nullptr);   // nothing exists until it is asked for
+    EXPECT_EQ(Main().FindCommand().Window(), nullptr);   // nothing exists until it is asked for
     QTest::keyClick(Main().ListView1, Qt::Key_F, Qt::ControlModifier);
-    ASSERT_NE(Main().FindWindow(), nullptr);
+    ASSERT_NE(Main().FindCommand().Window(), nullptr);
     // (A window whose owner is active counts as active too, so wait for the activation itself.)
     ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == &Find(); }));
 
@@ -245,7 +246,7 @@ TEST_F(FindAndUndoTest, TheFindWindowStandsBelowTheMainWindowOrAboveItAndFollows
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
         Main().move(screen.left() + 30, screen.top() + c.frameTop);
-        Main().ShowFindWindow();
+        Main().FindCommand().Show();
         const QRect main = Main().frameGeometry();
         const QRect find = Find().frameGeometry();
         EXPECT_FALSE(find.intersects(main));

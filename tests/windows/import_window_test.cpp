@@ -6,6 +6,7 @@
 #include "window_helpers.h"
 
 #include "export/csv_writer.h"
+#include "export/xlsx_writer.h"
 #include "settings/ini_file.h"
 #include "store/file/catalogue_file.h"
 #include "store/record/cp1251.h"
@@ -13,6 +14,7 @@
 #include "store/file/other_catalogue.h"
 #include "support/film_builders.h"
 #include "windows/main/Unit1.h"
+#include "windows/import/import_command.h"
 #include "windows/main/catalogue_table_model.h"
 #include "windows/import/import_window.h"
 
@@ -75,10 +77,10 @@ protected:
     void Import(const QString& path, const std::function<void(TImportWindow&)>& act)
     {
         P.Ui.FileAnswers = {path};
-        WhileModal([&] { Main().ImportClick(); }, [&](QWidget* modal) {
-            ASSERT_NE(Main().ImportWindow(), nullptr);
-            ASSERT_EQ(modal, Main().ImportWindow());
-            act(*Main().ImportWindow());
+        WhileModal([&] { Main().ImportCommand().Import(); }, [&](QWidget* modal) {
+            ASSERT_NE(Main().ImportCommand().Window(), nullptr);
+            ASSERT_EQ(modal, Main().ImportCommand().Window());
+            act(*Main().ImportCommand().Window());
         });
     }
 
@@ -133,7 +135,8 @@ TEST_F(ImportTest, AWindows1251ListWithRussianHeadersIsShownAsDetectedAndAddedAs
     EXPECT_EQ(Main().UndoItemText(), U("Отменить импорт (2 фильма)"));
     EXPECT_TRUE(P.Ui.Texts(Kind::Message).isEmpty());
     EXPECT_TRUE(P.Ui.Texts(Kind::Error).isEmpty());
-    EXPECT_EQ(P.Ui.ShownItems.front().Caption, U("Таблицы|*.csv;*.tsv;*.txt|Базы Kadrix|*.dat|Все файлы|*.*"));
+    EXPECT_EQ(P.Ui.ShownItems.front().Caption, U("Таблицы|*.csv;*.tsv;*.txt;*.xlsx;*.xls;*.ods|Книги Excel и LibreOffice|"
+                                                 "*.xlsx;*.xls;*.ods|Базы Kadrix|*.dat|Все файлы|*.*"));
 
     Main().UndoLastChange();
     EXPECT_EQ(ReadBytes(P.DefaultCatalogue()), Original);
@@ -445,7 +448,7 @@ TEST_F(ImportTest, AFileOfOtherBytesNamedLikeACatalogueIsShownOnlyWhenThePersonS
         }
     });
     closer.start(0);
-    Main().ImportClick();
+    Main().ImportCommand().Import();
     closer.stop();
     EXPECT_EQ(P.Ui.Texts(Kind::Question), QStringList{question});
     EXPECT_FALSE(shown);
@@ -502,11 +505,12 @@ TEST_F(ImportTest, ACatalogueOfTheOldRecordFormatAddsItsFilmsWithTheNewerFieldsE
     EXPECT_EQ(ReadBytes(P.DefaultCatalogue()), Original + CatalogueBytes({ConvertOldRecord(solaris), ConvertOldRecord(assa)}));
 }
 
-TEST_F(ImportTest, ACsvExportedWithEveryColumnComesBackAsTheSameRecords)
+TEST_F(ImportTest, AListOrWorkbookExportedWithEveryColumnComesBackAsTheSameRecords)
 {
     // Every field full, with separators, quotes, line breaks and texts a spreadsheet would run.
     QList<TFilmRecord> films;
-    for (const char* title : {"=1+1", "Мастер; \"и\" Маргарита", "'=уже текст", "@Сталкер\r\nвторая строка"}) {
+    for (const char* title : {"=1+1", "Мастер; \"и\" Маргарита", "'=уже текст", "@Сталкер\r\nвторая строка",
+                              "0700", "_x0041_ и  двойной  пробел "}) {
         TFilmRecord film = Film(title, "-original", "DVD");
         for (const TFilmField& field : kFilmFields) {
             if (!field.IsMedia() && (film.*field.Text).isEmpty())
@@ -526,20 +530,82 @@ TEST_F(ImportTest, ACsvExportedWithEveryColumnComesBackAsTheSameRecords)
     std::vector<int> order(size_t(rows.Count()));
     std::iota(order.begin(), order.end(), 0);
     ASSERT_TRUE(WriteCsvList(P.File("films.csv"), page, rows, order));
+    ASSERT_TRUE(WriteXlsxList(P.File("films.xlsx"), page, rows, order));
+    // The same records, but that a line break is one space.
+    QList<TFilmRecord> expected = films;
+    expected[3].Title = Cp1251("@Сталкер вторая строка");
 
-    const QString empty = P.File("empty.dat");
-    WriteBytes(empty, {});
-    Main().OpenCatalogue(empty);
-    Import(P.File("films.csv"), [](TImportWindow& window) {
-        EXPECT_EQ(window.EncodingBox->currentText(), "UTF-8");
+    for (const char* list : {"films.csv", "films.xlsx"}) {
+        SCOPED_TRACE(list);
+        const QString empty = P.File("empty.dat");
+        WriteBytes(empty, {});
+        Main().OpenCatalogue(empty);
+        Import(P.File(list), [](TImportWindow& window) {
+            EXPECT_EQ(window.EncodingBox->isVisibleTo(&window), !window.List().IsWorkbook());
+            EXPECT_TRUE(window.HeaderBox->isChecked());
+            for (int column = 0; column < kColumnCount; ++column)
+                EXPECT_EQ(MappedField(window, column), Cp1251ToQString(ColumnCaption(column))) << column;
+            window.ImportButton->click();
+        });
+        EXPECT_EQ(ReadBytes(empty), CatalogueBytes(expected));
+    }
+}
+
+TEST_F(ImportTest, AWorkbookOpensAtItsFirstSheetWithDataWithASheetChoiceInPlaceOfEncodingAndSeparator)
+{
+    Import(QStringLiteral(KADRIX_IMPORT_FIXTURES "/calc-workbook.xlsx"), [](TImportWindow& window) {
+        EXPECT_TRUE(window.SheetBox->isVisibleTo(&window));
+        for (QWidget* control : {static_cast<QWidget*>(window.EncodingBox), static_cast<QWidget*>(window.SeparatorBox)})
+            EXPECT_FALSE(control->isVisibleTo(&window));
+        EXPECT_EQ(window.SheetBox->count(), 3);
+        EXPECT_EQ(window.SheetBox->currentText(), U("Фильмы"));
+        EXPECT_EQ(window.SheetBox->accessibleName(), U("Лист"));
+        EXPECT_EQ(window.focusWidget(), window.SheetBox);
         EXPECT_TRUE(window.HeaderBox->isChecked());
-        for (int column = 0; column < kColumnCount; ++column)
-            EXPECT_EQ(MappedField(window, column), Cp1251ToQString(ColumnCaption(column))) << column;
+        EXPECT_EQ(MappedField(window, 0), U("Русское название"));
+        EXPECT_EQ(MappedField(window, 4), U("Размер"));
+        ASSERT_EQ(window.PreviewTable->rowCount(), 4);
+        EXPECT_EQ(window.PreviewTable->item(1, ColSize)->text(), "0700");
+        EXPECT_EQ(window.PreviewTable->item(2, ColComment)->text(), "14.03.1999");
+
+        // Another sheet is another list: its own header row and columns.
+        window.SheetBox->setCurrentIndex(2);
+        ASSERT_EQ(window.MappingTable->rowCount(), 2);
+        EXPECT_EQ(window.MappingTable->item(0, 0)->text(), U("Название"));
+        EXPECT_EQ(window.PreviewTable->rowCount(), 1);
+        // The empty one says so.
+        window.SheetBox->setCurrentIndex(0);
+        EXPECT_EQ(window.SummaryLabel->text(), U("Файл пуст: в нём нет ни одного фильма"));
+        EXPECT_FALSE(window.ImportButton->isEnabled());
+        window.SheetBox->setCurrentIndex(1);
+        EXPECT_TRUE(window.SummaryLabel->text().startsWith(U("Будет добавлено: 4.")));
         window.ImportButton->click();
     });
-    // The same records, but that a line break is one space.
-    films.last().Title = Cp1251("@Сталкер вторая строка");
-    EXPECT_EQ(ReadBytes(empty), CatalogueBytes(films));
+    EXPECT_EQ(Main().Model().rowCount(), 6);
+    EXPECT_EQ(Main().UndoItemText(), U("Отменить импорт (4 фильма)"));
+    Main().UndoLastChange();
+    EXPECT_EQ(ReadBytes(P.DefaultCatalogue()), Original);
+
+    // A list opened after the workbook has its encoding and separator again.
+    Import(ListFile("films.csv", Windows1251List(kExcelList)), [](TImportWindow& window) {
+        EXPECT_FALSE(window.SheetBox->isVisibleTo(&window));
+        EXPECT_TRUE(window.EncodingBox->isVisibleTo(&window));
+        window.CancelButton->click();
+    });
+}
+
+TEST_F(ImportTest, AWorkbookThatCannotBeReadSaysItIsDamagedOrProtected)
+{
+    QByteArray cut = ReadBytes(QStringLiteral(KADRIX_IMPORT_FIXTURES "/calc-workbook.xlsx"));
+    cut.truncate(cut.size() / 2);
+    const QString path = ListFile("фильмы.xlsx", cut);
+    P.Ui.FileAnswers = {path};
+    Main().ImportClick();
+    ASSERT_FALSE(P.Ui.ShownItems.empty());
+    const ScriptedUi::Shown& shown = P.Ui.ShownItems.back();
+    EXPECT_EQ(shown.Text, U("Файл повреждён или защищён паролем: ") + path);
+    EXPECT_FALSE(shown.Details.isEmpty());
+    EXPECT_EQ(ReadBytes(P.DefaultCatalogue()), Original);
 }
 
 #ifndef _WIN32

@@ -6,6 +6,7 @@
 #include "support/film_builders.h"
 #include "support/test_files.h"
 #include "store/rows/catalogue_rows.h"
+#include "windows/shown_films.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -22,20 +23,24 @@
 namespace kadrix::test {
 namespace {
 
-// Films enough for a hundred pages and more, every column filled.
-struct ManyFilms {
+// Films enough for a hundred pages and more, every column filled, all shown in file order.
+struct ManyFilms : TShownFilms {
     explicit ManyFilms(int count)
     {
         for (int i = 0; i < count; ++i) {
             TFilmRecord film = Film(qPrintable(QStringLiteral("Фильм номер %1").arg(i + 1)), "Original Title", "DVD");
             film.Year = QByteArray::number(1950 + i % 70);
             film.Comment = W("смотрели всей семьёй, взять с собой");
-            Rows.Append(film);
+            Loaded.Append(film);
         }
         Order.resize(size_t(count));
         std::iota(Order.begin(), Order.end(), 0);
     }
-    TCatalogueRows Rows;
+    TShownRows Rows() const override { return {Loaded, Order}; }
+    int Count() const override { return int(Order.size()); }
+    int UnfilteredCount() const override { return Count(); }
+
+    TCatalogueRows Loaded;
     std::vector<int> Order;
 };
 
@@ -64,7 +69,7 @@ struct PreviewTest : ::testing::Test {
 TEST_F(PreviewTest, ShowsTheFirstPageLayingOutOnlyThePagesInViewAndMovesByKeys)
 {
     const ManyFilms films(4000);
-    TPrintPreviewWindow window(Printer, EveryColumn(), TShownRows{films.Rows, films.Order}, Heading, Ui);
+    TPrintPreviewWindow window(Printer, EveryColumn(), films, Heading, Ui);
     ASSERT_TRUE(window.Ready());
     const int pages = window.Pages().PageCount();
     ASSERT_GE(pages, 100);
@@ -123,7 +128,7 @@ TEST_F(PreviewTest, PrintingFromItPrintsEveryPage)
     const QString pdf = folder.File("printed.pdf");
     Printer.setOutputFormat(QPrinter::PdfFormat);
     Printer.setOutputFileName(pdf);
-    TPrintPreviewWindow window(Printer, EveryColumn(), TShownRows{films.Rows, films.Order}, Heading, Ui);
+    TPrintPreviewWindow window(Printer, EveryColumn(), films, Heading, Ui);
     ASSERT_TRUE(window.Ready());
     ASSERT_GE(window.Pages().PageCount(), 3);
 

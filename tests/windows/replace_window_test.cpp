@@ -9,6 +9,7 @@
 #include "support/film_builders.h"
 #include "windows/main/Unit1.h"
 #include "windows/main/catalogue_table_model.h"
+#include "windows/main/find_command.h"
 #include "windows/main/find_window.h"
 #include "windows/main/main_commands.h"
 #include "windows/main/replace_window.h"
@@ -55,8 +56,8 @@ protected:
 
     void TearDown() override
     {
-        if (Main().FindWindow())
-            Main().FindWindow()->close();
+        if (Main().FindCommand().Window())
+            Main().FindCommand().Window()->close();
     }
 
     TForm1& Main() { return P.Form1(); }
@@ -65,9 +66,9 @@ protected:
 
     void Filter(const char* text)
     {
-        Main().ShowFindWindow();
-        Main().FindWindow()->SearchField()->selectAll();
-        Type(Main().FindWindow()->SearchField(), U(text));
+        Main().FindCommand().Show();
+        Main().FindCommand().Window()->SearchField()->selectAll();
+        Type(Main().FindCommand().Window()->SearchField(), U(text));
     }
 
     // Ctrl+H in the table opens "Замена"; `act` works in it from inside its modal loop.

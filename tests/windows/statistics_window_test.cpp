@@ -7,6 +7,8 @@
 #include "store/file/catalogue_file.h"
 #include "support/film_builders.h"
 #include "windows/main/Unit1.h"
+#include "windows/main/find_command.h"
+#include "windows/reports/statistics_command.h"
 #include "windows/main/main_commands.h"
 #include "windows/main/catalogue_table_model.h"
 #include "windows/main/find_window.h"
@@ -81,8 +83,8 @@ protected:
 
     void TearDown() override
     {
-        if (Main().FindWindow())
-            Main().FindWindow()->close();
+        if (Main().FindCommand().Window())
+            Main().FindCommand().Window()->close();
     }
 
     TForm1& Main() { return P.Form1(); }
@@ -90,18 +92,18 @@ protected:
 
     void Search(const char* text)
     {
-        Main().ShowFindWindow();
-        Main().FindWindow()->SearchField()->selectAll();
-        Type(Main().FindWindow()->SearchField(), U(text));
+        Main().FindCommand().Show();
+        Main().FindCommand().Window()->SearchField()->selectAll();
+        Type(Main().FindCommand().Window()->SearchField(), U(text));
     }
 
     // Opens the window with F9 and runs `act` on it while it is open.
     void WithStatistics(const std::function<void(TStatisticsWindow&)>& act)
     {
         WhileModal([&] { QTest::keyClick(Main().ListView1, Qt::Key_F9); }, [&](QWidget* modal) {
-            ASSERT_NE(Main().StatisticsWindow(), nullptr);
-            ASSERT_EQ(modal, Main().StatisticsWindow());
-            act(*Main().StatisticsWindow());
+            ASSERT_NE(Main().StatisticsCommand().Window(), nullptr);
+            ASSERT_EQ(modal, Main().StatisticsCommand().Window());
+            act(*Main().StatisticsCommand().Window());
         });
     }
 
@@ -156,6 +158,33 @@ TEST_F(StatisticsWindowTest, ShowsTotalsWhatWasNotReadAndEachTableMostFilmsFirst
     });
 }
 
+// The window follows the films while it is open: a reload (as the editor's OK makes) and a
+// delete in the table count them again.
+TEST_F(StatisticsWindowTest, AnOpenWindowCountsAgainWhenTheFilmsChange)
+{
+    WithStatistics([&](TStatisticsWindow& window) {
+        window.ShowTable(StatisticsTable::Director);
+        EXPECT_EQ(window.FilmsLabel->text(), U("Фильмов: 5"));
+
+        QList<TFilmRecord> six = FiveFilms();
+        six << FilmOf({"Андрей Рублёв", "драма", "1966", "Андрей Тарковский", 2, "205", ""});
+        WriteCatalogue(P.DefaultCatalogue(), six);
+        Main().Reload();
+        EXPECT_EQ(window.FilmsLabel->text(), U("Фильмов: 6"));
+        EXPECT_EQ(window.MediaLabel->text(), U("Носителей: 9"));
+        EXPECT_EQ(window.TableTabs->tabText(window.TableTabs->currentIndex()), U("Режиссер"));
+        EXPECT_EQ(Lines(window, StatisticsTable::Director),
+                  QStringList({U("Андрей Тарковский: 4"), U("Алексей Балабанов: 1"), U("Сергей Соловьёв: 1")}));
+
+        // The table shows Андрей Рублёв, Асса, Брат, ...: Асса goes.
+        SelectShownRow(Main(), 1);
+        Main().Button3Click();
+        EXPECT_EQ(window.FilmsLabel->text(), U("Фильмов: 5"));
+        EXPECT_EQ(Lines(window, StatisticsTable::Director),
+                  QStringList({U("Андрей Тарковский: 4"), U("Алексей Балабанов: 1")}));
+    });
+}
+
 TEST_F(StatisticsWindowTest, CountsOnlyTheFilmsTheSearchShows)
 {
     Search("Тарковский");
@@ -191,8 +220,8 @@ TEST_F(StatisticsWindowTest, ActivatingAValueLeavesExactlyItsFilmsShownThroughTh
         SCOPED_TRACE(std::string(c.Search) + " / " + c.Value);
         if (*c.Search)
             Search(c.Search);
-        else if (Main().FindWindow())
-            Main().FindWindow()->reject();
+        else if (Main().FindCommand().Window())
+            Main().FindCommand().Window()->reject();
         WithStatistics([&](TStatisticsWindow& window) {
             window.ShowTable(c.Table);
             const int row = RowOf(window, U(c.Value));
@@ -210,9 +239,9 @@ TEST_F(StatisticsWindowTest, ActivatingAValueLeavesExactlyItsFilmsShownThroughTh
             // The window gives way to the table.
             EXPECT_FALSE(window.isVisible());
         });
-        ASSERT_NE(Main().FindWindow(), nullptr);
-        EXPECT_TRUE(Main().FindWindow()->isVisible());
-        EXPECT_EQ(Main().FindWindow()->SearchField()->text(), U(c.SearchText));
+        ASSERT_NE(Main().FindCommand().Window(), nullptr);
+        EXPECT_TRUE(Main().FindCommand().Window()->isVisible());
+        EXPECT_EQ(Main().FindCommand().Window()->SearchField()->text(), U(c.SearchText));
         EXPECT_EQ(Shown(), c.Shown);
         // The keyboard is in the table, on the first film found.
         EXPECT_EQ(Main().SelectedIndex(), 0);
@@ -233,7 +262,7 @@ TEST_F(StatisticsWindowTest, AnUnreadableYearIsListedButActivatingItOnlyBeeps)
         EXPECT_EQ(P.Ui.Beeps, 1);
         EXPECT_TRUE(window.isVisible());
     });
-    EXPECT_TRUE(Main().FindWindow() == nullptr || !Main().FindWindow()->isVisible());
+    EXPECT_TRUE(Main().FindCommand().Window() == nullptr || !Main().FindCommand().Window()->isVisible());
     EXPECT_EQ(Shown().size(), 6);
 }
 
@@ -297,7 +326,7 @@ TEST_F(StatisticsWindowTest, ALongCountShowsItsProgressAndCancellingItOpensNoWin
     EXPECT_FALSE(opened);
     EXPECT_EQ(caption, U("Статистика"));
     EXPECT_EQ(text, U("Подсчёт статистики…"));
-    EXPECT_TRUE(Main().StatisticsWindow() == nullptr || !Main().StatisticsWindow()->isVisible());
+    EXPECT_TRUE(Main().StatisticsCommand().Window() == nullptr || !Main().StatisticsCommand().Window()->isVisible());
     EXPECT_EQ(Main().findChild<QProgressDialog*>(), nullptr);
 }
 
@@ -306,7 +335,7 @@ TEST_F(StatisticsWindowTest, TheContextMenuOpensItWithF9Shown)
     EXPECT_EQ(Main().Commands().Statistics->text(), U("Статистика…"));
     EXPECT_EQ(Main().Commands().Statistics->shortcut().toString(QKeySequence::NativeText), "F9");
     WhileModal([&] { Main().Commands().Statistics->trigger(); },
-               [&](QWidget* modal) { EXPECT_EQ(modal, Main().StatisticsWindow()); });
+               [&](QWidget* modal) { EXPECT_EQ(modal, Main().StatisticsCommand().Window()); });
 }
 
 } // namespace

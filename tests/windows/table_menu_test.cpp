@@ -6,6 +6,8 @@
 
 #include "support/film_builders.h"
 #include "windows/main/Unit1.h"
+#include "windows/main/find_command.h"
+#include "windows/reports/statistics_command.h"
 #include "windows/dialogs/Unit2.h"
 #include "windows/dialogs/Unit4.h"
 #include "windows/main/catalogue_menu.h"
@@ -44,8 +46,8 @@ protected:
     void TearDown() override
     {
         Menu().hide();
-        if (Main().FindWindow())
-            Main().FindWindow()->close();
+        if (Main().FindCommand().Window())
+            Main().FindCommand().Window()->close();
     }
 
     TForm1& Main() { return P.Form1(); }
@@ -217,8 +219,8 @@ TEST_F(TableMenuTest, TheWindowsKeysDoNothingInTheDialogsItOpens)
             QTest::keyClick(P.Form4().ListBox1, keys.key(), keys.keyboardModifiers());
         P.Form4().close();
     });
-    EXPECT_EQ(Main().FindWindow(), nullptr);
-    EXPECT_EQ(Main().StatisticsWindow(), nullptr);
+    EXPECT_EQ(Main().FindCommand().Window(), nullptr);
+    EXPECT_EQ(Main().StatisticsCommand().Window(), nullptr);
     EXPECT_EQ(ReadBytes(P.DefaultCatalogue()), deleted);
 }
 
@@ -246,9 +248,9 @@ TEST_F(TableMenuTest, ItemsRunTheirCommands)
 
     // "Найти…" opens the search.
     Commands().Find->trigger();
-    ASSERT_NE(Main().FindWindow(), nullptr);
-    EXPECT_TRUE(Main().FindWindow()->isVisible());
-    Main().FindWindow()->close();
+    ASSERT_NE(Main().FindCommand().Window(), nullptr);
+    EXPECT_TRUE(Main().FindCommand().Window()->isVisible());
+    Main().FindCommand().Window()->close();
 
     // "Сохранить в CSV…" opens the export dialog, whose save dialog then offers the CSV type.
     WhileModal([&] { Commands().SaveCsv->trigger(); }, [&](QWidget* modal) {

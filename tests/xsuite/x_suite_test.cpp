@@ -454,6 +454,40 @@ TEST_F(XSuiteTest, AWindows1251ListSavedAsExcelSavesItIsImportedWithCtrlIAndTheK
     ExpectCatalogue(CatalogueBytes(FourFilms()) + CatalogueBytes({stalker, irony}));
 }
 
+TEST_F(XSuiteTest, AnExcelWorkbookIsImportedWithCtrlIAndEnterFromItsSheetChoice)
+{
+    StartOnFourFilms();
+    // A workbook LibreOffice Calc saved: an empty first sheet, then the films.
+    const QString workbook = Program->File("films.xlsx");
+    WriteBytes(workbook, ReadBytes(QStringLiteral(KADRIX_IMPORT_FIXTURES "/calc-workbook.xlsx")));
+    Program->Key({"ctrl+i"});
+    ASSERT_FALSE(Program->WaitForWindow(QString::fromUtf8("Открыть")).isEmpty());
+    Program->Type(workbook);
+    Program->Key({"Return"});
+    ASSERT_FALSE(Program->WaitForWindow(QString::fromUtf8("Импорт")).isEmpty());
+    // The sheet choice has the keyboard; Enter imports from it.
+    Program->Key({"Return"});
+
+    const auto film = [](const char* title, const char* origTitle, const char* year, std::uint8_t media,
+                         const char* length, const char* size, const char* comment) {
+        TFilmRecord record;
+        record.Title = Cp1251(title);
+        record.OrigTitle = Cp1251(origTitle);
+        record.Year = Cp1251(year);
+        record.Media = media;
+        record.Length = Cp1251(length);
+        record.Size = Cp1251(size);
+        record.Comment = Cp1251(comment);
+        return record;
+    };
+    ExpectCatalogue(CatalogueBytes(FourFilms())
+                    + CatalogueBytes({film("Сталкер", "Stalker", "1979", 2, "163 мин", "1,4 ГБ", "по «Пикнику на обочине»"),
+                                      film("Брат", "", "1997", 1, "1:36:00", "0700", "=1+1"),
+                                      film("Кин-дза-дза!", "", "1986", 2, "135 мин", "1 024", "14.03.1999"),
+                                      film("Ирония судьбы, или С лёгким паром!", "", "1975", 1, "184 мин", "2,5",
+                                           "смотреть 31 декабря")}));
+}
+
 TEST_F(XSuiteTest, EnterImportsFromTheImportWindowAndEscapeCancelsIt)
 {
     StartOnFourFilms();

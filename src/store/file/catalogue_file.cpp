@@ -180,15 +180,16 @@ TWriteResult Append(RecordFile& file, const QString& name, const TFilmRecord& re
 // Films written between two calls of an append's progress.
 constexpr std::int64_t kProgressRecords = 256;
 
-TPackedFilms Packed(const std::vector<TFilmRecord>& records)
+TCatalogueRows Packed(const std::vector<TFilmRecord>& records)
 {
-    TPackedFilms packed;
+    TCatalogueRows packed;
+    packed.Reserve(int(records.size()));
     for (const TFilmRecord& record : records)
         packed.Append(record);
     return packed;
 }
 
-TWriteResult AppendAll(RecordFile& file, const QString& name, const TPackedFilms& records,
+TWriteResult AppendAll(RecordFile& file, const QString& name, const TCatalogueRows& records,
                        TAppendedFilms* appended, const TProgress& progress)
 {
     TAppendedFilms wrote;
@@ -200,17 +201,18 @@ TWriteResult AppendAll(RecordFile& file, const QString& name, const TPackedFilms
     bool cancelled = false;
     // The films go out a block at a time, each block in one write.
     std::vector<char> block;
-    for (size_t first = 0; written && !cancelled && first < records.size(); first += size_t(kProgressRecords)) {
-        const size_t count = std::min(records.size() - first, size_t(kProgressRecords));
+    const size_t films = size_t(records.Count());
+    for (size_t first = 0; written && !cancelled && first < films; first += size_t(kProgressRecords)) {
+        const size_t count = std::min(films - first, size_t(kProgressRecords));
         block.resize(count * kFilmRecordSize);
         for (size_t i = 0; i < count; ++i) {
-            const TFilmRecordBytes bytes = records.Record(first + i);
+            const TFilmRecordBytes bytes = records.Record(int(first + i));
             std::copy(bytes.begin(), bytes.end(), block.begin() + std::ptrdiff_t(i * kFilmRecordSize));
         }
         written = file.Write(block.data(), std::int64_t(count));
         hash.AddData(QByteArrayView(block.data(), qsizetype(block.size())));
         if (written && progress)
-            cancelled = !progress(std::int64_t(first + count), std::int64_t(records.size()));
+            cancelled = !progress(std::int64_t(first + count), std::int64_t(films));
     }
     if (cancelled) {
         file.Abandon();
@@ -222,7 +224,7 @@ TWriteResult AppendAll(RecordFile& file, const QString& name, const TPackedFilms
     }
     TWriteResult result = Outcome(file, name, written);
     if (result && appended) {
-        wrote.Count = std::int64_t(records.size());
+        wrote.Count = std::int64_t(films);
         wrote.SizeAfter = (wrote.FirstIndex + wrote.Count) * kFilmRecordSize;
         wrote.Hash = hash.Result();
         *appended = std::move(wrote);
@@ -348,7 +350,7 @@ TWriteResult AppendFilm(QIODevice& device, const TFilmRecord& record)
     return WriteToDevice(device, [&](RecordFile& file, const QString& name) { return Append(file, name, record); });
 }
 
-TWriteResult AppendFilms(const QString& path, const TPackedFilms& records, TAppendedFilms* appended,
+TWriteResult AppendFilms(const QString& path, const TCatalogueRows& records, TAppendedFilms* appended,
                          const TProgress& progress)
 {
     TRecordChange identities;
@@ -362,7 +364,7 @@ TWriteResult AppendFilms(const QString& path, const TPackedFilms& records, TAppe
     return result;
 }
 
-TWriteResult AppendFilms(QIODevice& device, const TPackedFilms& records, TAppendedFilms* appended,
+TWriteResult AppendFilms(QIODevice& device, const TCatalogueRows& records, TAppendedFilms* appended,
                          const TProgress& progress)
 {
     return WriteToDevice(device, [&](RecordFile& file, const QString& name) {

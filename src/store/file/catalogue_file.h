@@ -5,7 +5,6 @@
 #include "store/rows/catalogue_rows.h"
 #include "store/file/file_paths.h"
 #include "store/record/film_record.h"
-#include "store/rows/packed_films.h"
 #include "store/file/record_file.h"
 #include "store/file/write_result.h"
 #include "store/progress.h"
@@ -85,7 +84,7 @@ TWriteResult DeleteFilm(const QString& path, const TFilmRow& keyRow, TRecordChan
 // length before, so it holds all of the films or none of them: the result is NotWritten with the
 // path and the system's reason, or Cancelled. `appended`, when given, receives what a successful
 // append wrote.
-TWriteResult AppendFilms(const QString& path, const TPackedFilms& records,
+TWriteResult AppendFilms(const QString& path, const TCatalogueRows& records,
                          TAppendedFilms* appended = nullptr, const TProgress& progress = {});
 TWriteResult AppendFilms(const QString& path, const std::vector<TFilmRecord>& records,
                          TAppendedFilms* appended = nullptr, const TProgress& progress = {});
@@ -94,7 +93,7 @@ TWriteResult AppendFilms(const QString& path, const std::vector<TFilmRecord>& re
 // and keeps (see RecordFile::Open): the same reads and writes in the same order, and the same
 // cut-back of a failed append on a buffer or a file. A result names the device's file, if any.
 TWriteResult AppendFilm(QIODevice& device, const TFilmRecord& record);
-TWriteResult AppendFilms(QIODevice& device, const TPackedFilms& records,
+TWriteResult AppendFilms(QIODevice& device, const TCatalogueRows& records,
                          TAppendedFilms* appended = nullptr, const TProgress& progress = {});
 TWriteResult AppendFilms(QIODevice& device, const std::vector<TFilmRecord>& records,
                          TAppendedFilms* appended = nullptr, const TProgress& progress = {});

@@ -201,6 +201,23 @@ TFilmRow TCatalogueRows::Row(int row) const
     return whole;
 }
 
+TFilmRecordBytes TCatalogueRows::Record(int row) const
+{
+    TFilmRecordBytes record{};
+    const char* packed = PackedRow(row);
+    const Lengths lengths(packed);
+    const char* text = packed + kTextsAt;
+    for (int slot = 0; slot < kTexts; ++slot) {
+        const TextField field = kPackedFields[size_t(slot)];
+        const size_t length = lengths.Of(slot);
+        record[size_t(field.Offset)] = char(length);
+        std::memcpy(record.data() + field.Offset + 1, text, length);
+        text += length;
+    }
+    record[kMediaOffset] = packed[kMediaAt];
+    return record;
+}
+
 std::int64_t TCatalogueRows::Position(int row) const
 {
     const Block& block = BlockOfRow(row);

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The live films of a loaded catalogue, kept compact: each row holds only its texts, packed one
-// after another with their lengths, in large blocks, and the position of its record in the file.
-// A row costs the bytes of its texts and fifteen more, not its record's 451.
+// Films kept compact: the live films of a loaded catalogue, or the films an import will append.
+// Each row holds only its texts, packed one after another with their lengths, in large blocks,
+// and the position of its record in the file. A row costs the bytes of its texts and fifteen
+// more, not its record's 451.
 #include "store/rows/arena_memory.h"
 #include "store/record/film_record.h"
 
@@ -33,6 +34,9 @@ public:
     TRowTexts Texts(int row) const;
     // The whole row as seventeen texts.
     TFilmRow Row(int row) const;
+    // The row's 451 stored bytes, as EncodeFilmRecord gives them for the film the row shows.
+    TFilmRecordBytes Record(int row) const;
+    TFilmRecord Film(int row) const { return DecodeFilmRecord(Record(row).data()); }
     // The index of the row's record in the file it was loaded from; -1 for a row that was not
     // loaded from a file.
     std::int64_t Position(int row) const;

@@ -184,7 +184,7 @@ void TForm4::Button3Click()
     if (!m_ui.ExecuteSaveDialog(this, SaveDialog1))
         return;
     const TExportPage page{EntriesOf(ListBox2), m_exportColumns, CheckBox1->isChecked()};
-    const TShownRows shown = m_catalogue.ShownRows();
+    const TShownRows shown = m_catalogue.ShownFilms().Rows();
     // The second and third file types of the save dialog write the same columns and rows as CSV
     // or as a workbook; the extension typed overrides the type chosen.
     const TExportTarget target = ExportTarget(SaveDialog1.FileName, TypeOfFilter(SaveDialog1.FilterIndex));

@@ -12,8 +12,15 @@ namespace kadrix {
 inline QString ImportCaption() { return QStringLiteral("Импорт"); }
 inline QString ImportFilter()
 {
-    // Shown as "Таблицы (*.csv *.tsv *.txt)", "Базы Kadrix (*.dat)", "Все файлы (*.*)".
-    return QStringLiteral("Таблицы|*.csv;*.tsv;*.txt|Базы Kadrix|*.dat|Все файлы|*.*");
+    // Shown as "Таблицы (*.csv *.tsv *.txt *.xlsx *.xls *.ods)", "Книги Excel и LibreOffice (*.xlsx
+    // *.xls *.ods)", "Базы Kadrix (*.dat)", "Все файлы (*.*)".
+    return QStringLiteral("Таблицы|*.csv;*.tsv;*.txt;*.xlsx;*.xls;*.ods|Книги Excel и LibreOffice|*.xlsx;*.xls;*.ods|"
+                          "Базы Kadrix|*.dat|Все файлы|*.*");
+}
+// A workbook that cannot be read: damaged, encrypted, or refused for what it holds.
+inline QString WorkbookDamaged(const QString& path)
+{
+    return QStringLiteral("Файл повреждён или защищён паролем: ") + path;
 }
 inline QString NotLoadedChoice() { return QStringLiteral("Не загружать"); }
 
@@ -58,6 +65,8 @@ inline QString ListProblemText(CsvProblem problem, qsizetype line, qsizetype col
         return QStringLiteral("Кавычка в строке ") + where + QStringLiteral(" не закрыта");
     case CsvProblem::LineTooLong:
         return QStringLiteral("Строка ") + where + QStringLiteral(" слишком длинная для таблицы фильмов");
+    case CsvProblem::Damaged:
+        return QStringLiteral("Лист не удалось прочитать: файл повреждён или защищён паролем");
     case CsvProblem::OneColumn:
         return QStringLiteral("В файле один столбец: выберите другой разделитель");
     case CsvProblem::TooManyColumns:

@@ -85,8 +85,8 @@ QList<QChar> ListedSeparators()
     return {QLatin1Char(';'), QLatin1Char(','), QLatin1Char('\t')};
 }
 
-TImportWindow::TImportWindow(const QString& iniPath, TUiServices& ui, QWidget* parent)
-    : QDialog(parent), m_iniPath(iniPath), m_ui(ui)
+TImportWindow::TImportWindow(const TProgramState& state, const TShownFilms& shown, TUiServices& ui, QWidget* parent)
+    : QDialog(parent), m_state(state), m_shown(shown), m_ui(ui)
 {
     setObjectName(QStringLiteral("ImportWindow"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -108,6 +108,8 @@ TImportWindow::TImportWindow(const QString& iniPath, TUiServices& ui, QWidget* p
                                 {QStringLiteral("точка с запятой (;)"), QStringLiteral("запятая (,)"),
                                  QStringLiteral("табуляция")},
                                 290, 32, 150);
+    QLabel* sheetLabel = AddLabel(this, QStringLiteral("SheetLabel"), QStringLiteral("Лист:"), 8, 35);
+    SheetBox = AddChoiceBox(this, "SheetBox", {}, 78, 32, 362);
     HeaderBox = new QCheckBox(QStringLiteral("Первая строка — названия столбцов"), this);
     HeaderBox->setObjectName(QStringLiteral("HeaderBox"));
     Place(HeaderBox, 458, 33, 330, 19);
@@ -160,9 +162,10 @@ TImportWindow::TImportWindow(const QString& iniPath, TUiServices& ui, QWidget* p
     // Enter imports from anywhere in the window (a focused button takes it for itself, an open
     // drop-down for its entry), and Escape cancels, as the dialog's default and cancel buttons.
     ImportButton->setDefault(true);
-    SetTabOrder({EncodingBox, SeparatorBox, HeaderBox, MappingTable, PreviewTable, ExistingBox, UnstorableBox,
+    SetTabOrder({SheetBox, EncodingBox, SeparatorBox, HeaderBox, MappingTable, PreviewTable, ExistingBox, UnstorableBox,
                  RowsButton, ImportButton, CancelButton});
     // Each control is named by its label for assistive technology.
+    NameByLabel(sheetLabel, SheetBox);
     NameByLabel(encodingLabel, EncodingBox);
     NameByLabel(separatorLabel, SeparatorBox);
     NameByLabel(mappingLabel, MappingTable);
@@ -171,8 +174,12 @@ TImportWindow::TImportWindow(const QString& iniPath, TUiServices& ui, QWidget* p
     NameByLabel(unstorableLabel, UnstorableBox);
     m_listControls = {encodingLabel, EncodingBox, separatorLabel, SeparatorBox, HeaderBox, mappingLabel, MappingTable,
                       unstorableLabel, UnstorableBox};
+    m_textControls = {encodingLabel, EncodingBox, separatorLabel, SeparatorBox};
+    m_sheetControls = {sheetLabel, SheetBox};
+    for (QWidget* control : m_sheetControls)
+        control->hide();
 
-    for (QComboBox* box : {EncodingBox, SeparatorBox, ExistingBox, UnstorableBox})
+    for (QComboBox* box : {SheetBox, EncodingBox, SeparatorBox, ExistingBox, UnstorableBox})
         ConnectHandler(box, &QComboBox::currentIndexChanged, this, m_ui, [this] { ChoiceChanged(); });
     ConnectHandler(HeaderBox, &QCheckBox::toggled, this, m_ui, [this] { ChoiceChanged(); });
     ConnectHandler(RowsButton, &QPushButton::clicked, this, m_ui, [this] { RowsClick(); });
@@ -180,16 +187,14 @@ TImportWindow::TImportWindow(const QString& iniPath, TUiServices& ui, QWidget* p
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TImportWindow::OpenCatalogue(const QString& path, RecordFormat format, TCatalogueRows other,
-                                  const TCatalogueRows& catalogue)
+void TImportWindow::OpenCatalogue(const QString& path, RecordFormat format, TCatalogueRows other)
 {
     m_fromCatalogue = true;
     m_other = std::move(other);
     m_list = TListImport();
-    m_catalogue = &catalogue;
     m_choices = TListChoices{};
     ClearMapping();
-    for (QWidget* control : m_listControls)
+    for (QWidget* control : m_listControls + m_sheetControls)
         control->hide();
     m_previewLabel->move(8, kCataloguePreviewTop - 16);
     Place(PreviewTable, 8, kCataloguePreviewTop, kClientWidth - 16, kPreviewTop + kPreviewHeight - kCataloguePreviewTop);
@@ -199,36 +204,55 @@ void TImportWindow::OpenCatalogue(const QString& path, RecordFormat format, TCat
     PreviewTable->setFocus(Qt::OtherFocusReason);
 }
 
-bool TImportWindow::Open(TListImport list, const TCatalogueRows& catalogue)
+bool TImportWindow::Open(TListImport list)
 {
     m_fromCatalogue = false;
     m_other = TCatalogueRows();
     for (QWidget* control : m_listControls)
         control->show();
+    for (QWidget* control : m_textControls)
+        control->setVisible(!list.IsWorkbook());
+    for (QWidget* control : m_sheetControls)
+        control->setVisible(list.IsWorkbook());
     m_previewLabel->move(8, kPreviewTop - 16);
     Place(PreviewTable, 8, kPreviewTop, kClientWidth - 16, kPreviewHeight);
     m_list = std::move(list);
-    m_catalogue = &catalogue;
     m_choices = TListChoices{};
     // A list opened again in the same run starts at the top of its columns and films.
     for (QTableWidget* table : {MappingTable, PreviewTable}) {
         table->scrollToTop();
         table->horizontalScrollBar()->setValue(0);
     }
-    m_choices.Encoding = m_list.DetectedEncoding().Encoding;
-    m_choices.Separator = m_list.DetectedSeparator(m_choices.Encoding);
+    if (m_list.IsWorkbook()) {
+        // A workbook opens at its first sheet that shows something.
+        m_filling = true;
+        SheetBox->clear();
+        SheetBox->addItems(m_list.SheetNames());
+        m_filling = false;
+        m_choices.Sheet = std::max(0, m_list.FirstSheetWithData());
+    } else {
+        m_choices.Encoding = m_list.DetectedEncoding().Encoding;
+        m_choices.Separator = m_list.DetectedSeparator(m_choices.Encoding);
+    }
     PathLabel->setText(QStringLiteral("Файл: ") + m_list.Path());
     PathLabel->setToolTip(m_list.Path());
+    if (!ReadFirstRows())
+        return false;
+    (m_list.IsWorkbook() ? SheetBox : EncodingBox)->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+bool TImportWindow::ReadFirstRows()
+{
     // The header row is taken as one when the first row names fields; read so, the list is shown
     // as it was read.
+    m_choices.FirstRowIsHeader = true;
+    m_choices.Mapping.clear();
     std::optional<TListReading> first = ReadList(false);
     if (!first)
         return false;
     m_choices.FirstRowIsHeader = first->Problem != CsvProblem::None || LooksLikeHeader(first->FirstRow);
-    if (!Refresh(m_choices.FirstRowIsHeader ? std::move(first) : std::nullopt))
-        return false;
-    EncodingBox->setFocus(Qt::OtherFocusReason);
-    return true;
+    return Refresh(m_choices.FirstRowIsHeader ? std::move(first) : std::nullopt);
 }
 
 std::optional<TListReading> TImportWindow::ReadList(bool whole)
@@ -237,7 +261,7 @@ std::optional<TListReading> TImportWindow::ReadList(bool whole)
     // shown, the progress window belongs to the one that opens it.
     TProgressWindow progress(isVisible() ? this : parentWidget(), ImportCaption(), QStringLiteral("Чтение файла…"));
     const TProgress step = progress.Callback();
-    TListReading reading = whole ? m_list.Whole(m_choices, *m_catalogue, step) : m_list.Preview(m_choices, *m_catalogue, step);
+    TListReading reading = whole ? m_list.Whole(m_choices, Catalogue(), step) : m_list.Preview(m_choices, Catalogue(), step);
     if (reading.Cancelled)
         return std::nullopt;
     return reading;
@@ -248,6 +272,15 @@ void TImportWindow::ChoiceChanged()
     if (m_filling)
         return;
     const TListChoices before = m_choices;
+    if (m_list.IsWorkbook() && SheetBox->currentIndex() >= 0 && SheetBox->currentIndex() != m_choices.Sheet) {
+        // Another sheet is read as another list: its own header row, its own columns.
+        m_choices.Sheet = SheetBox->currentIndex();
+        if (!ReadFirstRows()) {
+            m_choices = before;
+            ShowChoices();
+        }
+        return;
+    }
     const TextEncoding encoding = ListedEncodings().value(EncodingBox->currentIndex(), m_choices.Encoding);
     const QChar separator = ListedSeparators().value(SeparatorBox->currentIndex(), m_choices.Separator);
     const bool header = HeaderBox->isChecked();
@@ -289,7 +322,7 @@ bool TImportWindow::Refresh(std::optional<TListReading> reading)
 {
     if (m_fromCatalogue) {
         m_view = TListReading{};
-        m_view.Plan = PlanCatalogueImport(m_other, *m_catalogue, m_choices.AddExisting);
+        m_view.Plan = PlanCatalogueImport(m_other, Catalogue(), m_choices.AddExisting);
         m_filling = true;
         ExistingBox->setCurrentIndex(m_choices.AddExisting ? 1 : 0);
         ShowPreview();
@@ -304,7 +337,7 @@ bool TImportWindow::Refresh(std::optional<TListReading> reading)
     // A header row seen before takes the fields it was given then; the list is read again only when
     // they differ from its default ones.
     if (m_choices.Mapping.isEmpty() && m_choices.FirstRowIsHeader) {
-        const TIniFile ini(m_iniPath);
+        const TIniFile ini(m_state.IniPath);
         if (const std::optional<QList<int>> remembered = ReadImportMapping(ini, reading->FirstRow)) {
             m_choices.Mapping = *remembered;
             if (*remembered != reading->Mapping) {
@@ -329,6 +362,7 @@ bool TImportWindow::Refresh(std::optional<TListReading> reading)
 void TImportWindow::ShowChoices()
 {
     m_filling = true;
+    SheetBox->setCurrentIndex(m_list.IsWorkbook() ? m_choices.Sheet : -1);
     EncodingBox->setCurrentIndex(int(ListedEncodings().indexOf(m_choices.Encoding)));
     SeparatorBox->setCurrentIndex(int(ListedSeparators().indexOf(m_choices.Separator)));
     HeaderBox->setChecked(m_choices.FirstRowIsHeader);
@@ -466,11 +500,11 @@ bool TImportWindow::focusNextPrevChild(bool next)
 
 void TImportWindow::ShowPreview()
 {
-    const TPackedFilms& films = m_view.Plan.Films;
-    const int shown = int(std::min<size_t>(films.size(), size_t(TListImport::kPreviewRows)));
+    const TCatalogueRows& films = m_view.Plan.Films;
+    const int shown = std::min(films.Count(), int(TListImport::kPreviewRows));
     PreviewTable->setRowCount(shown);
     for (int row = 0; row < shown; ++row) {
-        const TFilmRow texts = RecordToRow(films.Film(size_t(row)));
+        const TFilmRow texts = films.Row(row);
         for (int column = 0; column < kColumnCount; ++column)
             PreviewTable->setItem(row, column, new QTableWidgetItem(Cp1251ToQString(texts[size_t(column)])));
     }
@@ -480,7 +514,7 @@ void TImportWindow::ShowSummary()
 {
     const bool problem = m_view.Problem != CsvProblem::None;
     const TImportPlan& plan = m_view.Plan;
-    ImportButton->setEnabled(!problem && (!m_view.Whole || !plan.Films.empty()));
+    ImportButton->setEnabled(!problem && (!m_view.Whole || !plan.Films.IsEmpty()));
     RowsButton->setEnabled(!problem);
     if (problem) {
         SummaryLabel->setText(ListProblemText(m_view.Problem, m_view.Line, m_view.Columns));
@@ -490,7 +524,7 @@ void TImportWindow::ShowSummary()
     text += m_view.Whole ? QString()
                          : QStringLiteral("В первых %1 строках (файл будет прочитан целиком при импорте): ")
                                .arg(TListImport::kPreviewRows);
-    text += QStringLiteral("Будет добавлено: ") + Count(qint64(plan.Films.size())) + QStringLiteral(". Уже есть в базе: ")
+    text += QStringLiteral("Будет добавлено: ") + Count(qint64(plan.Films.Count())) + QStringLiteral(". Уже есть в базе: ")
         + Count(plan.Existing) + (m_choices.AddExisting ? QStringLiteral(" (добавить)") : QStringLiteral(" (пропустить)"))
         + QStringLiteral(". Обрезано полей: ") + Count(plan.CutFields) + QStringLiteral(". Символов вне кодировки: ")
         + Count(plan.UnstorableCharacters) + QLatin1Char('.');
@@ -526,14 +560,14 @@ void TImportWindow::ImportClick()
             return;
         m_view = std::move(*whole);
         ShowSummary();
-        if (m_view.Problem != CsvProblem::None || m_view.Plan.Films.empty())
+        if (m_view.Problem != CsvProblem::None || m_view.Plan.Films.IsEmpty())
             return;
     }
     // The mapping is remembered for the next list with this header row; a settings file that cannot
     // be written is said, and the import goes on without it.
     if (!m_fromCatalogue && m_choices.FirstRowIsHeader) {
         try {
-            TIniFile ini(m_iniPath);
+            TIniFile ini(m_state.IniPath);
             WriteImportMapping(ini, m_view.FirstRow, m_view.Mapping);
         } catch (const SettingsWriteError& error) {
             m_ui.ShowError(this, error.Message());

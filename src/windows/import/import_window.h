@@ -6,6 +6,8 @@
 #include "import/list_import.h"
 #include "store/rows/catalogue_rows.h"
 #include "store/file/other_catalogue.h"
+#include "windows/program_state.h"
+#include "windows/shown_films.h"
 #include "windows/ui_services.h"
 
 #include <QDialog>
@@ -23,15 +25,16 @@ namespace kadrix {
 class TImportWindow : public QDialog {
     Q_OBJECT
 public:
-    // The settings file keeps the mapping last used for each header row.
-    TImportWindow(const QString& iniPath, TUiServices& ui, QWidget* parent);
+    // The settings file keeps the mapping last used for each header row. The films imported are
+    // compared with those of the catalogue `shown` is of.
+    TImportWindow(const TProgramState& state, const TShownFilms& shown, TUiServices& ui, QWidget* parent);
 
     // Shows the list with the choices detected, against the films of the catalogue shown; false
     // when the person stopped its reading, and nothing is to be shown.
-    bool Open(TListImport list, const TCatalogueRows& catalogue);
+    bool Open(TListImport list);
     // Shows the films of another catalogue at `path` (read in `format`), against those of the
     // catalogue shown: no encoding, separator or columns to choose.
-    void OpenCatalogue(const QString& path, RecordFormat format, TCatalogueRows other, const TCatalogueRows& catalogue);
+    void OpenCatalogue(const QString& path, RecordFormat format, TCatalogueRows other);
 
     // After the window was accepted: the choices made, and the list they apply to.
     const TListChoices& Choices() const { return m_choices; }
@@ -51,6 +54,7 @@ public:
     void RowsClick();
 
     QLabel* PathLabel = nullptr;
+    QComboBox* SheetBox = nullptr;   // a workbook's, in place of the encoding and separator
     QComboBox* EncodingBox = nullptr;
     QComboBox* SeparatorBox = nullptr;
     QCheckBox* HeaderBox = nullptr;
@@ -74,6 +78,9 @@ private:
     // The list read under the choices (its preview, or whole), with the progress window past half
     // a second; nothing when "Отмена" stopped it.
     std::optional<TListReading> ReadList(bool whole);
+    // The list read under the choices with the header row taken as one when its first row names
+    // fields, and shown; false when the person stopped the reading.
+    bool ReadFirstRows();
     // The choice controls set from the choices.
     void ShowChoices();
     void ShowMapping();
@@ -86,14 +93,19 @@ private:
     void ShowPreview();
     void ShowSummary();
 
-    QString m_iniPath;
+    // The films of the catalogue shown, which the imported ones are compared with.
+    const TCatalogueRows& Catalogue() const { return m_shown.Rows().Rows; }
+
+    const TProgramState& m_state;
+    const TShownFilms& m_shown;
     TUiServices& m_ui;
     TListImport m_list;
     bool m_fromCatalogue = false;   // the films come from another catalogue, not from a list
     TCatalogueRows m_other;         // that catalogue's films
     QList<QWidget*> m_listControls; // the controls only a list has
+    QList<QWidget*> m_textControls; // of those, the ones only a list of text has
+    QList<QWidget*> m_sheetControls; // the ones only a workbook has
     QLabel* m_previewLabel = nullptr;
-    const TCatalogueRows* m_catalogue = nullptr;
     TListChoices m_choices;
     TListReading m_view;
     QList<QComboBox*> m_fieldBoxes;   // of each column shown, null where not made yet

@@ -12,9 +12,15 @@
 #include "windows/dialogs/Unit2.h"
 #include "windows/dialogs/Unit3.h"
 #include "windows/dialogs/Unit4.h"
+#include "windows/backups/backups_command.h"
+#include "windows/import/import_command.h"
 #include "windows/main/catalogue_table_model.h"
-#include "windows/main/find_window.h"
+#include "windows/main/find_command.h"
 #include "windows/main/main_commands.h"
+#include "windows/main/print_command.h"
+#include "windows/main/replace_command.h"
+#include "windows/reports/duplicates_command.h"
+#include "windows/reports/statistics_command.h"
 #include "windows/controls/form_controls.h"
 #include "windows/controls/form_style.h"
 #include "windows/handler_guard.h"
@@ -155,32 +161,39 @@ void TForm1::FormCreate()
             ShowFailure(m_ui, this, FileNotRead(m_state.IniPath), reason);
         }
     }
-    // The rows go, and their memory takes the rows loaded next.
-    TCatalogueRows spare = m_model->TakeRows();
-
     const QString path = Edit1->text();
     // With films to sort, the sort's collation table is learnt on another core while they load.
     std::future<void> learning;
     if (QFileInfo(path).size() >= 2 * kFilmRecordSize)
         learning = LearnCollationAhead(m_collator);
-    LoadResult loaded = LoadCatalogue(path, std::move(spare));
-    switch (loaded.Status) {
+    // The rows go, and their memory takes the rows loaded next.
+    LoadStatus status = LoadStatus::Loaded;
+    QString reason;
+    m_model->Reload(
+        [&](TCatalogueRows spare) {
+            LoadResult loaded = LoadCatalogue(path, std::move(spare));
+            status = loaded.Status;
+            reason = loaded.Reason;
+            TCatalogueTableModel::TReloaded reloaded;
+            if (status == LoadStatus::Loaded)
+                reloaded.Rows = std::move(loaded.Rows);
+            if (status == LoadStatus::Loaded || status == LoadStatus::Unreadable)
+                reloaded.SortColumn = 0;
+            return reloaded;
+        },
+        m_collator);
+    switch (status) {
     case LoadStatus::Created:
+    case LoadStatus::Loaded:
         break;
     case LoadStatus::CannotCreate:
-        ShowFailure(m_ui, this, FileNotCreated(path), loaded.Reason);
+        ShowFailure(m_ui, this, FileNotCreated(path), reason);
         break;
     case LoadStatus::Unreadable:
-        SortCatalogue(0);
-        ShowFailure(m_ui, this, FileNotRead(path), loaded.Reason);
-        break;
-    case LoadStatus::Loaded:
-        m_model->ResetRows(std::move(loaded.Rows));
-        SortCatalogue(0);
+        ShowFailure(m_ui, this, FileNotRead(path), reason);
         break;
     }
     ListView1->scrollToTop();
-    RefreshDuplicates();
 }
 
 void TForm1::FormCloseQuery()
@@ -222,9 +235,9 @@ QList<QByteArray> TForm1::HeaderCaptions() const
     return captions;
 }
 
-TShownRows TForm1::ShownRows() const
+const TShownFilms& TForm1::ShownFilms() const
 {
-    return {m_model->Rows(), m_model->Order()};
+    return m_model->ShownFilms();
 }
 
 QString TForm1::CataloguePath() const
@@ -268,7 +281,6 @@ void TForm1::Button3Click()
     m_undo.Record(path, change);
     m_model->RemoveShownRow(index);
     SelectShownRow(SelectAfterDelete(index, m_model->rowCount()));
-    RefreshDuplicates();
 }
 
 void TForm1::Button4Click()
@@ -360,10 +372,8 @@ void TForm1::ListView1KeyDown(int key)
         Button1Click();
         return;
     }
-    if (key == Qt::Key_Escape && m_find && m_find->isVisible()) {
-        m_find->reject();
+    if (key == Qt::Key_Escape && m_findCommand->EndShownSearch())
         return;
-    }
     if (!HasSelection())
         return;
     if (TMainCommands::IsKeyOf(m_commands->DeleteFilm, key))

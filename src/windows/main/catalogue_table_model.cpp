@@ -9,7 +9,28 @@
 
 namespace kadrix {
 
-TCatalogueTableModel::TCatalogueTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+namespace {
+
+// The shown films as the model's own rows and order.
+class TModelShownFilms final : public TShownFilms {
+public:
+    explicit TModelShownFilms(const TCatalogueTableModel& model) : m_model(model) {}
+    TShownRows Rows() const override { return {m_model.Rows(), m_model.Order()}; }
+    int Count() const override { return m_model.rowCount(); }
+    int UnfilteredCount() const override { return m_model.UnfilteredCount(); }
+
+private:
+    const TCatalogueTableModel& m_model;
+};
+
+} // namespace
+
+TCatalogueTableModel::TCatalogueTableModel(QObject* parent)
+    : QAbstractTableModel(parent), m_shownFilms(std::make_unique<TModelShownFilms>(*this))
+{
+}
+
+TCatalogueTableModel::~TCatalogueTableModel() = default;
 
 QModelIndex TCatalogueTableModel::index(int row, int column, const QModelIndex& parent) const
 {
@@ -53,15 +74,12 @@ Qt::ItemFlags TCatalogueTableModel::flags(const QModelIndex& index) const
 
 void TCatalogueTableModel::ResetRows(TCatalogueRows rows)
 {
+    emit m_shownFilms->RowsAboutToBeReplaced();
     beginResetModel();
     m_rows = std::move(rows);
-    m_sortedColumn = -1;
-    std::vector<int>& order = IsFiltered() ? m_allOrder : m_order;
-    order.resize(size_t(m_rows.Count()));
-    std::iota(order.begin(), order.end(), 0);
-    if (IsFiltered())
-        FilterAllRows();
+    ShowRowsInFileOrder();
     endResetModel();
+    TellFilmsChanged();
 }
 
 void TCatalogueTableModel::Clear()
@@ -71,7 +89,29 @@ void TCatalogueTableModel::Clear()
 
 TCatalogueRows TCatalogueTableModel::TakeRows()
 {
+    emit m_shownFilms->RowsAboutToBeReplaced();
     beginResetModel();
+    TCatalogueRows rows = HandOverRows();
+    endResetModel();
+    TellFilmsChanged();
+    return rows;
+}
+
+void TCatalogueTableModel::Reload(const std::function<TReloaded(TCatalogueRows spare)>& load, const QCollator& collator)
+{
+    emit m_shownFilms->RowsAboutToBeReplaced();
+    beginResetModel();
+    TReloaded loaded = load(HandOverRows());
+    m_rows = std::move(loaded.Rows);
+    ShowRowsInFileOrder();
+    if (loaded.SortColumn >= 0)
+        SortRowsByColumn(loaded.SortColumn, collator);
+    endResetModel();
+    TellFilmsChanged();
+}
+
+TCatalogueRows TCatalogueTableModel::HandOverRows()
+{
     std::vector<int>& order = IsFiltered() ? m_allOrder : m_order;
     if (m_sortedColumn < 0)
         m_keptOrder = KeptOrder();
@@ -84,8 +124,23 @@ TCatalogueRows TCatalogueTableModel::TakeRows()
     m_rows = TCatalogueRows();
     m_order.clear();
     m_allOrder.clear();
-    endResetModel();
     return rows;
+}
+
+void TCatalogueTableModel::ShowRowsInFileOrder()
+{
+    m_sortedColumn = -1;
+    std::vector<int>& order = IsFiltered() ? m_allOrder : m_order;
+    order.resize(size_t(m_rows.Count()));
+    std::iota(order.begin(), order.end(), 0);
+    if (IsFiltered())
+        FilterAllRows();
+}
+
+void TCatalogueTableModel::TellFilmsChanged()
+{
+    emit m_shownFilms->FilmsChanged();
+    emit m_shownFilms->ShownChanged();
 }
 
 void TCatalogueTableModel::SortByColumn(int column, const QCollator& collator)
@@ -95,6 +150,14 @@ void TCatalogueTableModel::SortByColumn(int column, const QCollator& collator)
     // without any, as after a reload, the old order need not be kept.
     const QModelIndexList oldIndices = persistentIndexList();
     const std::vector<int> before = oldIndices.isEmpty() ? std::vector<int>() : m_order;
+    SortRowsByColumn(column, collator);
+    FollowRows(oldIndices, before);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    emit m_shownFilms->ShownChanged();
+}
+
+void TCatalogueTableModel::SortRowsByColumn(int column, const QCollator& collator)
+{
     std::vector<int>& order = IsFiltered() ? m_allOrder : m_order;
     // Straight after a reload (every row in file order) the rows keep the order of the sort
     // before it but for those that changed.
@@ -106,8 +169,6 @@ void TCatalogueTableModel::SortByColumn(int column, const QCollator& collator)
     m_sortedColumn = column;
     if (IsFiltered())
         ShowMatchingRows();
-    FollowRows(oldIndices, before);
-    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 void TCatalogueTableModel::RemoveShownRow(int displayRow)
@@ -122,6 +183,7 @@ void TCatalogueTableModel::RemoveShownRow(int displayRow)
     }
     m_order.erase(m_order.begin() + displayRow);
     endRemoveRows();
+    TellFilmsChanged();
 }
 
 void TCatalogueTableModel::SetFilter(const TFilmFilter& filter)
@@ -144,6 +206,7 @@ void TCatalogueTableModel::SetFilter(const TFilmFilter& filter)
     }
     FollowRows(oldIndices, before);
     emit layoutChanged();
+    emit m_shownFilms->ShownChanged();
 }
 
 void TCatalogueTableModel::FollowRows(const QModelIndexList& oldIndices, const std::vector<int>& before)

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "windows/main/find_window.h"
 
-#include "store/reports/film_filter.h"
-#include "windows/main/catalogue_table_model.h"
 #include "windows/controls/form_style.h"
+#include "windows/shown_films.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -24,8 +23,8 @@ constexpr int kClientHeight = 53;
 
 } // namespace
 
-TFindWindow::TFindWindow(QWidget* owner, TCatalogueTableModel& model)
-    : QDialog(owner, kWindowFlags), m_model(model)
+TFindWindow::TFindWindow(QWidget* owner, const TShownFilms& shown)
+    : QDialog(owner, kWindowFlags), m_shown(shown)
 {
     setObjectName(QStringLiteral("FindWindow"));
     setWindowTitle(QStringLiteral("Поиск"));
@@ -43,9 +42,7 @@ TFindWindow::TFindWindow(QWidget* owner, TCatalogueTableModel& model)
 
     connect(m_searchField, &QLineEdit::textChanged, this, &TFindWindow::ApplyFilter);
     // The count follows every change of the shown rows: filtering, loading, sorting, deleting.
-    connect(&m_model, &QAbstractItemModel::modelReset, this, &TFindWindow::ShowCount);
-    connect(&m_model, &QAbstractItemModel::layoutChanged, this, &TFindWindow::ShowCount);
-    connect(&m_model, &QAbstractItemModel::rowsRemoved, this, &TFindWindow::ShowCount);
+    connect(&m_shown, &TShownFilms::ShownChanged, this, &TFindWindow::ShowCount);
     ShowCount();
     // The window keeps its place beside the owner when the owner moves: placed once the owner's
     // moves have settled, since a window manager reports a move in steps.
@@ -102,7 +99,7 @@ void TFindWindow::PlaceBesideOwner()
 
 void TFindWindow::reject()
 {
-    m_model.SetFilter(TFilmFilter());
+    emit SearchChanged(QString());
     QDialog::reject();
 }
 
@@ -159,12 +156,12 @@ void TFindWindow::SetText(const QString& text)
 
 void TFindWindow::ApplyFilter()
 {
-    m_model.SetFilter(TFilmFilter(m_searchField->text()));
+    emit SearchChanged(m_searchField->text());
 }
 
 void TFindWindow::ShowCount()
 {
-    Label1->setText(QStringLiteral("Найдено: %1 из %2").arg(m_model.rowCount()).arg(m_model.UnfilteredCount()));
+    Label1->setText(QStringLiteral("Найдено: %1 из %2").arg(m_shown.Count()).arg(m_shown.UnfilteredCount()));
 }
 
 } // namespace kadrix

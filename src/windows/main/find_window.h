@@ -13,13 +13,13 @@ class QLineEdit;
 
 namespace kadrix {
 
-class TCatalogueTableModel;
+class TShownFilms;
 
 class TFindWindow : public QDialog {
     Q_OBJECT
 public:
-    // `owner` is the main window, `model` its table's model, which the filter acts on.
-    TFindWindow(QWidget* owner, TCatalogueTableModel& model);
+    // `owner` is the main window; `shown` the films its table shows, which the count is of.
+    TFindWindow(QWidget* owner, const TShownFilms& shown);
 
     // Shows the window beside the owner, filters by the text it holds, selects that text and
     // takes the keyboard focus.
@@ -41,6 +41,8 @@ public:
     static constexpr int kGap = 8;
 
 signals:
+    // The search is to show the films whose texts hold every word of `text` (all films for none).
+    void SearchChanged(const QString& text);
     // Enter, Down or Tab in the text field: the keyboard goes to the films found.
     void GoToFilms();
 
@@ -57,7 +59,7 @@ private:
     void ApplyFilter();
     void ShowCount();
 
-    TCatalogueTableModel& m_model;
+    const TShownFilms& m_shown;
     QLineEdit* m_searchField = nullptr;
     QTimer m_followOwner;   // places the window again once the owner's moves have settled
 };

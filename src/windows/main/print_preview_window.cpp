@@ -226,7 +226,7 @@ void TPrintPageView::paintEvent(QPaintEvent* event)
     }
 }
 
-TPrintPreviewWindow::TPrintPreviewWindow(QPrinter& printer, const TExportPage& page, TShownRows shown,
+TPrintPreviewWindow::TPrintPreviewWindow(QPrinter& printer, const TExportPage& page, const TShownFilms& shown,
                                          const TPrintHeading& heading, TUiServices& ui, QWidget* parent)
     : QDialog(parent)
     , m_printer(printer)
@@ -240,7 +240,8 @@ TPrintPreviewWindow::TPrintPreviewWindow(QPrinter& printer, const TExportPage& p
     resize(1000, 720);
 
     // The page breaks, for the page count and "Страница N из M"; no page is laid out yet.
-    m_pages = std::make_unique<TPrintPages>(printer, m_page, m_shown, m_heading);
+    m_pages = std::make_unique<TPrintPages>(printer, m_page, m_shown.Rows(), m_heading);
+    connect(&m_shown, &TShownFilms::RowsAboutToBeReplaced, this, &QDialog::reject);
     {
         TProgressWindow progress(parent, PrintCaption(), QStringLiteral("Подготовка страниц…"));
         while (!m_pages->FindMore(kFilmsBetweenSteps)) {
@@ -333,7 +334,7 @@ void TPrintPreviewWindow::PrintClick()
 bool TPrintPreviewWindow::PrintAll()
 {
     TProgressWindow progress(this, PrintCaption(), QStringLiteral("Печать страниц…"));
-    const TWriteResult printed = PrintTo(m_printer, m_page, m_shown, m_heading,
+    const TWriteResult printed = PrintTo(m_printer, m_page, m_shown.Rows(), m_heading,
                                          progress.Callback());
     if (printed.Failure() == WriteFailure::Cancelled) {
         m_printer.abort();

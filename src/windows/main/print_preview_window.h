@@ -6,6 +6,7 @@
 // of them are kept as pictures; the page breaks are found once as the window opens, so that the
 // first page shows at once whatever the number of films.
 #include "export/print_layout.h"
+#include "windows/shown_films.h"
 #include "windows/ui_services.h"
 
 #include <QAbstractScrollArea>
@@ -65,10 +66,11 @@ private:
 class TPrintPreviewWindow : public QDialog {
     Q_OBJECT
 public:
-    // Finds the page breaks for the printer's page layout; the rows, the printer and `ui` must
-    // outlive the window.
-    TPrintPreviewWindow(QPrinter& printer, const TExportPage& page, TShownRows shown, const TPrintHeading& heading,
-                        TUiServices& ui, QWidget* parent = nullptr);
+    // Finds the page breaks of the shown films for the printer's page layout; the shown films, the
+    // printer and `ui` must outlive the window. The pages are of the rows shown as it opens: when
+    // those are about to be replaced, the window closes.
+    TPrintPreviewWindow(QPrinter& printer, const TExportPage& page, const TShownFilms& shown,
+                        const TPrintHeading& heading, TUiServices& ui, QWidget* parent = nullptr);
     ~TPrintPreviewWindow() override;
 
     // False when "Отмена" stopped the page breaks from being found: the window is not to be shown.
@@ -97,7 +99,7 @@ public:
 private:
     QPrinter& m_printer;
     TExportPage m_page;
-    TShownRows m_shown;
+    const TShownFilms& m_shown;
     TPrintHeading m_heading;
     TUiServices& m_ui;
     std::unique_ptr<TPrintPages> m_pages;

@@ -6,6 +6,7 @@
 #include "windows/controls/form_style.h"
 #include "windows/handler_guard.h"
 #include "windows/main/replace_texts.h"
+#include "windows/shown_films.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -124,8 +125,8 @@ QVariant TReplacePreviewModel::headerData(int section, Qt::Orientation orientati
 
 // --- The window -----------------------------------------------------------------------------
 
-TReplaceWindow::TReplaceWindow(TUiServices& ui, QWidget* owner)
-    : QDialog(owner), m_ui(ui)
+TReplaceWindow::TReplaceWindow(TUiServices& ui, const TShownFilms& shown, QWidget* owner)
+    : QDialog(owner), m_ui(ui), m_shown(shown)
 {
     setObjectName(QStringLiteral("ReplaceWindow"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -204,16 +205,18 @@ TReplaceWindow::TReplaceWindow(TUiServices& ui, QWidget* owner)
     connect(WholeValueBox, &QCheckBox::toggled, this, &TReplaceWindow::QueryChanged);
     // The cut changes only which films are written: no new plan is needed.
     connect(CutBox, &QCheckBox::toggled, this, [this] {
-        m_preview.Reset(m_shown ? &m_shown->Rows : nullptr, &m_plan, CutChosen());
+        m_preview.Reset(m_open ? &m_shown.Rows().Rows : nullptr, &m_plan, CutChosen());
         ShowSummary();
     });
+    // The plan and its preview refer to the shown rows: a reload that replaces them ends both.
+    connect(&m_shown, &TShownFilms::RowsAboutToBeReplaced, this, &TReplaceWindow::LetGoOfRows);
     ConnectHandler(ReplaceButton, &QPushButton::clicked, this, m_ui, [this] { ReplaceClick(); });
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TReplaceWindow::Open(const TShownRows& shown)
+void TReplaceWindow::Open()
 {
-    m_shown.emplace(shown);
+    m_open = true;
     Refresh();
     FindEdit->selectAll();
     FindEdit->setFocus(Qt::OtherFocusReason);
@@ -224,7 +227,7 @@ void TReplaceWindow::LetGoOfRows()
     m_planLater.stop();
     m_preview.Reset(nullptr, nullptr, false);
     m_plan = TReplacePlan();
-    m_shown.reset();
+    m_open = false;
 }
 
 bool TReplaceWindow::CutChosen() const
@@ -251,8 +254,8 @@ void TReplaceWindow::Refresh()
 {
     m_planLater.stop();
     m_preview.Reset(nullptr, nullptr, false);
-    m_plan = m_shown ? PlanReplace(*m_shown, Query()) : TReplacePlan();
-    m_preview.Reset(m_shown ? &m_shown->Rows : nullptr, &m_plan, CutChosen());
+    m_plan = m_open ? PlanReplace(m_shown.Rows(), Query()) : TReplacePlan();
+    m_preview.Reset(m_open ? &m_shown.Rows().Rows : nullptr, &m_plan, CutChosen());
     ShowSummary();
 }
 

@@ -2,8 +2,8 @@
 #pragma once
 // "Замена": a text replaced in one field (or all) of the films the main table shows, every change
 // shown before any is written: the film, the field, the text before and after, and why a change
-// cannot be stored as it stands. Modal; "Заменить" accepts it, and the main window writes the
-// plan shown (see PlanReplace).
+// cannot be stored as it stands. Modal; "Заменить" accepts it, and its command writes the plan
+// shown (see PlanReplace).
 #include "store/reports/film_replace.h"
 #include "store/rows/catalogue_rows.h"
 #include "windows/ui_services.h"
@@ -11,8 +11,6 @@
 #include <QAbstractTableModel>
 #include <QDialog>
 #include <QTimer>
-
-#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -22,6 +20,8 @@ class QPushButton;
 class QTreeView;
 
 namespace kadrix {
+
+class TShownFilms;
 
 // The changes of a plan, one line each: the film, the field, before, after, and a note.
 class TReplacePreviewModel : public QAbstractTableModel {
@@ -49,12 +49,12 @@ private:
 class TReplaceWindow : public QDialog {
     Q_OBJECT
 public:
-    TReplaceWindow(TUiServices& ui, QWidget* owner);
+    // The changes are of the films `shown`.
+    TReplaceWindow(TUiServices& ui, const TShownFilms& shown, QWidget* owner);
 
-    // Shows the changes over the films shown; the texts typed before stay. The rows must stay as
-    // they are while the window is open.
-    void Open(const TShownRows& shown);
-    // Lets go of the rows (the window is closed).
+    // Shows the changes over the films shown; the texts typed before stay.
+    void Open();
+    // Lets go of the rows (the window is closed, or a reload replaces them).
     void LetGoOfRows();
     // Plans the replace again now from what the window holds (it does so by itself shortly after
     // each change).
@@ -83,7 +83,8 @@ private:
     void ShowSummary();
 
     TUiServices& m_ui;
-    std::optional<TShownRows> m_shown;
+    const TShownFilms& m_shown;
+    bool m_open = false;   // the window refers to the shown rows, between Open and LetGoOfRows
     TReplacePlan m_plan;
     TReplacePreviewModel m_preview;
     QTimer m_planLater;   // plans again once typing pauses

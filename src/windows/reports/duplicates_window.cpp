@@ -58,20 +58,20 @@ QColor DifferingBackground()
 
 // --- The groups as a tree ----------------------------------------------------------------------
 
-void TDuplicatesModel::Reset(const TCatalogueRows& rows, std::vector<TDuplicateGroup> groups)
+TDuplicatesModel::TDuplicatesModel(const TShownFilms& shown, QObject* parent) : QAbstractItemModel(parent), m_shown(shown)
+{
+}
+
+void TDuplicatesModel::Reset(std::vector<TDuplicateGroup> groups)
 {
     beginResetModel();
-    m_rows = &rows;
     m_groups = std::move(groups);
     endResetModel();
 }
 
 void TDuplicatesModel::Clear()
 {
-    beginResetModel();
-    m_rows = nullptr;
-    m_groups.clear();
-    endResetModel();
+    Reset({});
 }
 
 int TDuplicatesModel::RowAt(const QModelIndex& index) const
@@ -129,15 +129,15 @@ int TDuplicatesModel::columnCount(const QModelIndex&) const
 
 QVariant TDuplicatesModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || !m_rows)
+    if (!index.isValid())
         return {};
     if (index.internalId() == kGroupLine) {
         if (role != Qt::DisplayRole || index.column() != 0)
             return {};
         const TDuplicateGroup& group = m_groups[size_t(index.row())];
         const int first = group.Rows.front();
-        const std::string_view title = m_rows->Text(first, ColTitle);
-        return DuplicateGroupText(Cp1251ToQString(title.empty() ? m_rows->Text(first, ColOrigTitle) : title),
+        const std::string_view title = Rows().Text(first, ColTitle);
+        return DuplicateGroupText(Cp1251ToQString(title.empty() ? Rows().Text(first, ColOrigTitle) : title),
                                   qint64(group.Rows.size()));
     }
     const int row = RowAt(index);
@@ -146,7 +146,7 @@ QVariant TDuplicatesModel::data(const QModelIndex& index, int role) const
     const bool differs = m_groups[size_t(index.internalId() - 1)].DifferingColumns.test(size_t(index.column()));
     switch (role) {
     case Qt::DisplayRole:
-        return Cp1251ToQString(m_rows->Text(row, index.column()));
+        return Cp1251ToQString(Rows().Text(row, index.column()));
     case Qt::FontRole:
         if (differs) {
             QFont font = FormFont();
@@ -177,7 +177,7 @@ QString TDuplicatesModel::DifferingTexts(const TDuplicateGroup& group, int colum
     // Rich text, so that the lines keep their spaces and no text of a film reads as markup.
     QStringList lines;
     for (const int row : group.Rows)
-        lines << (QStringLiteral("«") + Cp1251ToQString(m_rows->Text(row, column)) + QStringLiteral("»")).toHtmlEscaped();
+        lines << (QStringLiteral("«") + Cp1251ToQString(Rows().Text(row, column)) + QStringLiteral("»")).toHtmlEscaped();
     return QStringLiteral("<p style=\"white-space:pre\">") + lines.join(QStringLiteral("<br>")) + QStringLiteral("</p>");
 }
 
@@ -190,10 +190,12 @@ QVariant TDuplicatesModel::headerData(int section, Qt::Orientation orientation, 
 
 // --- The window --------------------------------------------------------------------------------
 
-TDuplicatesWindow::TDuplicatesWindow(TUiServices& ui, QWidget* owner)
+TDuplicatesWindow::TDuplicatesWindow(TUiServices& ui, const TShownFilms& shown, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                          | Qt::WindowCloseButtonHint)
     , m_ui(ui)
+    , m_shown(shown)
+    , m_model(shown)
 {
     setObjectName(QStringLiteral("DuplicatesWindow"));
     setWindowTitle(DuplicatesCaption());
@@ -251,13 +253,22 @@ TDuplicatesWindow::TDuplicatesWindow(TUiServices& ui, QWidget* owner)
     ConnectHandler(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this), &QShortcut::activated, this, m_ui,
                    [this] { emit UndoAsked(); });
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);
+    // The groups name rows of the shown films: they go before the rows do, and while the window is
+    // open they are found again once the films changed.
+    connect(&m_shown, &TShownFilms::RowsAboutToBeReplaced, this, &TDuplicatesWindow::ForgetGroups);
+    connect(&m_shown, &TShownFilms::FilmsChanged, this, [this] {
+        RunHandler(this, m_ui, [this] {
+            if (isVisible())
+                Refresh();
+        });
+    });
 }
 
-void TDuplicatesWindow::Open(const TShownRows& shown)
+void TDuplicatesWindow::Open()
 {
     if (!isVisible())
         PlaceBesideOwner();
-    if (!Refresh(shown))
+    if (!Refresh())
         return;
     show();
     raise();
@@ -265,22 +276,22 @@ void TDuplicatesWindow::Open(const TShownRows& shown)
     GroupView->setFocus(Qt::OtherFocusReason);
 }
 
-bool TDuplicatesWindow::Refresh(const TShownRows& shown)
+bool TDuplicatesWindow::Refresh()
 {
     std::optional<std::vector<TDuplicateGroup>> found = [&] {
         TProgressWindow progress(isVisible() ? this : parentWidget(), DuplicatesCaption(), DuplicatesSearchText());
-        return FindLikelyDuplicates(shown, progress.Callback());
+        return FindLikelyDuplicates(m_shown.Rows(), progress.Callback());
     }();
     if (!found) {
         m_selectedBefore.reset();
-        m_model.Reset(shown.Rows, {});
+        m_model.Clear();
         done(QDialog::Rejected);
         return false;
     }
     const std::optional<std::int64_t> selected = m_model.Groups().empty() ? m_selectedBefore : SelectedFilm();
     m_selectedBefore.reset();
     m_filling = true;
-    m_model.Reset(shown.Rows, std::move(*found));
+    m_model.Reset(std::move(*found));
     const std::vector<TDuplicateGroup>& groups = m_model.Groups();
     size_t films = 0;
     for (const TDuplicateGroup& group : groups)
@@ -305,7 +316,7 @@ bool TDuplicatesWindow::Refresh(const TShownRows& shown)
     return true;
 }
 
-void TDuplicatesWindow::LetGoOfRows()
+void TDuplicatesWindow::ForgetGroups()
 {
     if (!m_model.Groups().empty() && !m_selectedBefore)
         m_selectedBefore = SelectedFilm();

@@ -7,6 +7,7 @@
 // stays here, on the next film of the groups.
 #include "store/rows/catalogue_rows.h"
 #include "store/reports/likely_duplicates.h"
+#include "windows/shown_films.h"
 #include "windows/ui_services.h"
 
 #include <QAbstractItemModel>
@@ -23,19 +24,20 @@ class QTreeView;
 namespace kadrix {
 
 // The groups as a tree: a line for each group, its films below it with their seventeen texts,
-// read from the main table's rows when shown.
+// read from the shown films' rows when shown. The groups go as soon as the rows are about to be
+// replaced: their row indices would name other films then.
 class TDuplicatesModel : public QAbstractItemModel {
     Q_OBJECT
 public:
-    using QAbstractItemModel::QAbstractItemModel;
+    explicit TDuplicatesModel(const TShownFilms& shown, QObject* parent = nullptr);
 
-    // Shows groups of `rows`, which must stay as they are until the next Reset or Clear.
-    void Reset(const TCatalogueRows& rows, std::vector<TDuplicateGroup> groups);
-    // Shows no group and lets go of the rows.
+    // Shows groups of the shown films' rows.
+    void Reset(std::vector<TDuplicateGroup> groups);
+    // Shows no group.
     void Clear();
     const std::vector<TDuplicateGroup>& Groups() const { return m_groups; }
     // The record index (in the catalogue file) of a film of a group.
-    std::int64_t Position(int row) const { return m_rows ? m_rows->Position(row) : -1; }
+    std::int64_t Position(int row) const { return Rows().Position(row); }
     // The row of the film at an index; -1 for a group's line.
     int RowAt(const QModelIndex& index) const;
     // The index of the film of a record, invalid when no group holds it.
@@ -53,28 +55,29 @@ private:
     // line and each in guillemets, so that texts cut off alike ("Матрица" and "Матрица.") show
     // where they differ.
     QString DifferingTexts(const TDuplicateGroup& group, int column) const;
+    const TCatalogueRows& Rows() const { return m_shown.Rows().Rows; }
 
-    const TCatalogueRows* m_rows = nullptr;
+    const TShownFilms& m_shown;
     std::vector<TDuplicateGroup> m_groups;
 };
 
 class TDuplicatesWindow : public QDialog {
     Q_OBJECT
 public:
-    TDuplicatesWindow(TUiServices& ui, QWidget* owner);
+    // The groups are of `shown`; while the window is open, they are found again whenever the
+    // films change (a reload, a delete).
+    TDuplicatesWindow(TUiServices& ui, const TShownFilms& shown, QWidget* owner);
 
     // Finds the groups among the shown films and shows the window beside its owner. A search
     // that takes long shows its progress; "Отмена" there leaves the window closed.
-    void Open(const TShownRows& shown);
+    void Open();
     // A widget of the owner the window is placed not to cover where the screen allows (the
     // main table, where the films chosen here are shown).
     void KeepInSight(const QWidget* widget) { m_keptInSight = widget; }
     // Finds the groups again after the catalogue changed; the film selected stays selected while
     // it is still in a group. "Отмена" in the progress of a long search closes the window, which
     // has no groups to show then; false so.
-    bool Refresh(const TShownRows& shown);
-    // The main table's rows are about to go: the groups are let go of until the next Refresh.
-    void LetGoOfRows();
+    bool Refresh();
 
     TDuplicatesModel& Model() { return m_model; }
     // The record of the film selected, if one is.
@@ -102,6 +105,8 @@ signals:
     void UndoAsked();
 
 private:
+    // The shown films' rows are about to go: the groups are let go of until the next Refresh.
+    void ForgetGroups();
     void SelectionChanged();
     // The films of the groups after a film, in the tree's order, then those before it, nearest
     // first: where the selection goes when the film is deleted.
@@ -113,11 +118,12 @@ private:
     void SetClientHeight(int height);
 
     TUiServices& m_ui;
+    const TShownFilms& m_shown;
     TDuplicatesModel m_model;
     QLabel* m_hint = nullptr;
     const QWidget* m_keptInSight = nullptr;
     bool m_filling = false;   // the tree is being filled, not clicked
-    std::optional<std::int64_t> m_selectedBefore;   // from LetGoOfRows to Refresh
+    std::optional<std::int64_t> m_selectedBefore;   // from ForgetGroups to Refresh
 };
 
 } // namespace kadrix

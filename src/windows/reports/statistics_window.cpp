@@ -143,7 +143,8 @@ void TShareBarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 
 // --- The window --------------------------------------------------------------------------------
 
-TStatisticsWindow::TStatisticsWindow(TUiServices& ui, QWidget* parent) : QDialog(parent), m_ui(ui)
+TStatisticsWindow::TStatisticsWindow(TUiServices& ui, const TShownFilms& shown, QWidget* parent)
+    : QDialog(parent), m_ui(ui), m_shown(shown)
 {
     setObjectName(QStringLiteral("StatisticsWindow"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -214,17 +215,34 @@ TStatisticsWindow::TStatisticsWindow(TUiServices& ui, QWidget* parent) : QDialog
     ConnectHandler(new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), this), &QShortcut::activated,
                    this, m_ui, [stepTabs] { stepTabs(-1); });
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);
+    // Figures of films changed since are counted again; a count stopped there closes the window,
+    // whose figures would be of films no longer shown.
+    connect(&m_shown, &TShownFilms::FilmsChanged, this, [this] {
+        RunHandler(this, m_ui, [this] {
+            if (isVisible() && !Count())
+                reject();
+        });
+    });
 }
 
-bool TStatisticsWindow::Open(const TShownRows& shown, const QString& search)
+bool TStatisticsWindow::Open(const QString& search)
+{
+    const QString searched = std::exchange(m_search, search.trimmed());
+    if (Count())
+        return true;
+    m_search = searched;
+    return false;
+}
+
+bool TStatisticsWindow::Count()
 {
     TCollectionStatistics statistics = [&] {
-        TProgressWindow progress(parentWidget() ? parentWidget() : this, StatisticsCaption(), StatisticsCountText());
-        return CollectStatistics(shown, progress.Callback());
+        TProgressWindow progress(isVisible() ? this : parentWidget() ? parentWidget() : this, StatisticsCaption(),
+                                 StatisticsCountText());
+        return CollectStatistics(m_shown.Rows(), progress.Callback());
     }();
     if (statistics.Cancelled)
         return false;
-    m_search = search.trimmed();
     // The model shows the tables again (ShowTable) before it is asked for them.
     m_statistics = std::move(statistics);
     ScopeLabel->setText(StatisticsScopeText(m_search));

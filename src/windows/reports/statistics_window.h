@@ -5,6 +5,7 @@
 // give each value, most first, with a bar for each. Activating a value (double-click or Enter)
 // asks the main window to show exactly those films.
 #include "store/reports/film_statistics.h"
+#include "windows/shown_films.h"
 #include "windows/ui_services.h"
 
 #include <QAbstractTableModel>
@@ -58,13 +59,15 @@ public:
 class TStatisticsWindow : public QDialog {
     Q_OBJECT
 public:
-    TStatisticsWindow(TUiServices& ui, QWidget* parent);
+    // The figures are of `shown`; while the window is open, they are worked out again whenever
+    // the films change (a reload, a delete).
+    TStatisticsWindow(TUiServices& ui, const TShownFilms& shown, QWidget* parent);
 
     // Works out the figures of the shown films; `search` is the quick filter's text they are shown
     // under, empty when the table shows every film. Past half a second the count shows its progress
     // over the window's parent, with "Отмена". Then the window is to be shown (exec); false when
     // the count was cancelled, and the window is as it was.
-    bool Open(const TShownRows& shown, const QString& search);
+    bool Open(const QString& search);
 
     const TCollectionStatistics& Statistics() const { return m_statistics; }
     TStatisticsModel& Model() { return m_model; }
@@ -91,7 +94,12 @@ signals:
     void ShowFilms(const QString& searchText);
 
 private:
+    // Works out the figures of the films shown now and shows them; false, with the figures as they
+    // were, when "Отмена" stopped the count.
+    bool Count();
+
     TUiServices& m_ui;
+    const TShownFilms& m_shown;
     TCollectionStatistics m_statistics;
     TStatisticsModel m_model;
     QString m_search;

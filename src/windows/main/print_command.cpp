@@ -1,19 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The main window's printing: the films shown, in the order shown, with the export dialog's
-// chosen columns, printed through a print preview ("Печать…", Ctrl+P) or written as a PDF file
-// ("Сохранить в PDF…"), with a progress window that can stop either.
-#include "windows/main/Unit1.h"
+#include "windows/main/print_command.h"
 
 #include "export/export_selection.h"
-#include "export/print_layout.h"
 #include "settings/ini_file.h"
-#include "windows/main/print_preview_window.h"
 #include "windows/controls/progress_window.h"
+#include "windows/handler_guard.h"
+#include "windows/main/Unit1.h"
+#include "windows/main/print_preview_window.h"
+#include "windows/shown_films.h"
 #include "windows/texts.h"
 
+#include <QAction>
 #include <QDate>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QPrinter>
 
 namespace kadrix {
@@ -27,7 +26,15 @@ QString PrintCaption()
 
 } // namespace
 
-TExportPage TForm1::PrintedPage() const
+TPrintCommand::TPrintCommand(TForm1& main, const TShownFilms& shown, const TProgramState& state, TUiServices& ui,
+                             QAction* print, QAction* savePdf)
+    : m_main(main), m_shown(shown), m_state(state), m_ui(ui)
+{
+    ConnectHandler(print, &QAction::triggered, &m_main, m_ui, [this] { Print(); });
+    ConnectHandler(savePdf, &QAction::triggered, &m_main, m_ui, [this] { SavePdf(); });
+}
+
+TExportPage TPrintCommand::PrintedPage() const
 {
     // The columns and their order chosen in the export dialog, as its page would hold them; with
     // none chosen yet, every column, as a blank printout would help nobody.
@@ -45,12 +52,12 @@ TExportPage TForm1::PrintedPage() const
     return every;
 }
 
-TPrintHeading TForm1::PrintedHeading() const
+TPrintHeading TPrintCommand::PrintedHeading() const
 {
-    return TPrintHeading{QFileInfo(Edit1->text()).fileName(), QDate::currentDate()};
+    return TPrintHeading{QFileInfo(m_main.CataloguePath()).fileName(), QDate::currentDate()};
 }
 
-void TForm1::PrintClick()
+void TPrintCommand::Print()
 {
     const TPrintHeading heading = PrintedHeading();
     QPrinter printer(QPrinter::HighResolution);
@@ -58,24 +65,24 @@ void TForm1::PrintClick()
     printer.setDocName(heading.CatalogueName);
     // The preview lays out only the pages in view; printing from it paints every page on the
     // printer.
-    TPrintPreviewWindow preview(printer, PrintedPage(), ShownRows(), heading, m_ui, this);
+    TPrintPreviewWindow preview(printer, PrintedPage(), m_shown, heading, m_ui, &m_main);
     if (preview.Ready())
         preview.exec();
 }
 
-void TForm1::SavePdfClick()
+void TPrintCommand::SavePdf()
 {
     PdfDialog.Filter = QStringLiteral("PDF|*.pdf");
-    if (!m_ui.ExecuteSaveDialog(this, PdfDialog))
+    if (!m_ui.ExecuteSaveDialog(&m_main, PdfDialog))
         return;
-    const TShownRows shown = ShownRows();
+    const TShownRows shown = m_shown.Rows();
     const TPrintHeading heading = PrintedHeading();
-    TProgressWindow progress(this, PrintCaption(), QStringLiteral("Запись PDF…"));
+    TProgressWindow progress(&m_main, PrintCaption(), QStringLiteral("Запись PDF…"));
     const TWriteResult written = WritePdf(PdfDialog.FileName, PrintedPage(), shown.Rows, shown.Order,
                                           heading.CatalogueName, heading.Date,
                                           progress.Callback());
     if (!written && written.Failure() != WriteFailure::Cancelled)
-        ShowFailure(m_ui, this, FileNotWritten(written.Path()), written.Reason());
+        ShowFailure(m_ui, &m_main, FileNotWritten(written.Path()), written.Reason());
 }
 
 } // namespace kadrix

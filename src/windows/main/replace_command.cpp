@@ -1,17 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The main window's "Заменить…": a text replaced in the films the table shows, every change seen
-// first in "Замена", then written in place in one pass, all or none, as one step that Ctrl+Z takes
-// back.
-#include "windows/main/Unit1.h"
+#include "windows/main/replace_command.h"
 
 #include "store/file/record_rewrite.h"
 #include "store/reports/film_replace.h"
-#include "windows/main/catalogue_table_model.h"
+#include "windows/handler_guard.h"
+#include "windows/main/Unit1.h"
 #include "windows/main/replace_texts.h"
 #include "windows/main/replace_window.h"
+#include "windows/shown_films.h"
 
-#include <QLineEdit>
-#include <QTreeView>
+#include <QAction>
 
 #include <algorithm>
 #include <string_view>
@@ -33,21 +31,31 @@ bool ShowsRow(const char* bytes, const TFilmRow& row)
 
 } // namespace
 
-void TForm1::ShowReplaceWindow()
+TReplaceCommand::TReplaceCommand(TForm1& main, const TShownFilms& shown, TUiServices& ui, QAction* action)
+    : m_main(main), m_shown(shown), m_ui(ui)
 {
-    if (!m_replaceWindow)
-        m_replaceWindow = new TReplaceWindow(m_ui, this);
-    m_replaceWindow->Open(ShownRows());
-    const bool accepted = m_replaceWindow->exec() == QDialog::Accepted;
-    if (accepted)
-        WriteReplacedFilms(m_replaceWindow->Plan(), m_replaceWindow->CutChosen());
-    m_replaceWindow->LetGoOfRows();
-    // The keyboard goes back to the table, where the first film changed is selected.
-    activateWindow();
-    ListView1->setFocus(Qt::OtherFocusReason);
+    ConnectHandler(action, &QAction::triggered, &m_main, m_ui, [this] { Show(); });
 }
 
-void TForm1::WriteReplacedFilms(const TReplacePlan& plan, bool cut)
+TReplaceCommand::~TReplaceCommand()
+{
+    delete m_window;
+}
+
+void TReplaceCommand::Show()
+{
+    if (!m_window)
+        m_window = new TReplaceWindow(m_ui, m_shown, &m_main);
+    m_window->Open();
+    const bool accepted = m_window->exec() == QDialog::Accepted;
+    if (accepted)
+        WriteReplacedFilms(m_window->Plan(), m_window->CutChosen());
+    m_window->LetGoOfRows();
+    // The keyboard goes back to the table, where the first film changed is selected.
+    m_main.FocusTable();
+}
+
+void TReplaceCommand::WriteReplacedFilms(const TReplacePlan& plan, bool cut)
 {
     // Each film written: where its record lies, the texts it showed, and the record it becomes.
     struct Written {
@@ -55,7 +63,8 @@ void TForm1::WriteReplacedFilms(const TReplacePlan& plan, bool cut)
         TFilmRow Shown;
         TFilmRecordBytes After;
     };
-    const TCatalogueRows& rows = m_model->Rows();
+    // The plan's rows: the window lets go of them, and of the plan, when a reload replaces them.
+    const TCatalogueRows& rows = m_shown.Rows().Rows;
     std::vector<Written> films;
     std::int64_t firstShown = -1;
     for (const TFilmChanges& film : plan.Films) {
@@ -65,8 +74,8 @@ void TForm1::WriteReplacedFilms(const TReplacePlan& plan, bool cut)
             firstShown = film.Position;
         films.push_back({film.Position, rows.Row(film.Row), EncodeFilmRecord(plan.RecordAfter(rows, film))});
     }
-    const QString path = Edit1->text();
-    if (films.empty() || !BackUpBeforeChange(path))
+    const QString path = m_main.CataloguePath();
+    if (films.empty() || !m_main.BackUpBeforeChange(path))
         return;
     std::sort(films.begin(), films.end(), [](const Written& a, const Written& b) { return a.Position < b.Position; });
     std::vector<std::int64_t> indexes;
@@ -85,20 +94,19 @@ void TForm1::WriteReplacedFilms(const TReplacePlan& plan, bool cut)
         &rewritten);
     switch (written.Outcome) {
     case RewriteOutcome::Written:
-        m_undo.RecordRewrite(path, rewritten);
-        FormCreate();
-        SelectShownRecord(firstShown);
+        m_main.RecordRewrite(path, rewritten);
+        m_main.ReloadSelectingRecord(firstShown);
         break;
     case RewriteOutcome::RecordChanged:
-        ShowFailure(m_ui, this, ReplaceCatalogueChanged(path));
-        FormCreate();
+        ShowFailure(m_ui, &m_main, ReplaceCatalogueChanged(path));
+        m_main.Reload();
         break;
     case RewriteOutcome::NotWritten:
-        ShowFailure(m_ui, this, ReplaceNotWritten(path), written.Reason);
+        ShowFailure(m_ui, &m_main, ReplaceNotWritten(path), written.Reason);
         break;
     case RewriteOutcome::NotPutBack:
-        ShowFailure(m_ui, this, ReplaceNotPutBack(path), written.Reason);
-        FormCreate();
+        ShowFailure(m_ui, &m_main, ReplaceNotPutBack(path), written.Reason);
+        m_main.Reload();
         break;
     }
 }
