@@ -600,7 +600,7 @@ TEST_F(ImportTest, AWorkbookThatCannotBeReadSaysItIsDamagedOrProtected)
     cut.truncate(cut.size() / 2);
     const QString path = ListFile("фильмы.xlsx", cut);
     P.Ui.FileAnswers = {path};
-    Main().ImportClick();
+    Main().ImportCommand().Import();
     ASSERT_FALSE(P.Ui.ShownItems.empty());
     const ScriptedUi::Shown& shown = P.Ui.ShownItems.back();
     EXPECT_EQ(shown.Text, U("Файл повреждён или защищён паролем: ") + path);
