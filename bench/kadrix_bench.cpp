@@ -18,7 +18,9 @@
 #include "store/history/catalogue_backups.h"
 #include "store/file/catalogue_file.h"
 #include "store/record/cp1251.h"
+#include "store/file/record_rewrite.h"
 #include "store/reports/film_filter.h"
+#include "store/reports/film_replace.h"
 #include "store/reports/film_statistics.h"
 #include "store/reports/likely_duplicates.h"
 #include "store/rows/collation_keys.h"
@@ -614,6 +616,104 @@ void BM_UpdateFilm(benchmark::State& state)
     fixture->RestoreMiddleFilm();
 }
 
+// A replace that changes every film of the catalogue, shown whole: each film's comment is first
+// made one text (untimed), then replaced by another and back in turns. The preview (the plan) and
+// the write (the records rewritten in place, as the main window writes them) are timed apart as
+// counters; the time per iteration is both.
+void BM_ReplaceAll(benchmark::State& state)
+{
+    CatalogueFixture* fixture = ReadyFixture(state);
+    if (!fixture)
+        return;
+    const QString path = fixture->OutputPath(QStringLiteral("replace-all.dat"));
+    QFile::remove(path);
+    QFile::remove(RewriteJournalPath(path));
+    if (!QFile::copy(fixture->CataloguePath(), path)) {
+        state.SkipWithError("cannot copy the catalogue");
+        return;
+    }
+    QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    const QByteArray texts[] = {Cp1251("отметка"), Cp1251("пометка")};
+    // Every record holds a film (the generator deletes none), so the record index is the row.
+    const auto loadRows = [&] { return LoadCatalogue(path).Rows; };
+    {
+        TCatalogueRows rows = loadRows();
+        std::vector<std::int64_t> indexes;
+        for (int row = 0; row < rows.Count(); ++row)
+            indexes.push_back(rows.Position(row));
+        const TRewriteResult marked = RewriteRecords(path, indexes, [&](size_t, const char* current, TFilmRecordBytes& next) {
+            TFilmRecord film = DecodeFilmRecord(current);
+            film.Comment = texts[0];
+            next = EncodeFilmRecord(film);
+            return true;
+        });
+        if (!marked) {
+            state.SkipWithError("cannot prepare the catalogue");
+            return;
+        }
+    }
+    double previewMs = 0;
+    double writeMs = 0;
+    std::int64_t films = 0;
+    int turn = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const TCatalogueRows rows = loadRows();
+        std::vector<int> order(size_t(rows.Count()));
+        std::iota(order.begin(), order.end(), 0);
+        TReplaceQuery query;
+        query.Column = ColComment;
+        query.Find = Cp1251ToQString(texts[turn % 2]);
+        query.ReplaceWith = Cp1251ToQString(texts[(turn + 1) % 2]);
+        ++turn;
+        state.ResumeTiming();
+
+        QElapsedTimer timer;
+        timer.start();
+        const TReplacePlan plan = PlanReplace({rows, order}, query);
+        previewMs += double(timer.nsecsElapsed()) / 1e6;
+
+        timer.restart();
+        struct Written {
+            std::int64_t Position;
+            TFilmRow Shown;
+            TFilmRecordBytes After;
+        };
+        std::vector<Written> changed;
+        changed.reserve(plan.Films.size());
+        for (const TFilmChanges& film : plan.Films)
+            changed.push_back({film.Position, rows.Row(film.Row), EncodeFilmRecord(plan.RecordAfter(rows, film))});
+        std::sort(changed.begin(), changed.end(), [](const Written& a, const Written& b) { return a.Position < b.Position; });
+        std::vector<std::int64_t> indexes;
+        indexes.reserve(changed.size());
+        for (const Written& film : changed)
+            indexes.push_back(film.Position);
+        TRewrittenRecords rewritten;
+        const TRewriteResult written = RewriteRecords(path, indexes,
+            [&changed](size_t i, const char* current, TFilmRecordBytes& next) {
+                for (int column = 0; column < kColumnCount; ++column) {
+                    const QByteArray& text = changed[i].Shown[size_t(column)];
+                    if (ColumnText(current, column) != std::string_view(text.constData(), size_t(text.size())))
+                        return false;
+                }
+                next = changed[i].After;
+                return true;
+            },
+            &rewritten);
+        writeMs += double(timer.nsecsElapsed()) / 1e6;
+        if (!written || int(plan.Films.size()) != rows.Count()) {
+            state.SkipWithError("the replace did not change every film");
+            break;
+        }
+        films = std::int64_t(plan.Films.size());
+    }
+    const double iterations = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["films"] = double(films);
+    state.counters["preview_ms"] = previewMs / iterations;
+    state.counters["write_ms"] = writeMs / iterations;
+    QFile::remove(path);
+}
+
 void RegisterBenchmarks(const std::vector<std::int64_t>& sizes, bool once)
 {
     for (const std::int64_t films : sizes) {
@@ -636,6 +736,7 @@ void RegisterBenchmarks(const std::vector<std::int64_t>& sizes, bool once)
             benchmark::RegisterBenchmark("BM_Duplicates", BM_Duplicates)->Arg(films),
             benchmark::RegisterBenchmark("BM_DeleteFilm", BM_DeleteFilm)->Arg(films),
             benchmark::RegisterBenchmark("BM_UpdateFilm", BM_UpdateFilm)->Arg(films),
+            benchmark::RegisterBenchmark("BM_ReplaceAll", BM_ReplaceAll)->Arg(films),
         };
         // A PDF of a million films takes minutes; the sizes up to 100,000 show how it grows.
         if (films <= 100000)

@@ -149,6 +149,27 @@ void RatioReporter::PrintSummary(std::ostream& out) const
         out << line;
     }
 
+    // A replace touching every one of 100,000 films: its preview within half a second, and its
+    // write within twice an update per film changed.
+    const Figures* replace = Find("BM_ReplaceAll/" + n);
+    const Figures* update = Find("BM_UpdateFilm/" + n);
+    if (replace && replace->Counters.count("preview_ms") && replace->Counters.count("write_ms")
+        && replace->Counters.count("films") && update && update->RealMs > 0 && replace->Counters.at("films") > 0) {
+        const double preview = replace->Counters.at("preview_ms");
+        const double write = replace->Counters.at("write_ms");
+        const double budget = 2 * update->RealMs * replace->Counters.at("films");
+        char line[256];
+        std::snprintf(line, sizeof line, "  BM_ReplaceAll/%s preview: %.1f ms (target <= 500 ms)  %s\n", n.c_str(),
+                      preview, verdict(preview <= 500));
+        out << line;
+        std::snprintf(line, sizeof line,
+                      "  BM_ReplaceAll/%s write: %.1f ms for %.0f films, %.4fx of 2 x BM_UpdateFilm per film (%.0f ms)  %s\n",
+                      n.c_str(), write, replace->Counters.at("films"), write / budget, budget, verdict(write <= budget));
+        out << line;
+    } else {
+        out << "  BM_ReplaceAll/" << n << ": not run\n";
+    }
+
     const Figures* reload = Find("BM_Reload/1000000");
     if (reload && reload->Counters.count("peak_MB") && reload->Counters.count("file_MB")) {
         const double peak = reload->Counters.at("peak_MB");

@@ -470,5 +470,80 @@ TEST(UndoHistory, AnImportThatCannotBeTakenBackNowWaitsAndNamesTheReason)
     EXPECT_EQ(ReadBytes(path), before);
 }
 
+// --- A replace in many films -----------------------------------------------------------------
+
+// A replace as the main window makes it: the comment of the films at `indexes` set to `comment`.
+void Replace(const QString& path, const QList<TFilmRecord>& films, const std::vector<std::int64_t>& indexes,
+             const char* comment, TUndoHistory& history)
+{
+    TRewrittenRecords rewritten;
+    const TRewriteResult written = RewriteRecords(path, indexes,
+        [&](size_t i, const char* current, TFilmRecordBytes& next) {
+            TFilmRecord film = DecodeFilmRecord(current);
+            if (film != films[int(indexes[i])])
+                return false;
+            film.Comment = comment;
+            next = EncodeFilmRecord(film);
+            return true;
+        },
+        &rewritten);
+    ASSERT_TRUE(written);
+    history.RecordRewrite(path, rewritten);
+}
+
+TEST(UndoHistory, AReplaceIsOneStepTakenBackOnlyWhileEveryRecordAndItsFileAreAsKadrixLeftThem)
+{
+    const QList<TFilmRecord> films{Film("А"), Film("Б"), Film("В"), Film("Г")};
+    const TFilmRecord added = Film("Новый");
+    QList<TFilmRecord> replacedFilms = films;
+    for (const int i : {0, 2, 3})
+        replacedFilms[i].Comment = "new";
+    const QByteArray before = CatalogueBytes(films);
+    const QByteArray replaced = CatalogueBytes(replacedFilms);
+    QByteArray oneByteChanged = replaced;
+    oneByteChanged[3 * kFilmRecordSize + 5] = 'x';
+    const std::vector<TMeanwhileCase> cases = {
+        {"nothing since: every record back", [](const QString&, TUndoHistory&) {}, UndoOutcome::Undone, before},
+        {"one byte of the last record changed", WrittenOver(oneByteChanged), UndoOutcome::RecordChanged,
+         oneByteChanged},
+        {"the same bytes renamed onto its name",
+         [&](const QString& path, TUndoHistory&) { RenameOnto(path, replaced); }, UndoOutcome::RecordChanged, replaced},
+        {"a film another copy of Kadrix appended since",
+         [&](const QString& path, TUndoHistory&) { ASSERT_TRUE(AppendFilm(path, added)); }, UndoOutcome::RecordChanged,
+         replaced + CatalogueBytes({added})},
+        {"a film added by Kadrix since: the replace is still taken back", AddedByKadrix(added), UndoOutcome::Undone,
+         before + CatalogueBytes({added})},
+    };
+    ExpectUndoAfterEach(cases, [&](const QString& path, TUndoHistory& history) {
+        WriteBytes(path, before);
+        Replace(path, films, {0, 2, 3}, "new", history);
+        ASSERT_EQ(ReadBytes(path), replaced);
+        ASSERT_EQ(history.Last().Kind, ChangeKind::Replace);
+        ASSERT_EQ(history.Last().Films, 3);
+    });
+}
+
+TEST(UndoHistory, AReplaceTakenBackSelectsItsFirstRecordAndTheStepsBeforeItFollow)
+{
+    TempFolder folder;
+    const QString path = folder.File("Kadrix.dat");
+    const QList<TFilmRecord> films{Film("А"), Film("Б"), Film("В")};
+    WriteCatalogue(path, films);
+    TUndoHistory history;
+    TRecordChange deleted;
+    ASSERT_TRUE(DeleteFilm(path, RecordToRow(films[0]), &deleted));
+    history.Record(path, deleted);
+    QList<TFilmRecord> afterDelete = films;
+    afterDelete[0] = TFilmRecord{};
+    Replace(path, afterDelete, {1, 2}, "new", history);
+
+    const TUndoResult undone = history.UndoLast(path);
+    EXPECT_EQ(undone.Outcome, UndoOutcome::Undone);
+    EXPECT_EQ(undone.RestoredIndex, 1);
+    EXPECT_EQ(ReadBytes(path), CatalogueBytes(afterDelete));
+    EXPECT_EQ(history.UndoLast(path).Outcome, UndoOutcome::Undone);
+    EXPECT_EQ(ReadBytes(path), CatalogueBytes(films));
+}
+
 } // namespace
 } // namespace kadrix

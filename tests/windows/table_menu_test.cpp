@@ -90,7 +90,7 @@ TEST_F(TableMenuTest, ListsEveryCommandWithItsKeyBesideIt)
     Main().ShowTableMenu(Main().mapToGlobal(QPoint(20, 20)));
     EXPECT_TRUE(Menu().isVisible());
     EXPECT_EQ(Items(), QStringList({U("Добавить\tIns"), U("Изменить\tEnter"), U("Удалить\tDel"), "-",
-                                    U("Найти…\tCtrl+F"), U("Отменить\tCtrl+Z"), "-", U("Статистика…\tF9"),
+                                    U("Найти…\tCtrl+F"), U("Заменить…\tCtrl+H"), U("Отменить\tCtrl+Z"), "-", U("Статистика…\tF9"),
                                     U("Возможные дубликаты…"), "-", U("Сохранить в HTML…"),
                                     U("Сохранить в CSV…"), U("Печать…\tCtrl+P"), U("Сохранить в PDF…"), U("Импорт…\tCtrl+I"), U("Обзор…"), U("Резервные копии…"), U("Конвертировать старую базу…"), "-",
                                     U("О программе")}));

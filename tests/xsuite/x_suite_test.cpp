@@ -375,10 +375,11 @@ TEST_F(XSuiteTest, AfterDeleteHeldDownEmptiesTheCatalogueRestoringTheNewestBacku
     Program->Key({"Down", "Delete", "Delete", "Delete", "Delete", "Delete"});
     ExpectCatalogue(CatalogueBytes({TFilmRecord{}, TFilmRecord{}, TFilmRecord{}, TFilmRecord{}}));
 
-    // With no film selected: Добавить, Найти…, Отменить, Статистика…, Возможные дубликаты…, HTML,
-    // CSV, Печать…, PDF, Импорт…, Обзор…, Резервные копии…
+    // With no film selected: Добавить, Найти…, Заменить…, Отменить, Статистика…, Возможные
+    // дубликаты…, HTML, CSV, Печать…, PDF, Импорт…, Обзор…, Резервные копии…
     Program->RightClick(Program->MainWindow(), kFirstRowX, kFirstRowY);
-    Program->Key({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return"});
+    Program->Key({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down",
+                  "Return"});
     ASSERT_FALSE(Program->WaitForWindow(QString::fromUtf8("Резервные копии")).isEmpty());
     // The newest generation is selected in the list, which has the keyboard; Tab to "Восстановить".
     Program->Key({"Tab", "Return"});
@@ -535,6 +536,28 @@ TEST_F(XSuiteTest, EnterImportsFromTheImportWindowAndEscapeCancelsIt)
     ExpectCatalogue(original + CatalogueBytes({stalker, mirror}));
 }
 
+TEST_F(XSuiteTest, AReplaceTypedInRussianWithTheRussianLayoutActiveIsWrittenAndCtrlZPutsItBack)
+{
+    StartOnFourFilms();
+    X.Run("setxkbmap", {"-layout", "ru,us"});
+    Program->Key({"ctrl+Cyrillic_er"});   // the key of H
+    ASSERT_FALSE(Program->WaitForWindow(QString::fromUtf8("Замена")).isEmpty());
+    // "Поле" (before "Найти", where the keyboard starts): "Все поля", then the columns; "Страна" is
+    // the fourth.
+    Program->Key({"shift+Tab", "Down", "Down", "Down", "Down", "Tab"});
+    Program->Type(QString::fromUtf8("РОССИЯ"));
+    Program->Key({"Tab"});
+    Program->Type(QString::fromUtf8("СССР"));
+    Program->Key({"Return"});
+    QList<TFilmRecord> replaced = FourFilms();
+    for (TFilmRecord& film : replaced)
+        film.Country = QStringToCp1251(QString::fromUtf8("СССР"));
+    ExpectCatalogue(CatalogueBytes(replaced));
+    ASSERT_TRUE(Program->WaitForWindowGone(QString::fromUtf8("Замена")));
+    Program->Key({"ctrl+Cyrillic_ya"});   // the key of Z
+    ExpectCatalogue(CatalogueBytes(FourFilms()));
+}
+
 TEST_F(XSuiteTest, CtrlFCtrlZAndF9WorkWithTheRussianLayoutActive)
 {
     StartOnFourFilms();
@@ -611,8 +634,8 @@ TEST_F(XSuiteTest, DelInTheDuplicatesWindowTwiceDeletesTwoDuplicatesAndNeverTheF
 {
     WriteCatalogue(Program->CataloguePath(), TwoGroupsAndARemake());
     Start();
-    // With no film selected: Добавить, Найти…, Статистика…, Возможные дубликаты…
-    Program->Key({"shift+F10", "Down", "Down", "Down", "Down", "Return"});
+    // With no film selected: Добавить, Найти…, Заменить…, Статистика…, Возможные дубликаты…
+    Program->Key({"shift+F10", "Down", "Down", "Down", "Down", "Down", "Return"});
     ASSERT_FALSE(Program->WaitForWindow(kDuplicatesCaption).isEmpty());
 
     // The first film of the first group.
@@ -671,7 +694,8 @@ TEST_F(XSuiteTest, TheDuplicatesWindowCoversNoneOfTheTableRowsWhereTheFilmsChose
     films << Film("Zulu") << Film("Zulu", "", "VHS");   // the last rows of the table
     WriteCatalogue(Program->CataloguePath(), films);
     Start();
-    Program->Key({"shift+F10", "Down", "Down", "Down", "Down", "Return"});
+    // With no film selected: Добавить, Найти…, Заменить…, Статистика…, Возможные дубликаты…
+    Program->Key({"shift+F10", "Down", "Down", "Down", "Down", "Down", "Return"});
     const QString window = Program->WaitForWindow(kDuplicatesCaption);
     ASSERT_FALSE(window.isEmpty());
     // The last film chosen with the keyboard, then Enter to go to it in the table.
@@ -863,13 +887,14 @@ TEST_F(XSuiteTest, EveryFocusableControlOfEveryWindowIsNamedForAssistiveTechnolo
          },
          [&](const QString&) { Program->Key({"Escape"}); }},
         {QString::fromUtf8("Статистика"), [&] { Program->Key({"F9"}); }, [&](const QString&) { Program->Key({"Escape"}); }},
+        {QString::fromUtf8("Замена"), [&] { Program->Key({"ctrl+h"}); }, [&](const QString&) { Program->Key({"Escape"}); }},
         // From the context menu of the first film (selected by the right-click), with nothing to
-        // undo: Добавить, Изменить, Удалить, Найти…, Статистика…, Возможные дубликаты…, HTML, CSV,
-        // Печать…, PDF, Импорт…, Обзор…, Резервные копии…
+        // undo: Добавить, Изменить, Удалить, Найти…, Заменить…, Статистика…, Возможные дубликаты…,
+        // HTML, CSV, Печать…, PDF, Импорт…, Обзор…, Резервные копии…
         {QString::fromUtf8("Возможные дубликаты"),
          [&] {
              Program->RightClick(Program->MainWindow(), kFirstRowX, kFirstRowY);
-             Program->Key({"Down", "Down", "Down", "Down", "Down", "Down", "Return"});
+             Program->Key({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return"});
          },
          [&](const QString& window) {
              Program->Activate(window);
@@ -879,7 +904,7 @@ TEST_F(XSuiteTest, EveryFocusableControlOfEveryWindowIsNamedForAssistiveTechnolo
          [&] {
              Program->RightClick(Program->MainWindow(), kFirstRowX, kFirstRowY);
              Program->Key({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down",
-                           "Down", "Return"});
+                           "Down", "Down", "Return"});
          },
          [&](const QString&) { Program->Key({"Escape"}); }},
     };

@@ -4,6 +4,7 @@
 #include "store/file/file_lock.h"
 #include "store/file/record_file.h"
 #include "store/file/record_reader.h"
+#include "store/file/record_rewrite.h"
 #include "store/store_log.h"
 
 #include "store/file/content_hash.h"
@@ -312,6 +313,9 @@ LoadResult LoadCatalogue(const QString& path, TCatalogueRows spare)
         return result;
     }
 
+    // A rewrite of records that was cut short (the program killed part way) is put back first, so
+    // the catalogue is read as it was before it.
+    FinishCutShortRewrite(path);
     if (!file.Open(path, RecordFile::Mode::ReadWrite)) {
         const TFileStatus opened = file.Open(path, RecordFile::Mode::ReadOnly);
         if (!opened) {

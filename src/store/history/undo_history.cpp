@@ -11,6 +11,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace kadrix {
@@ -229,6 +230,32 @@ TUndoResult TakeBackRestore(const QString& path, const TRestoredCatalogue& resto
     return ending.Ended(UndoOutcome::Undone);
 }
 
+TUndoResult TakeBackRewrite(const QString& path, const TRewrittenRecords& rewritten)
+{
+    UndoEnding ending(path, "a replace");
+    const TRewriteResult written = RewriteRecords(path, rewritten.Indexes,
+        [&](size_t i, const char* current, TFilmRecordBytes& next) {
+            if (std::memcmp(current, rewritten.After[i].data(), kFilmRecordSize) != 0)
+                return false;
+            next = rewritten.Before[i];
+            return true;
+        });
+    switch (written.Outcome) {
+    case RewriteOutcome::Written:
+        if (!rewritten.Indexes.empty()) {
+            ending.Result().Restored = rewritten.Before.front();
+            ending.Result().RestoredIndex = rewritten.Indexes.front();
+        }
+        return ending.Ended(UndoOutcome::Undone);
+    case RewriteOutcome::RecordChanged:
+        return ending.Ended(UndoOutcome::RecordChanged);
+    case RewriteOutcome::NotWritten:
+    case RewriteOutcome::NotPutBack:
+        break;
+    }
+    return ending.Failed(written.Reason);
+}
+
 void TUndoHistory::FollowFile(const QString& path, const TFileIdentity& before, const TFileIdentity& after)
 {
     for (Entry& entry : m_changes) {
@@ -288,11 +315,28 @@ bool TUndoHistory::RecordRestore(const QString& path, const QString& before, con
     return true;
 }
 
+void TUndoHistory::RecordRewrite(const QString& path, const TRewrittenRecords& rewritten)
+{
+    FollowFile(path, rewritten.FileBefore, rewritten.FileAfter);
+    if (rewritten.Indexes.empty())
+        return;
+    Entry entry;
+    entry.Path = path;
+    entry.IsRewrite = true;
+    entry.Rewritten = rewritten;
+    Remember(std::move(entry));
+}
+
 TChangeSummary TUndoHistory::Last() const
 {
     TChangeSummary summary;
     if (m_changes.empty())
         return summary;
+    if (m_changes.back().IsRewrite) {
+        summary.Kind = ChangeKind::Replace;
+        summary.Films = std::int64_t(m_changes.back().Rewritten.Indexes.size());
+        return summary;
+    }
     if (m_changes.back().IsRestore) {
         summary.Kind = ChangeKind::Restore;
         summary.Restored = m_changes.back().Restored.Restored;
@@ -332,6 +376,12 @@ TUndoResult TUndoHistory::UndoLast(const QString& currentPath)
     if (!file.IsSameAs(last.FileAfter())) {
         result.Outcome = UndoOutcome::RecordChanged;
         m_changes.pop_back();
+        return result;
+    }
+    if (last.IsRewrite) {
+        result = TakeBackRewrite(last.Path, last.Rewritten);
+        if (result.Outcome != UndoOutcome::WriteFailed)
+            m_changes.pop_back();
         return result;
     }
     if (last.IsRestore) {

@@ -27,7 +27,13 @@
 // later writes as the other steps do, and is taken back only while the file is still the one
 // written, still holds those bytes, and the generation still holds the state before. Taking it
 // back writes the generation's bytes over the catalogue whole or not at all.
+//
+// A replace in many films is one step too (RecordRewrite): it keeps each record's position, the
+// bytes it held and the bytes written, follows Kadrix's later writes as the other steps do, and is
+// taken back only while the file is still the one written and every record still holds exactly
+// what was written; then all of them are written back in one pass, all or none.
 #include "store/file/catalogue_file.h"
+#include "store/file/record_rewrite.h"
 
 #include <QDateTime>
 #include <QString>
@@ -82,18 +88,24 @@ struct TRestoredCatalogue {
 // WriteFailed with the system's reason when a file could not be read or written.
 TUndoResult TakeBackRestore(const QString& path, const TRestoredCatalogue& restored);
 
+// Writes back what each record of `rewritten` held, when every one of them still holds what was
+// written, all or none: Undone (RestoredIndex the first record), RecordChanged when one differs
+// (or is gone) and nothing was written, or WriteFailed with the system's reason.
+TUndoResult TakeBackRewrite(const QString& path, const TRewrittenRecords& rewritten);
+
 // What the most recent change did, for naming it before it is taken back.
 enum class ChangeKind {
     Delete,   // a film was marked deleted
     Edit,     // a film's fields were changed (or, its record not found, the film appended)
     Import,   // films of a list were appended
     Restore,  // a backup was written over the catalogue
+    Replace,  // fields of many films were replaced in place
 };
 
 struct TChangeSummary {
     ChangeKind Kind = ChangeKind::Edit;
     QByteArray Title;   // the film's title as undo brings it back (its original title if it has none)
-    std::int64_t Films = 0;   // for an import, the films it added
+    std::int64_t Films = 0;   // for an import, the films it added; for a replace, the films changed
     QDateTime Restored;       // for a restore, the moment of the generation restored
 };
 
@@ -114,6 +126,10 @@ public:
     // made in is replaced), and the restore is remembered as one step. False, and no step, when
     // either file cannot be read.
     bool RecordRestore(const QString& path, const QString& before, const QDateTime& restored);
+    // Hears of records Kadrix rewrote in place at `path` (a replace): the changes made to the file
+    // as it was just before follow it, and the rewrite is remembered as one step (unless it
+    // rewrote no record).
+    void RecordRewrite(const QString& path, const TRewrittenRecords& rewritten);
     // What the most recent change did; only valid while the history is not empty.
     TChangeSummary Last() const;
     // Takes back the most recent change, when it was made to `currentPath` and the file there is
@@ -128,18 +144,20 @@ private:
         QString Path;
         bool IsImport = false;
         bool IsRestore = false;
+        bool IsRewrite = false;
         TRecordChange Change;      // a delete or an edit
         TAppendedFilms Appended;   // an import
         TRestoredCatalogue Restored;   // a restore
+        TRewrittenRecords Rewritten;   // a replace
 
         // The file's identity after Kadrix's last write to it, which the step is taken back into.
         TFileIdentity& FileAfter()
         {
-            return IsRestore ? Restored.FileAfter : IsImport ? Appended.FileAfter : Change.FileAfter;
+            return IsRewrite ? Rewritten.FileAfter : IsRestore ? Restored.FileAfter : IsImport ? Appended.FileAfter : Change.FileAfter;
         }
         const TFileIdentity& FileAfter() const
         {
-            return IsRestore ? Restored.FileAfter : IsImport ? Appended.FileAfter : Change.FileAfter;
+            return IsRewrite ? Rewritten.FileAfter : IsRestore ? Restored.FileAfter : IsImport ? Appended.FileAfter : Change.FileAfter;
         }
     };
     // The steps made in the file at `path` as it was (`before`) follow it to `after`.

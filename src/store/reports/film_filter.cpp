@@ -82,6 +82,41 @@ bool StartsFolded(std::string_view text, size_t at, const QByteArray& folded)
 
 } // namespace
 
+TFoldedText::TFoldedText(const QByteArray& bytes)
+    : m_folded(kadrix::Folded(bytes))
+{
+    if (!m_folded.isEmpty()) {
+        for (int byte = 0; byte < 256; ++byte)
+            m_startsWith[size_t(byte)] = Cp1251Fold(char(byte)) == m_folded.front();
+    }
+}
+
+bool TFoldedText::StartsAt(std::string_view text, size_t at) const
+{
+    return StartsFolded(text, at, m_folded);
+}
+
+// Looks for the text's first letter byte by byte, and compares the rest only where it is found.
+size_t TFoldedText::FindIn(std::string_view text, size_t from) const
+{
+    const size_t length = size_t(m_folded.size());
+    if (length == 0 || from > text.size() || text.size() - from < length)
+        return std::string_view::npos;
+    const std::array<char, 256>& fold = Cp1251FoldTable();
+    const char* const rest = m_folded.constData() + 1;
+    const char* const last = text.data() + (text.size() - length);
+    for (const char* at = text.data() + from; at <= last; ++at) {
+        if (!m_startsWith[static_cast<unsigned char>(*at)])
+            continue;
+        size_t i = 1;
+        while (i < length && fold[static_cast<unsigned char>(at[i])] == rest[i - 1])
+            ++i;
+        if (i == length)
+            return size_t(at - text.data());
+    }
+    return std::string_view::npos;
+}
+
 TFilmFilter::TFilmFilter(const QString& text)
 {
     for (const TypedWord& typed : SplitWords(QStringToCp1251(text))) {
@@ -105,11 +140,7 @@ TFilmFilter::TFilmFilter(const QString& text)
                 searched = whole ? QByteArray(trimmed.data(), qsizetype(trimmed.size())) : rest;
             }
         }
-        word.Folded = Folded(searched);
-        if (!word.Folded.isEmpty()) {
-            for (int byte = 0; byte < 256; ++byte)
-                word.StartsWith[size_t(byte)] = Cp1251Fold(char(byte)) == word.Folded.front();
-        }
+        word.Text = TFoldedText(searched);
         m_words.push_back(word);
     }
 }
@@ -118,7 +149,7 @@ std::vector<QByteArray> TFilmFilter::Words() const
 {
     std::vector<QByteArray> words;
     for (const Word& word : m_words)
-        words.push_back(word.Folded);
+        words.push_back(word.Text.Folded());
     return words;
 }
 
@@ -149,25 +180,9 @@ std::vector<char> TFilmFilter::MatchEachRow(const TCatalogueRows& rows) const
     return matches;
 }
 
-// Looks for the word's first letter byte by byte, and compares the rest only where it is found.
 bool TFilmFilter::Occurs(const Word& word, std::string_view text)
 {
-    const size_t length = size_t(word.Folded.size());
-    if (text.size() < length)
-        return false;
-    const std::array<char, 256>& fold = Cp1251FoldTable();
-    const char* const rest = word.Folded.constData() + 1;
-    const char* const last = text.data() + (text.size() - length);
-    for (const char* at = text.data(); at <= last; ++at) {
-        if (!word.StartsWith[static_cast<unsigned char>(*at)])
-            continue;
-        size_t i = 1;
-        while (i < length && fold[static_cast<unsigned char>(at[i])] == rest[i - 1])
-            ++i;
-        if (i == length)
-            return true;
-    }
-    return false;
+    return word.Text.FindIn(text) != std::string_view::npos;
 }
 
 // A whole-value word compares the field's values; any other looks for an occurrence that starts
@@ -180,24 +195,24 @@ bool TFilmFilter::FieldMatches(const Word& word, std::string_view text)
         bool anyValue = false;
         ForEachFieldValue(word.Column, text, [&](std::string_view value) {
             anyValue = true;
-            if (!found && !word.Folded.isEmpty() && (word.Prefix || value.size() == size_t(word.Folded.size())))
-                found = StartsFolded(value, 0, word.Folded);
+            if (!found && !word.Text.IsEmpty() && (word.Prefix || value.size() == size_t(word.Text.Folded().size())))
+                found = word.Text.StartsAt(value, 0);
         });
-        if (word.Folded.isEmpty())
+        if (word.Text.IsEmpty())
             return word.Prefix ? anyValue : !anyValue;
         return found;
     }
-    const size_t length = size_t(word.Folded.size());
+    const size_t length = size_t(word.Text.Folded().size());
     if (text.size() < length)
         return false;
-    const bool wordStart = IsCp1251WordByte(word.Folded.front());
-    const bool wordEnd = IsCp1251WordByte(word.Folded.back());
+    const bool wordStart = IsCp1251WordByte(word.Text.Folded().front());
+    const bool wordEnd = IsCp1251WordByte(word.Text.Folded().back());
     for (size_t at = 0; at + length <= text.size(); ++at) {
-        if (!word.StartsWith[static_cast<unsigned char>(text[at])])
+        if (!word.Text.MayStartWith(text[at]))
             continue;
         if (wordStart && at > 0 && IsCp1251WordByte(text[at - 1]))
             continue;
-        if (!StartsFolded(text, at, word.Folded))
+        if (!word.Text.StartsAt(text, at))
             continue;
         const size_t end = at + length;
         if (word.Prefix || !wordEnd || end == text.size() || !IsCp1251WordByte(text[end]))

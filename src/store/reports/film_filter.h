@@ -27,6 +27,35 @@
 
 namespace kadrix {
 
+// A text looked for as the quick filter looks for a word: letter case ignored for Cyrillic and
+// Latin, and "ё" the same as "е". The replace in the shown films finds its text this way too.
+class TFoldedText {
+public:
+    TFoldedText() = default;
+    // `bytes` in Windows-1251, as typed.
+    explicit TFoldedText(const QByteArray& bytes);
+
+    // The text as it is compared: lower case, with "ё" as "е".
+    const QByteArray& Folded() const { return m_folded; }
+    bool IsEmpty() const { return m_folded.isEmpty(); }
+    // Where the text first occurs in `text` at or after byte `from`; npos when it does not.
+    // An empty text occurs nowhere.
+    size_t FindIn(std::string_view text, size_t from = 0) const;
+    // True when the bytes of `text` from `at` on begin with the text, compared folded.
+    bool StartsAt(std::string_view text, size_t at) const;
+    // True when `text` is the text, compared folded.
+    bool IsWholeOf(std::string_view text) const
+    {
+        return text.size() == size_t(m_folded.size()) && StartsAt(text, 0);
+    }
+    // True when the byte's folded form is the text's first byte.
+    bool MayStartWith(char byte) const { return m_startsWith[static_cast<unsigned char>(byte)]; }
+
+private:
+    QByteArray m_folded;
+    std::array<bool, 256> m_startsWith{};   // the bytes whose folded form is the text's first
+};
+
 class TFilmFilter {
 public:
     TFilmFilter() = default;
@@ -46,8 +75,7 @@ public:
 
 private:
     struct Word {
-        QByteArray Folded;
-        std::array<bool, 256> StartsWith{};   // the bytes whose folded form is the word's first
+        TFoldedText Text;
         int Column = -1;                      // the one column a field word looks in, else -1
         bool WholeValue = false;              // "key:=text": compared with the field's values
         bool Prefix = false;                  // "text*": the text may go on after the word

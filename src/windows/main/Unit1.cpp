@@ -18,6 +18,7 @@
 #include "windows/main/find_command.h"
 #include "windows/main/main_commands.h"
 #include "windows/main/print_command.h"
+#include "windows/main/replace_command.h"
 #include "windows/reports/duplicates_command.h"
 #include "windows/reports/statistics_command.h"
 #include "windows/controls/form_controls.h"

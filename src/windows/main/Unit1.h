@@ -34,6 +34,7 @@ class TDuplicatesCommand;
 class TPrintCommand;
 class TImportCommand;
 class TBackupsCommand;
+class TReplaceCommand;
 
 class TForm1 : public QWidget, public TCatalogueWindow {
     Q_OBJECT
@@ -98,6 +99,7 @@ public:
     TPrintCommand& PrintCommand() { return *m_printCommand; }
     TImportCommand& ImportCommand() { return *m_importCommand; }
     TBackupsCommand& BackupsCommand() { return *m_backupsCommand; }
+    TReplaceCommand& ReplaceCommand() { return *m_replaceCommand; }
 
     // What the added windows' commands do in the table.
     // Activates the window and gives the table the keyboard.
@@ -115,6 +117,9 @@ public:
     void ShowSelectionWhileInactive(bool shown);
     // Films were appended to the catalogue at `path`: one step that Ctrl+Z takes back.
     void RecordImport(const QString& path, const TAppendedFilms& films);
+    // Records of the catalogue at `path` were written over in place: one step that Ctrl+Z takes
+    // back.
+    void RecordRewrite(const QString& path, const TRewrittenRecords& records);
     // Reloads with the film of a record selected, where the table holds it.
     void ReloadSelectingRecord(std::int64_t recordIndex);
     // The generation made at `restored` was written over the catalogue: the changes of this run
@@ -182,6 +187,7 @@ private:
     std::unique_ptr<TPrintCommand> m_printCommand;
     std::unique_ptr<TImportCommand> m_importCommand;
     std::unique_ptr<TBackupsCommand> m_backupsCommand;
+    std::unique_ptr<TReplaceCommand> m_replaceCommand;
     bool m_selectionShownForDuplicates = false;
     bool m_tableMenuOpen = false;
 };

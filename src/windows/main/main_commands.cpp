@@ -41,6 +41,7 @@ TMainCommands::TMainCommands(QWidget* window)
                            {QKeySequence(Qt::Key_Enter), QKeySequence(Qt::Key_Return)}, inTable);
     DeleteFilm = MakeCommand(window, "DeleteFilm", QStringLiteral("Удалить"), {QKeySequence(Qt::Key_Delete)}, inTable);
     Find = MakeCommand(window, "Find", QStringLiteral("Найти…"), {QKeySequence(Qt::CTRL | Qt::Key_F)}, inWindow);
+    Replace = MakeCommand(window, "Replace", QStringLiteral("Заменить…"), {QKeySequence(Qt::CTRL | Qt::Key_H)}, inWindow);
     Undo = MakeCommand(window, "Undo", QStringLiteral("Отменить"), {QKeySequence(Qt::CTRL | Qt::Key_Z)}, inWindow);
     Statistics = MakeCommand(window, "Statistics", QStringLiteral("Статистика…"), {QKeySequence(Qt::Key_F9)}, inWindow);
     Duplicates = MakeCommand(window, "Duplicates", QStringLiteral("Возможные дубликаты…"));
@@ -67,7 +68,7 @@ bool TMainCommands::IsKeyOf(const QAction* command, int key)
 
 QList<QAction*> TMainCommands::InMenuOrder() const
 {
-    return {AddFilm, EditFilm, DeleteFilm, nullptr, Find, Undo, nullptr, Statistics, Duplicates, nullptr,
+    return {AddFilm, EditFilm, DeleteFilm, nullptr, Find, Replace, Undo, nullptr, Statistics, Duplicates, nullptr,
             SavePage, SaveCsv, Print, SavePdf, Import, Browse, Backups, Convert, nullptr, About};
 }
 

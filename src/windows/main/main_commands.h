@@ -13,7 +13,7 @@ namespace kadrix {
 class TMainCommands {
 public:
     // The actions belong to `window`. Those whose keys act anywhere in the window (Ctrl+F, Ctrl+Z,
-    // Ctrl+P, Ctrl+I, F9) are added to it as window shortcuts: they act while the window is the
+    // Ctrl+H, Ctrl+P, Ctrl+I, F9) are added to it as window shortcuts: they act while the window is the
     // active one and not in the windows it opens, and a text field that takes a key for itself
     // (Ctrl+Z in the path field) keeps it. Ins, Enter and Del act only in the table, through its
     // key handler, which reads them from their actions (IsKeyOf); added to no widget, they are
@@ -31,6 +31,7 @@ public:
     QAction* EditFilm = nullptr;        // "Изменить"                       Enter (and Return)
     QAction* DeleteFilm = nullptr;      // "Удалить"                        Del
     QAction* Find = nullptr;            // "Найти…"                         Ctrl+F
+    QAction* Replace = nullptr;         // "Заменить…"                      Ctrl+H
     QAction* Undo = nullptr;            // "Отменить"                       Ctrl+Z
     QAction* Statistics = nullptr;      // "Статистика…"                    F9
     QAction* Duplicates = nullptr;      // "Возможные дубликаты…"

@@ -14,6 +14,8 @@
 #include "windows/main/find_command.h"
 #include "windows/main/main_commands.h"
 #include "windows/main/print_command.h"
+#include "windows/main/replace_command.h"
+#include "windows/main/replace_texts.h"
 #include "windows/handler_guard.h"
 #include "windows/import/import_texts.h"
 #include "windows/reports/duplicates_command.h"
@@ -64,6 +66,7 @@ void TForm1::ConnectCommands()
     m_printCommand = std::make_unique<TPrintCommand>(*this, shown, m_state, m_ui, m_commands->Print, m_commands->SavePdf);
     m_importCommand = std::make_unique<TImportCommand>(*this, shown, m_state, m_ui, m_commands->Import);
     m_backupsCommand = std::make_unique<TBackupsCommand>(*this, m_state, m_ui, m_commands->Backups);
+    m_replaceCommand = std::make_unique<TReplaceCommand>(*this, shown, m_ui, m_commands->Replace);
 }
 
 void TForm1::ConnectTableMenu()
@@ -108,6 +111,8 @@ QString TForm1::UndoItemText() const
         return UndoImportItem(last.Films);
     case ChangeKind::Restore:
         return UndoRestoreItem(last.Restored);
+    case ChangeKind::Replace:
+        return UndoReplaceItem(last.Films);
     }
     return UndoEditItem(title);
 }
@@ -122,6 +127,7 @@ void TForm1::UndoLastChange()
     if (!BackUpBeforeChange(path))
         return;
     const bool restore = m_undo.Last().Kind == ChangeKind::Restore;
+    const bool replace = m_undo.Last().Kind == ChangeKind::Replace;
     const TUndoResult undone = m_undo.UndoLast(path);
     switch (undone.Outcome) {
     case UndoOutcome::NothingToUndo:
@@ -137,7 +143,9 @@ void TForm1::UndoLastChange()
         ShowFailure(m_ui, this, UndoInOtherFile(undone.Path));
         break;
     case UndoOutcome::RecordChanged:
-        ShowFailure(m_ui, this, restore ? UndoRestoreChanged(path) : UndoRecordChanged(path));
+        ShowFailure(m_ui, this, restore ? UndoRestoreChanged(path)
+                                : replace ? UndoReplaceChanged(path)
+                                          : UndoRecordChanged(path));
         break;
     case UndoOutcome::WriteFailed:
         ShowFailure(m_ui, this, FileNotWritten(path), undone.Reason);
@@ -153,6 +161,11 @@ void TForm1::RecordChange(const QString& path, const TRecordChange& change)
 void TForm1::RecordImport(const QString& path, const TAppendedFilms& films)
 {
     m_undo.RecordImport(path, films);
+}
+
+void TForm1::RecordRewrite(const QString& path, const TRewrittenRecords& records)
+{
+    m_undo.RecordRewrite(path, records);
 }
 
 void TForm1::CatalogueRestored(const QString& before, const QDateTime& restored)
