@@ -4,7 +4,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: deps configure build run test test-clang clean test-sanitize fuzz bench bench-start install package \
-        package-check
+        package-check windows test-windows
 
 deps:
 	scripts/install-deps
@@ -109,6 +109,20 @@ fuzz:
 	  -DKADRIX_TESTS=OFF -DKADRIX_FUZZ=ON
 	cmake --build $(FUZZ_DIR) --target kadrix_fuzz_targets --parallel $(JOBS)
 	fuzz/run-fuzz $(FUZZ_DIR) $(FUZZ_SECONDS)
+
+# Kadrix for Windows, cross-built with Debian's MinGW-w64 compilers against the SDK that
+# scripts/build-windows-sdk builds once per machine from Debian's source packages (about an hour on
+# two cores the first time): $(WINDOWS_DIR)/Kadrix-<version>-windows-x64.zip, one static Kadrix.exe
+# with LICENSE and ПРОЧТИ.txt. `make test-windows` runs the layers' test programs and a smoke test
+# of the ZIP's Kadrix.exe under Wine (scripts/test-windows); nothing here runs real Windows.
+WINDOWS_DIR ?= build-windows
+
+windows:
+	JOBS=$(JOBS) scripts/build-windows $(WINDOWS_DIR)
+
+test-windows:
+	JOBS=$(JOBS) scripts/build-windows --tests $(WINDOWS_DIR)
+	scripts/test-windows $(WINDOWS_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR)

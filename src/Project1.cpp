@@ -14,6 +14,12 @@
 #include <cstdio>
 #include <memory>
 
+#ifdef Q_OS_WIN
+#include "store/file/windows_api.h"
+
+#include <shellapi.h>
+#endif
+
 namespace {
 
 // The exit code for a command line the program does not understand, as command-line tools give.
@@ -60,13 +66,30 @@ CommandLineDecision WrongCommandLine(const QString& complaint)
     return {false, kWrongCommandLine, {}};
 }
 
+// The command line's words. On Windows argv holds them in the ANSI code page, which loses every
+// character outside it (a Cyrillic path under another locale): the wide command line keeps them.
+QStringList CommandLineWords(int argc, char** argv)
+{
+    QStringList arguments;
+#ifdef Q_OS_WIN
+    int count = 0;
+    if (LPWSTR* words = CommandLineToArgvW(GetCommandLineW(), &count)) {
+        for (int i = 0; i < count; ++i)
+            arguments << QString::fromWCharArray(words[i]);
+        LocalFree(words);
+        return arguments;
+    }
+#endif
+    for (int i = 0; i < argc; ++i)
+        arguments << QFile::decodeName(argv[i]);
+    return arguments;
+}
+
 // Reads the command line without an application object, so the texts it prints and a wrong
 // command line need no window system, and every text printed is the program's own.
 CommandLineDecision DecideCommandLine(int argc, char** argv)
 {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QFile::decodeName(argv[i]);
+    const QStringList arguments = CommandLineWords(argc, argv);
     QCommandLineParser parser;
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});

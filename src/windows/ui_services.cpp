@@ -216,8 +216,10 @@ std::unique_ptr<TUiServices> MakeQtUiServices()
 bool LoadQtTranslations()
 {
     auto* translator = new QTranslator(QCoreApplication::instance());
-    // Qt's own folder first, then a "translations" folder beside a program deployed with its Qt.
-    const QStringList folders = {QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+    // Built into the program first (the portable Windows program carries them), then Qt's own
+    // folder, then a "translations" folder beside a program deployed with its Qt.
+    const QStringList folders = {QStringLiteral(":/translations"),
+                                 QLibraryInfo::path(QLibraryInfo::TranslationsPath),
                                  QCoreApplication::applicationDirPath() + QStringLiteral("/translations")};
     for (const QString& folder : folders) {
         if (translator->load(QStringLiteral("qtbase_ru"), folder))

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#ifdef __GLIBC__
 #include <pthread.h>
+#endif
 
 #include <memory>
 #include <numeric>
@@ -18,6 +20,7 @@
 namespace kadrix {
 namespace {
 
+#ifdef __GLIBC__
 // While one lives, every new thread asks for a stack larger than any system gives, so starting a
 // thread fails as it does in a process that has run out of threads or memory.
 class NoThreadsToBeHad {
@@ -42,16 +45,24 @@ public:
 private:
     pthread_attr_t m_saved;
 };
+// With threads, and without: only glibc lets a test take every thread away (Windows has no such
+// default), so elsewhere only the first case runs.
+constexpr bool kThreadCases[] = {true, false};
+#else
+constexpr bool kThreadCases[] = {true};
+#endif
 
 TEST(RunAside, DoesTheWorkOnAThreadOfItsOwnOrElseOnTheCallingThread)
 {
-    for (const bool threads : {true, false}) {
+    for (const bool threads : kThreadCases) {
         SCOPED_TRACE(threads ? "threads to be had" : "no thread to be had");
+#ifdef __GLIBC__
         std::unique_ptr<NoThreadsToBeHad> none;
         if (!threads) {
             none = std::make_unique<NoThreadsToBeHad>();
             ASSERT_THROW(std::thread([] {}).join(), std::system_error);
         }
+#endif
         std::thread::id ranOn;
         std::future<void> done = RunAside([&ranOn] { ranOn = std::this_thread::get_id(); });
         ASSERT_TRUE(done.valid());
@@ -60,6 +71,7 @@ TEST(RunAside, DoesTheWorkOnAThreadOfItsOwnOrElseOnTheCallingThread)
     }
 }
 
+#ifdef __GLIBC__
 TEST(SortRows, SortsALargeCatalogueWhenNoThreadCanBeStarted)
 {
     // Enough rows for the sort keys to be made on two threads where two can be had.
@@ -76,6 +88,7 @@ TEST(SortRows, SortsALargeCatalogueWhenNoThreadCanBeStarted)
     EXPECT_NO_THROW(SortRows(rows, order, ColTitle, collator));
     EXPECT_EQ(order, expected);
 }
+#endif
 
 } // namespace
 } // namespace kadrix

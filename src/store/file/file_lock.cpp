@@ -9,13 +9,7 @@
 #include <thread>
 
 #ifdef Q_OS_WIN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "store/file/windows_api.h"
 #else
 #include <cerrno>
 #include <fcntl.h>
@@ -111,7 +105,7 @@ TFileStatus TFileLock::Acquire(const QFileDevice& file, std::chrono::millisecond
 {
     Release();
 #ifdef Q_OS_WIN
-    const HANDLE handle = CreateFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(file.fileName()).utf16()),
+    const HANDLE handle = CreateFileW(WidePath(file.fileName()).c_str(),
                                       GENERIC_READ | GENERIC_WRITE,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);

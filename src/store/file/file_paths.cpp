@@ -15,13 +15,7 @@
 #include <system_error>
 
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "store/file/windows_api.h"
 #else
 #include <cerrno>
 #include <dirent.h>
@@ -94,7 +88,7 @@ TFileIdentity ReadFileIdentity(const QString& path)
     TFileIdentity identity;
 #ifdef _WIN32
     // Opened for no access at all, only to ask for the volume and file index.
-    const HANDLE handle = CreateFileW(reinterpret_cast<const wchar_t*>(path.utf16()), 0,
+    const HANDLE handle = CreateFileW(WidePath(path).c_str(), 0,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
@@ -158,7 +152,7 @@ namespace {
 // The attributes of the entry itself; a link or junction carries the reparse-point mark.
 DWORD Attributes(const QString& path)
 {
-    return GetFileAttributesW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()));
+    return GetFileAttributesW(WidePath(path).c_str());
 }
 
 bool IsReparsePoint(DWORD attributes)
@@ -305,7 +299,7 @@ std::int64_t FileDiskBytes(const QString& path)
 #ifdef _WIN32
     // The compressed size is the bytes a sparse or compressed file takes.
     DWORD high = 0;
-    const DWORD low = GetCompressedFileSizeW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()), &high);
+    const DWORD low = GetCompressedFileSizeW(WidePath(path).c_str(), &high);
     if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR)
         return -1;
     const std::int64_t taken = std::int64_t((std::uint64_t(high) << 32) | low);
