@@ -413,18 +413,21 @@ void BM_PrintPreview(benchmark::State& state)
     state.counters["kept_MB"] = double(PeakResidentMemory()) / 1e6 - base;
 }
 
-// Importing a list into an empty catalogue: the CSV of every film in all seventeen columns (as
-// Kadrix exports it, written untimed) read, decoded, split, mapped and planned, and its films
-// appended. The catalogue is emptied again between imports, untimed.
-void BM_ImportCsv(benchmark::State& state)
+// Importing a list written (untimed) by one of Kadrix's own writers with every film in all
+// seventeen columns into an empty catalogue: the list opened, read, mapped and planned with the
+// choices `choose` makes, and its films appended. The catalogue is emptied between imports, untimed.
+using TListWriter = TWriteResult (*)(const QString&, const TExportPage&, const TCatalogueRows&, const std::vector<int>&,
+                                     const TProgress&);
+template <typename Choose>
+void ImportWrittenList(benchmark::State& state, const QString& name, TListWriter write, Choose choose)
 {
     CatalogueFixture* fixture = ReadyFixture(state);
     if (!fixture)
         return;
     TForm1& form = fixture->Form();
-    const QString list = fixture->OutputPath(QStringLiteral("import.csv"));
+    const QString list = fixture->OutputPath(name);
     const QString target = fixture->OutputPath(QStringLiteral("import.dat"));
-    if (!WriteCsvList(list, AllColumnsByTitle(form), form.Model().Rows(), form.Model().Order()).Ok()) {
+    if (!write(list, AllColumnsByTitle(form), form.Model().Rows(), form.Model().Order(), {}).Ok()) {
         state.SkipWithError("cannot write the list");
         return;
     }
@@ -440,10 +443,7 @@ void BM_ImportCsv(benchmark::State& state)
         emptied.close();
         state.ResumeTiming();
         TListImport::Opened opened = TListImport::Open(list);
-        TListChoices choices;
-        choices.Encoding = opened.List.DetectedEncoding().Encoding;
-        choices.Separator = opened.List.DetectedSeparator(choices.Encoding);
-        const TListReading reading = opened.List.Whole(choices, empty);
+        const TListReading reading = opened.List.Whole(choose(opened.List), empty);
         if (!opened.Ok || reading.Problem != CsvProblem::None || !AppendFilms(target, reading.Plan.Films).Ok()) {
             state.SkipWithError("cannot import the list");
             break;
@@ -455,44 +455,25 @@ void BM_ImportCsv(benchmark::State& state)
     QFile::remove(target);
 }
 
-// The same films written by Kadrix's own workbook export and imported back: the workbook opened,
-// its sheet read and planned, the films appended.
+// A CSV list, its encoding and separator as detected.
+void BM_ImportCsv(benchmark::State& state)
+{
+    ImportWrittenList(state, QStringLiteral("import.csv"), WriteCsvList, [](const TListImport& list) {
+        TListChoices choices;
+        choices.Encoding = list.DetectedEncoding().Encoding;
+        choices.Separator = list.DetectedSeparator(choices.Encoding);
+        return choices;
+    });
+}
+
+// The same films written by Kadrix's own workbook export, its first sheet with data read.
 void BM_ImportXlsx(benchmark::State& state)
 {
-    CatalogueFixture* fixture = ReadyFixture(state);
-    if (!fixture)
-        return;
-    TForm1& form = fixture->Form();
-    const QString list = fixture->OutputPath(QStringLiteral("import.xlsx"));
-    const QString target = fixture->OutputPath(QStringLiteral("import.dat"));
-    if (!WriteXlsxList(list, AllColumnsByTitle(form), form.Model().Rows(), form.Model().Order()).Ok()) {
-        state.SkipWithError("cannot write the list");
-        return;
-    }
-    const TCatalogueRows empty;
-    std::int64_t films = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        QFile emptied(target);
-        if (!emptied.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            state.SkipWithError("cannot empty the catalogue");
-            break;
-        }
-        emptied.close();
-        state.ResumeTiming();
-        TListImport::Opened opened = TListImport::Open(list);
+    ImportWrittenList(state, QStringLiteral("import.xlsx"), WriteXlsxList, [](const TListImport& list) {
         TListChoices choices;
-        choices.Sheet = opened.List.FirstSheetWithData();
-        const TListReading reading = opened.List.Whole(choices, empty);
-        if (!opened.Ok || reading.Problem != CsvProblem::None || !AppendFilms(target, reading.Plan.Films).Ok()) {
-            state.SkipWithError("cannot import the list");
-            break;
-        }
-        films = std::int64_t(reading.Plan.Films.Count());
-    }
-    state.counters["films"] = double(films);
-    QFile::remove(list);
-    QFile::remove(target);
+        choices.Sheet = list.FirstSheetWithData();
+        return choices;
+    });
 }
 
 // Typing one word into the find window: the table shows the matching films and the view catches
@@ -674,31 +655,10 @@ void BM_ReplaceAll(benchmark::State& state)
         previewMs += double(timer.nsecsElapsed()) / 1e6;
 
         timer.restart();
-        struct Written {
-            std::int64_t Position;
-            TFilmRow Shown;
-            TFilmRecordBytes After;
-        };
-        std::vector<Written> changed;
-        changed.reserve(plan.Films.size());
-        for (const TFilmChanges& film : plan.Films)
-            changed.push_back({film.Position, rows.Row(film.Row), EncodeFilmRecord(plan.RecordAfter(rows, film))});
-        std::sort(changed.begin(), changed.end(), [](const Written& a, const Written& b) { return a.Position < b.Position; });
-        std::vector<std::int64_t> indexes;
-        indexes.reserve(changed.size());
-        for (const Written& film : changed)
-            indexes.push_back(film.Position);
+        const TReplaceWrites writes = ReplaceWrites(rows, plan, false);
         TRewrittenRecords rewritten;
-        const TRewriteResult written = RewriteRecords(path, indexes,
-            [&changed](size_t i, const char* current, TFilmRecordBytes& next) {
-                for (int column = 0; column < kColumnCount; ++column) {
-                    const QByteArray& text = changed[i].Shown[size_t(column)];
-                    if (ColumnText(current, column) != std::string_view(text.constData(), size_t(text.size())))
-                        return false;
-                }
-                next = changed[i].After;
-                return true;
-            },
+        const TRewriteResult written = RewriteRecords(path, writes.Positions,
+            [&writes](size_t i, const char* current, TFilmRecordBytes& next) { return writes.Rewrite(i, current, next); },
             &rewritten);
         writeMs += double(timer.nsecsElapsed()) / 1e6;
         if (!written || int(plan.Films.size()) != rows.Count()) {

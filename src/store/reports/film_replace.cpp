@@ -151,4 +151,38 @@ TReplacePlan PlanReplace(const TShownRows& shown, const TReplaceQuery& query)
     return plan;
 }
 
+TReplaceWrites ReplaceWrites(const TCatalogueRows& rows, const TReplacePlan& plan, bool cut)
+{
+    std::vector<const TFilmChanges*> written;
+    for (const TFilmChanges& film : plan.Films) {
+        if (TReplacePlan::IsWritten(film, cut))
+            written.push_back(&film);
+    }
+    TReplaceWrites writes;
+    if (!written.empty())
+        writes.FirstShown = written.front()->Position;
+    std::sort(written.begin(), written.end(),
+              [](const TFilmChanges* a, const TFilmChanges* b) { return a->Position < b->Position; });
+    writes.Positions.reserve(written.size());
+    writes.Shown.reserve(written.size());
+    writes.After.reserve(written.size());
+    for (const TFilmChanges* film : written) {
+        writes.Positions.push_back(film->Position);
+        writes.Shown.push_back(rows.Row(film->Row));
+        writes.After.push_back(EncodeFilmRecord(plan.RecordAfter(rows, *film)));
+    }
+    return writes;
+}
+
+bool TReplaceWrites::Rewrite(size_t i, const char* current, TFilmRecordBytes& next) const
+{
+    for (int column = 0; column < kColumnCount; ++column) {
+        const QByteArray& text = Shown[i][size_t(column)];
+        if (ColumnText(current, column) != std::string_view(text.constData(), size_t(text.size())))
+            return false;
+    }
+    next = After[i];
+    return true;
+}
+
 } // namespace kadrix

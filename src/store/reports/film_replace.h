@@ -75,6 +75,19 @@ struct TReplacePlan {
     TFilmRecord RecordAfter(const TCatalogueRows& rows, const TFilmChanges& film) const;
 };
 
+// The records a plan writes, in file order: where each lies, the texts its film showed when planned
+// and the record it becomes; and the first written film in the order shown (-1 when none).
+struct TReplaceWrites {
+    std::vector<std::int64_t> Positions;
+    std::vector<TFilmRow> Shown;
+    std::vector<TFilmRecordBytes> After;
+    std::int64_t FirstShown = -1;
+
+    // The i-th record's new bytes, when its current bytes still show the film as planned.
+    bool Rewrite(size_t i, const char* current, TFilmRecordBytes& next) const;
+};
+TReplaceWrites ReplaceWrites(const TCatalogueRows& rows, const TReplacePlan& plan, bool cut);
+
 // The changes the query makes to the shown films. An empty Find changes nothing, unless the
 // whole value is asked for: then it finds the empty fields.
 TReplacePlan PlanReplace(const TShownRows& shown, const TReplaceQuery& query);

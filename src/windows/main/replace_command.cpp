@@ -11,25 +11,7 @@
 
 #include <QAction>
 
-#include <algorithm>
-#include <string_view>
-
 namespace kadrix {
-
-namespace {
-
-// True when the stored record still shows the row's seventeen texts.
-bool ShowsRow(const char* bytes, const TFilmRow& row)
-{
-    for (int column = 0; column < kColumnCount; ++column) {
-        const QByteArray& text = row[size_t(column)];
-        if (ColumnText(bytes, column) != std::string_view(text.constData(), size_t(text.size())))
-            return false;
-    }
-    return true;
-}
-
-} // namespace
 
 TReplaceCommand::TReplaceCommand(TForm1& main, const TShownFilms& shown, TUiServices& ui, QAction* action)
     : m_main(main), m_shown(shown), m_ui(ui)
@@ -57,45 +39,19 @@ void TReplaceCommand::Show()
 
 void TReplaceCommand::WriteReplacedFilms(const TReplacePlan& plan, bool cut)
 {
-    // Each film written: where its record lies, the texts it showed, and the record it becomes.
-    struct Written {
-        std::int64_t Position;
-        TFilmRow Shown;
-        TFilmRecordBytes After;
-    };
     // The plan's rows: the window lets go of them, and of the plan, when a reload replaces them.
-    const TCatalogueRows& rows = m_shown.Rows().Rows;
-    std::vector<Written> films;
-    std::int64_t firstShown = -1;
-    for (const TFilmChanges& film : plan.Films) {
-        if (!TReplacePlan::IsWritten(film, cut))
-            continue;
-        if (firstShown < 0)
-            firstShown = film.Position;
-        films.push_back({film.Position, rows.Row(film.Row), EncodeFilmRecord(plan.RecordAfter(rows, film))});
-    }
+    const TReplaceWrites writes = ReplaceWrites(m_shown.Rows().Rows, plan, cut);
     const QString path = m_main.CataloguePath();
-    if (films.empty() || !m_main.BackUpBeforeChange(path))
+    if (writes.Positions.empty() || !m_main.BackUpBeforeChange(path))
         return;
-    std::sort(films.begin(), films.end(), [](const Written& a, const Written& b) { return a.Position < b.Position; });
-    std::vector<std::int64_t> indexes;
-    indexes.reserve(films.size());
-    for (const Written& film : films)
-        indexes.push_back(film.Position);
-
     TRewrittenRecords rewritten;
-    const TRewriteResult written = RewriteRecords(path, indexes,
-        [&films](size_t i, const char* current, TFilmRecordBytes& next) {
-            if (!ShowsRow(current, films[i].Shown))
-                return false;
-            next = films[i].After;
-            return true;
-        },
+    const TRewriteResult written = RewriteRecords(path, writes.Positions,
+        [&writes](size_t i, const char* current, TFilmRecordBytes& next) { return writes.Rewrite(i, current, next); },
         &rewritten);
     switch (written.Outcome) {
     case RewriteOutcome::Written:
         m_main.RecordRewrite(path, rewritten);
-        m_main.ReloadSelectingRecord(firstShown);
+        m_main.ReloadSelectingRecord(writes.FirstShown);
         break;
     case RewriteOutcome::RecordChanged:
         ShowFailure(m_ui, &m_main, ReplaceCatalogueChanged(path));
